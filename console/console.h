@@ -1,0 +1,52 @@
+// The console state shared by all four programs: the screen, the keyboard
+// and the prompts. One instance lives in each program's context; every
+// console routine takes it by reference.
+#pragma once
+#include <functional>
+
+#include "console/keyboard_state.h"
+#include "console/screen_state.h"
+#include "platform/device.h"
+#include "platform/platform.h"
+
+namespace dv {
+
+// Destination 0 of the screen writers: the current output device of a
+// listing (printer, disk file or screen listing). Null means the screen.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void write(std::string_view text) = 0;
+};
+
+struct PromptState {
+  int insert_mode = 0;   // 0 overtype, 1 insert; shared by all fields
+  int esc_aborted = 0;   // set when Escape ended the last edit
+  int bad_number = 0;    // set by get_number on a malformed entry
+  int date_style = 0;    // field order of get_date (0..3)
+  bool tab_popup = true; // main program: file-name prompts offer the TAB popup
+};
+
+struct Console {
+  explicit Console(platform::Platform& os_) : os(os_) {}
+
+  platform::Platform& os;
+  platform::VideoBuffer video;  // the direct methods' video memory
+  ScreenState scr;
+  KeyboardState kbd;
+  PromptState prm;
+  OutputSink* listing = nullptr;
+  int wrap_indent = 0;  // blanks after control code 0x01 ("Indentation for Wrapped lines")
+
+  // Hooks set by the program: the configuration save offered by the macro
+  // editor, and the TAB file browser of the file-name prompts.
+  std::function<void(Console&)> save_config;
+  std::function<int(Console&, std::string& name)> file_browser;
+  // How the program ends: restores the terminal and exits. Tests replace it.
+  std::function<void(int status)> exit_hook;
+};
+
+// Restores the terminal and ends the program with `status`. Never returns.
+[[noreturn]] void program_exit(Console& con, int status);
+
+}  // namespace dv

@@ -1,0 +1,60 @@
+// The program context: all program-wide state of one run, passed by
+// reference. The four programs each make one; tests make a fresh one per case.
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "core/catalog.h"
+#include "core/settings.h"
+#include "platform/platform.h"
+
+namespace dv {
+
+struct ProgramState {
+  int dos_version = 622;  // major * 100 + minor
+  int today_year = 92;    // year - 1900
+  int today_month = 1;
+  int today_day = 1;
+  std::array<char, 1024> work_buffer{};
+  std::string cnf_file_name;
+  std::string db_file_name;
+  bool db_name_given = false;
+  bool first_command = true;
+  bool prompt_changed = false;
+  bool previous_subset = false;  // selection "from previous subset" is possible
+};
+
+// State of the indexing run that other parts set (limit checks, memory stops).
+struct IndexState {
+  bool abort = false;
+};
+
+struct Context;
+
+// Calls that go upward across the library layers, set by each program.
+struct Hooks {
+  // Reads the configuration file (mode as getconf); 0 on success.
+  std::function<int(Context&, int mode)> getconf;
+  // Loads the database (mode as getdvx).
+  std::function<int(Context&, int mode)> getdvx;
+  // Runs the "Database size limits" menu once.
+  std::function<void(Context&)> size_limits_menu;
+};
+
+struct Context {
+  explicit Context(platform::Platform& os_) : os(os_), con(os_) {}
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  platform::Platform& os;
+  Console con;
+  Settings set;
+  Catalog cat;
+  ProgramState prog;
+  IndexState idx;
+  Hooks hooks;
+};
+
+}  // namespace dv

@@ -1,0 +1,19 @@
+// Local time from the host, unless a test has set its own source.
+#include "platform/clock.h"
+
+#include <ctime>
+#include <sys/time.h>
+
+namespace dv::platform {
+
+DateTime Clock::now() const {
+  if (source_) return source_();
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  std::tm tm{};
+  localtime_r(&tv.tv_sec, &tm);
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                  tm.tm_min,         tm.tm_sec,      static_cast<int>(tv.tv_usec / 10000)};
+}
+
+}  // namespace dv::platform

@@ -1,0 +1,40 @@
+// Find-first/find-next over one directory of a drive, the way the directory
+// reader expects DOS to answer: "." and ".." first (not in a root), then the
+// entries in byte order of their host names, with 8.3 names, attributes and
+// packed dates. Knows nothing of catalogues.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dv::platform {
+
+class Drives;
+
+struct FindData {
+  std::string name;  // "NAME.EXT" (short name, upper case), or "." / ".."
+  uint8_t attr = 0;
+  uint16_t time = 0;
+  uint16_t date = 0;
+  uint32_t size = 0;
+  std::string host_path;  // where the entry lives on the host
+
+  struct State;
+  std::shared_ptr<State> state;  // the search in progress
+};
+
+// `pattern` is a DOS path whose last component is a wildcard pattern
+// ("A:\DOS\*.*"). `attr` selects like DOS: hidden, system and directory
+// entries only when asked for. Returns kOk, kFileNotFound/kNoMoreFiles when
+// nothing matched, kPathNotFound, or kInvalidDrive; I/O errors set
+// drives.crit_error.
+int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData& out);
+int find_next(Drives& drives, FindData& data);
+
+// The VFAT short names of one directory's host names, given in byte order:
+// result[i] is the "NAME.EXT" of names[i].
+std::vector<std::string> make_short_names(const std::vector<std::string>& names);
+
+}  // namespace dv::platform

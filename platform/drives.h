@@ -1,0 +1,70 @@
+// Drive letters mounted on host directories (and, later, disk images and
+// changers), DOS paths resolved inside a drive's root, free space and the
+// critical-error code of the last failed access.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace dv::platform {
+
+struct Mount {
+  enum Kind { kNone, kDirectory, kChanger } kind = kNone;
+  std::vector<std::string> disks;  // host paths; one for a plain directory
+  size_t current = 0;              // disk in the drive; == disks.size(): empty
+};
+
+// Free space as DOS reports it (function 36h).
+struct DiskFree {
+  uint16_t sectors_per_cluster = 0;  // 0xFFFF: no such drive
+  uint16_t bytes_per_sector = 0;
+  uint32_t free_clusters = 0;
+  uint32_t total_clusters = 0;
+};
+
+class Drives {
+ public:
+  // Mounts the defaults (C: the working directory, Z: /) and then the
+  // entries of DVXDRIVES. A bad entry gives one line on `errors` (standard
+  // error in the programs) and leaves its letter unmounted.
+  void configure(const Environment& env, std::string* errors = nullptr);
+  // Mounts one entry's WHAT on a letter; false (with a message) when it names
+  // nothing usable.
+  bool mount(char letter, std::string_view what, std::string* error = nullptr);
+  void unmount(char letter);
+  bool mounted(char letter) const;
+  const Mount& mount_of(char letter) const;
+
+  // The current drive (a letter); C: at start.
+  char current_drive() const { return current_; }
+  void set_current_drive(char letter) { current_ = letter; }
+  // The current directory of the current drive as DOS shows it: "C:\".
+  std::string current_directory() const;
+
+  // Resolves a DOS path (drive optional, backslashes or slashes, short or
+  // long names, any case) to a host path inside the drive's root. With
+  // `for_create` the last component may be new and is created as written.
+  // Returns kOk or a DOS error (kInvalidDrive, kPathNotFound, kFileNotFound,
+  // kAccessDenied); sets crit_error for a drive that is not ready.
+  int resolve(std::string_view dos_path, std::string& host, bool for_create = false);
+
+  // Free space of a drive (1 = A:); DiskFree::sectors_per_cluster is 0xFFFF
+  // for a drive that is not mounted.
+  DiskFree disk_free(int drive);
+
+  // Changers: the next disk goes in; after the last the drive is empty.
+  void eject(char letter);
+
+  // Critical-error code of the last access that failed like a hardware
+  // error (DOS error code + 1), as the installed handler would store it.
+  int crit_error = 0;
+
+ private:
+  Mount mounts_[26];
+  char current_ = 'C';
+};
+
+}  // namespace dv::platform

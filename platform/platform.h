@@ -1,0 +1,27 @@
+// Everything the logic gets from the host, in one place: drives and files,
+// the clock, free memory, the environment, the console device and the shell.
+#pragma once
+#include <map>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/drives.h"
+#include "platform/env.h"
+#include "platform/memory.h"
+
+namespace dv::platform {
+
+struct Platform {
+  Drives drives;
+  Clock clock;
+  Memory memory;
+  Environment env;
+  ConsoleDevice* device = nullptr;  // not owned
+};
+
+// Runs a program (the command processor) with the environment given and
+// waits for it. Returns its exit status, or -1 when it could not be started.
+int run_program(const std::string& program, const std::map<std::string, std::string>& env);
+
+}  // namespace dv::platform

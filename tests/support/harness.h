@@ -1,0 +1,57 @@
+// A fresh program state per test: an isolated environment, a fixed clock,
+// a set amount of free memory, the fake console and temporary directories
+// mounted as drives.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/context.h"
+#include "tests/support/fake_device.h"
+
+namespace dv::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file (making its directories) relative to the root.
+  void write(const std::string& rel, std::string_view bytes) const;
+  std::string read(const std::string& rel) const;
+  void mkdir(const std::string& rel) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Harness {
+  Harness();
+  ~Harness();
+
+  // Mounts a fresh temporary directory (kept by the harness) on a letter.
+  TempDir& mount_temp(char letter);
+  // Sets the clock to a fixed time; the seconds advance by one on every read
+  // when `ticking` (so that waits on the clock end at once).
+  void set_clock(int year, int month, int day, int hour = 12, int minute = 0, int second = 0,
+                 bool ticking = true);
+
+  // The direct-method screen as text, one string per row (trailing blanks
+  // kept), and one row.
+  std::vector<std::string> screen() const;
+  std::string row(int r) const;
+  uint8_t attr(int r, int c) const;
+
+  platform::Platform os;
+  FakeDevice dev;
+  std::unique_ptr<Context> ctx;
+  std::vector<std::unique_ptr<TempDir>> temps;
+
+ private:
+  int clock_ticks_ = 0;
+};
+
+}  // namespace dv::test
