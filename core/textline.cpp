@@ -1,0 +1,46 @@
+// Line reading and writing over DosFile.
+#include "core/textline.h"
+
+namespace dv {
+namespace {
+
+// Fills up to `size` places of the line buffer. A line feed ends the line;
+// when all `size` places fill without one, the last place becomes the
+// terminator (that character is dropped) and the rest of the line stays in
+// the file for the next call.
+bool read_line(platform::DosFile& f, std::string& out, size_t size, bool strip, bool tabs) {
+  out.clear();
+  if (size == 0) return false;
+  while (out.size() < size) {
+    int c = f.getc();
+    if (c < 0) return false;
+    if (c == '\n') return true;
+    if (strip) c &= 0x7F;
+    if (tabs && c == '\t') {
+      do out += ' ';
+      while (out.size() % 8 != 0 && out.size() < size);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out.resize(size - 1);
+  return true;
+}
+
+}  // namespace
+
+bool read_text_line(platform::DosFile& f, std::string& out, size_t size, bool strip) {
+  return read_line(f, out, size, strip, false);
+}
+
+bool read_text_line_tabs(platform::DosFile& f, std::string& out, size_t size, bool strip) {
+  return read_line(f, out, size, strip, true);
+}
+
+int write_text_line(platform::DosFile& f, std::string_view text) {
+  if (f.write(text) != 0) return -1;
+  if (f.write("\n", 1) != 0) return -1;
+  return 0;
+}
+
+}  // namespace dv
