@@ -7,9 +7,12 @@
 
 namespace dv {
 
-// Offers the file entry just committed at `file_index`, found on the disk at
-// `dos_path`, to the extraction table. Returns 0, or 1 when indexing must
-// stop (the abort flag is set then).
-int extract_contents(Context& ctx, int file_index, const std::string& dos_path);
+// Offers the file entry just committed (the entry at file_count - 1) to the
+// extraction table. `search_spec` is the directory's search specification,
+// ending in "*.*"; `file_name` is the name as the directory search gave it
+// ("NAME.EXT"). The first row whose setting is not 0 and whose pattern
+// matches the extension reads the file. The walk stops only through the
+// abort flag (ctx.idx.abort).
+void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name);
 
 }  // namespace dv

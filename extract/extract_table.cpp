@@ -4,6 +4,6 @@
 
 namespace dv {
 
-int extract_contents(Context&, int, const std::string&) { return 0; }
+void extract_contents(Context&, const std::string&, const std::string&) {}
 
 }  // namespace dv
