@@ -1,0 +1,87 @@
+// Disk indexing: the directory reader (FILEDIRX), the tree walk (dvxifl),
+// the indexing run over the configured drives (diskadd), and the indexing
+// menu's commands that list directories and write volume labels.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+
+namespace dv {
+
+// Pass modes of the reader, the walk and the run.
+enum PassMode : int {
+  kPassIndex = 0,   // record files and offer them to content extraction
+  kPassDummy = 1,   // dummy entries: the disk's .ID entry (and the subdirectory tree)
+  kPassList = 2,    // print names, record nothing
+  kPassCollect = 3, // return names in a packed list (the pick window)
+  kPassManual = 4,  // as kPassIndex, the user names every disk
+};
+
+// Entry selectors of FILEDIRX (DOS attribute bits).
+enum EntrySelector : int { kSelectFiles = 0, kSelectVolume = 8, kSelectSubdirs = 16 };
+
+// State of one indexing run, read and set by the reader and the walk. The
+// abort flag is ctx.idx.abort, the user-break flag ctx.con.kbd.user_break
+// and the disk-error code ctx.con.scr.crit_error (copied from the
+// platform's ctx.os.drives.crit_error after each disk access).
+struct IndexRun {
+  int drive = 0;            // current indexing drive: 0 first, 1 second
+  uint16_t disk = 0;        // index the disk being read will have
+  uint16_t dir = 0;         // SubdirEntry index of the directory being read
+  uint16_t label_date = 0;  // packed date and time of the volume label read
+  uint16_t label_time = 0;  // last (0 when the disk has no label)
+  int pager_lines = 1;      // lines printed since the last "--More--"
+};
+
+// The directory reader.
+//  - selector kSelectVolume: only the drive letter of `path` counts. Returns
+//    the label as 11 blank-padded characters, or nullopt when the disk has
+//    no label or a disk error occurred (run.label_date/time are cleared
+//    first and set from the label). kPassList prints "Volume label is ..."
+//    or "Volume is not labeled" and returns nullopt.
+//  - selector kSelectSubdirs, or mode kPassCollect: `path` is a search
+//    specification ("A:\DOS\*.*"); returns the packed list of names, each
+//    followed by a NUL, ended by an extra NUL.
+//  - selector kSelectFiles in the other modes: returns two bytes, the first
+//    'F' when at least one file was accepted, NUL otherwise. In the index
+//    modes every accepted file is committed as a FileEntry and offered to
+//    content extraction.
+// nullopt with the alert "Out of memory in FILEDIRX" when memory ran out.
+std::optional<std::string> FILEDIRX(Context& ctx, IndexRun& run, std::string_view path,
+                                    int selector, int mode);
+
+// The pre-order tree walk from `dir` (ends with a backslash: "A:\" or
+// "A:\DOS\"). Files of a directory first, then each subdirectory: its
+// SubdirEntry (and .ID entry with "Make .ID entries"), then its subtree.
+// With `subdirs_only` no files are read (dummy passes with the tree).
+// Failures show in ctx.idx.abort.
+void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool subdirs_only);
+
+// Counts one printed line for the screen pager: at the screen's row count
+// "--More--" waits for a key, the screen is cleared and counting restarts.
+void pager_line(Context& ctx, IndexRun& run);
+
+// The indexing run in pass mode 0, 1, 2 or 4. Returns 0 when the run ended
+// normally (the user is done), 1 when it was aborted or failed.
+int diskadd(Context& ctx, int mode);
+// "^D list directory": lists one search specification, or the whole disk.
+int list_directory(Context& ctx);
+// "Label disk": shows and then writes the label of the labeling drive.
+int label_disk(Context& ctx);
+// Asks for a volume name and writes it as the label of the drive of
+// `root` ("A:\"). Returns the 11-character name, or nullopt when nothing
+// was written.
+std::optional<std::string> write_volume_label(Context& ctx, std::string_view root);
+
+// The text for a disk-error code ("Read fault"); codes above 16 read as 15.
+const char* crit_error_text(int code);
+// Prints the error text for ctx.con.scr.crit_error followed by
+// " error reading disk.\n", highlighted. With `report_only` an empty alert
+// waits for a key; otherwise the disk read so far (disk entry `disk` built
+// in the disk table's free slot) is kept as "Sick Disk  " and committed.
+void sick_disk(Context& ctx, IndexRun& run, bool report_only);
+
+}  // namespace dv
