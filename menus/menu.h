@@ -1,0 +1,135 @@
+// The table-driven menu engine: the MenuItem record, the item kinds and the
+// engine's entry points. A menu is a vector of MenuItem: element 0 is the
+// header (title and box), 1..n the items; the last element has `last` set.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/context.h"
+#include "core/settings.h"
+
+namespace dv {
+
+struct MenuItem;
+
+// Item kinds.
+enum MenuKind : uint8_t {
+  kMenuDrive = 0,        // value: char* letter; extra: char* kept equal, or none
+  kMenuDriveHl = 1,      // as kMenuDrive, the letter shown in the highlight role
+  kMenuNumber = 2,       // value: int* or uint16_t* setting
+  kMenuNumberMax = 3,    // as kMenuNumber; extra: the maximum (unsigned)
+  kMenuNumberWide = 4,   // as kMenuNumber
+  kMenuText = 5,         // value: std::string*, at most value_width characters
+  kMenuSpecList = 6,     // value: std::vector<FileSpec>*
+  kMenuYesNo = 7,        // value: int* flag; shows " NO" for 0, "YES" otherwise
+  kMenuYesNoInv = 8,     // value: int* flag; shows "YES" for 0, " NO" otherwise
+  kMenuChoice = 9,       // value: choice texts (const char* const*, ended by "");
+                         // extra: int* index
+  kMenuSubmenu = 10,     // value: the submenu's header (MenuItem*)
+  kMenuReturn = 11,      // value: command number, or none; extra: its argument
+  kMenuCommand = 12,     // value: command number; extra: its argument, or none
+  kMenuLabel = 13,       // text only; also the kind of every header
+};
+
+// What `value` and `extra` point at or hold. Implicit constructors let tables
+// be written as plain braced data: `&ctx.set.paper_width`, `choices`, `8`, `{}`.
+// The accessors return null when the reference holds another type.
+struct MenuRef {
+  enum Type : uint8_t { kNone, kInt, kU16, kChar, kText, kSpecList, kChoices, kMenu, kNumber };
+  Type type = kNone;
+  void* ptr = nullptr;
+  long number = 0;
+
+  constexpr MenuRef() = default;
+  constexpr MenuRef(std::nullptr_t) {}
+  constexpr MenuRef(int n) : type(kNumber), number(n) {}
+  constexpr MenuRef(long n) : type(kNumber), number(n) {}
+  MenuRef(int* p) : type(kInt), ptr(p) {}
+  MenuRef(uint16_t* p) : type(kU16), ptr(p) {}
+  MenuRef(char* p) : type(kChar), ptr(p) {}
+  MenuRef(std::string* p) : type(kText), ptr(p) {}
+  MenuRef(std::vector<FileSpec>* p) : type(kSpecList), ptr(p) {}
+  MenuRef(const char* const* p) : type(kChoices), ptr(const_cast<const char**>(p)) {}
+  MenuRef(MenuItem* p) : type(kMenu), ptr(p) {}
+
+  bool is_number() const { return type == kNumber; }
+  int* as_int() const { return type == kInt ? static_cast<int*>(ptr) : nullptr; }
+  uint16_t* as_u16() const { return type == kU16 ? static_cast<uint16_t*>(ptr) : nullptr; }
+  char* as_char() const { return type == kChar ? static_cast<char*>(ptr) : nullptr; }
+  std::string* as_text() const { return type == kText ? static_cast<std::string*>(ptr) : nullptr; }
+  std::vector<FileSpec>* as_specs() const {
+    return type == kSpecList ? static_cast<std::vector<FileSpec>*>(ptr) : nullptr;
+  }
+  const char* const* as_choices() const {
+    return type == kChoices ? static_cast<const char* const*>(ptr) : nullptr;
+  }
+  MenuItem* as_menu() const { return type == kMenu ? static_cast<MenuItem*>(ptr) : nullptr; }
+};
+
+// One element of a menu. Columns are relative to the screen centre.
+// In the header: text = title, text_col/row = title position, bar_width =
+// title length, cursor_offset = index of the current item (the engine keeps
+// it, so a menu reopens where it was left), up/down/left/right = box left
+// column, top row, right column, bottom row; kind = kMenuLabel.
+struct MenuItem {
+  const char* text = "";
+  uint8_t last = 0;
+  uint8_t hot_key = 0;  // upper-case letter, digit or control code; 0 for labels
+  int8_t text_col = 0;
+  int8_t value_col = 0;
+  uint8_t row = 0;
+  uint8_t bar_width = 0;      // selector bar cells; text padded to it
+  uint8_t cursor_offset = 0;  // cursor within the bar (0 in all tables)
+  int8_t up = 0, down = 0, left = 0, right = 0;  // item reached; right 0: never current
+  uint8_t hl_start = 0, hl_len = 0;              // part of the text in the highlight role
+  uint8_t value_width = 0;
+  uint8_t kind = kMenuLabel;
+  MenuRef value;
+  MenuRef extra;
+};
+
+// Every menu of one run. Menus are stored here once per context, so that
+// their current items persist and their values point into that context.
+// Element storage never moves once added.
+struct MenuTables {
+  std::deque<std::vector<MenuItem>> menus;
+  MenuItem* main = nullptr;
+  MenuItem* indexing = nullptr;
+  MenuItem* listing = nullptr;
+  MenuItem* primary_config = nullptr;
+
+  // Stores a menu (header first), sets `last` on its final element only, and
+  // returns its header.
+  MenuItem* add(std::vector<MenuItem> items);
+  // The menu whose title is `title`, or null.
+  MenuItem* find(std::string_view title);
+};
+
+// The context's menus, built on first use.
+MenuTables& menu_tables(Context& ctx);
+// Every menu's header, for walks over all tables.
+std::vector<MenuItem*> all_menus(Context& ctx);
+
+// Activation modes of menu_item_do.
+enum MenuMode : int { kModeEnter = 0, kModeSpace = 1, kModeHotKey = 2, kModeTyped = 3 };
+
+// Runs `menu` until a return item (or Escape with no return item) leaves it.
+// With `status_hook` (main menu only) the post-command check runs before
+// every key is read. Returns 0.
+int menu_do(Context& ctx, MenuItem* menu, bool status_hook = false);
+// Draws one item (or the header's title) with its value.
+void menu_item_draw(Context& ctx, const MenuItem& item);
+// Activates an item: 0 stay and move on, 1 leave the menu, 2 redraw the
+// whole menu, 3 stay on the item and sound the alert.
+int menu_item_do(Context& ctx, MenuItem& item, int mode);
+
+// The command dispatcher: the command's own result for commands 3, 9 and
+// 15, 0 for the other commands, 1 for a number it does not know.
+int run_command(Context& ctx, int number, int argument);
+// True when run_command knows `number` (built or not yet).
+bool command_known(int number);
+
+}  // namespace dv
