@@ -15,4 +15,7 @@ namespace dv {
 // abort flag (ctx.idx.abort).
 void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name);
 
+// The row of the extraction table that would read `file_name`, or -1.
+int extract_row_for(const Context& ctx, std::string_view file_name);
+
 }  // namespace dv

@@ -1,9 +1,177 @@
-// Placeholder until the extraction table is built: files are recorded
-// without reading their contents.
+// The extraction table: the 16 rows of extension pattern, reader and setting,
+// tried in order; the first row whose setting is not 0 and whose pattern
+// matches reads the file. Also the steps every reader shares.
+#include <array>
+#include <cctype>
+
+#include "console/prompts.h"
+#include "console/screen.h"
 #include "extract/extract.h"
+#include "extract/readers.h"
 
 namespace dv {
+namespace {
 
-void extract_contents(Context&, const std::string&, const std::string&) {}
+struct ExtractRow {
+  const char* pattern;
+  ReaderFn reader;  // null: recorded, not read yet
+};
+
+// The row order is also the order of the settings (Settings::extract) and of
+// the configuration file's extraction letters.
+constexpr std::array<ExtractRow, 16> kExtractTable = {{
+    {"ARC", nullptr},
+    {"ARK", nullptr},
+    {"LBR", nullptr},
+    {"LZH", nullptr},
+    {"LZS", nullptr},
+    {"PAK", nullptr},
+    {"PKA", nullptr},
+    {"ZIP", zipadd},
+    {"ZOO", nullptr},
+    {"A??", nullptr},
+    {"GIF", nullptr},
+    {"SDN", nullptr},
+    {"BMP", nullptr},
+    {"PCX", nullptr},
+    {"TIF", nullptr},
+    {"HYP", nullptr},
+}};
+
+// '?' matches any one character or the end of the extension; the file's
+// letters compare without regard to case.
+bool extension_matches(std::string_view pattern, std::string_view ext) {
+  size_t n = std::max(pattern.size(), ext.size());
+  for (size_t i = 0; i < n; ++i) {
+    char p = i < pattern.size() ? pattern[i] : 0;
+    char e = i < ext.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(ext[i]))) : 0;
+    if (p == '?') continue;
+    if (p != e) return false;
+  }
+  return true;
+}
+
+std::string_view extension_of(std::string_view name) {
+  size_t dot = name.find('.');
+  return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+}
+
+bool is_control(uint8_t c) { return c < 32 || c == 127 || (c >= 176 && c <= 223) || c == 255; }
+
+}  // namespace
+
+std::string ReaderCall::directory() const {
+  std::string d = search_spec;
+  if (d.size() >= 3 && d.compare(d.size() - 3, 3, "*.*") == 0) d.resize(d.size() - 3);
+  return d;
+}
+
+int extract_row_for(const Context& ctx, std::string_view file_name) {
+  std::string_view ext = extension_of(file_name);
+  for (size_t row = 0; row < kExtractTable.size(); ++row) {
+    if (ctx.set.extract[row] != 0 && extension_matches(kExtractTable[row].pattern, ext))
+      return static_cast<int>(row);
+  }
+  return -1;
+}
+
+void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name) {
+  int row = extract_row_for(ctx, file_name);
+  if (row < 0 || !kExtractTable[row].reader || ctx.cat.file_count == 0) return;
+  ReaderCall call{ctx, search_spec, file_name, ctx.set.extract[row], ctx.cat.file_count - 1};
+  kExtractTable[row].reader(call);
+}
+
+int confirm_extract(Context& ctx, const std::string& file_name) {
+  if (!ctx.set.ask_extract) return 0;
+  scr_say(ctx.con, ctx.con.scr.dos_prompts, {"Extract file/comment info from ", file_name, "? "});
+  return ask_yes_no(ctx.con, 1) == 0 ? 1 : 0;
+}
+
+void squeeze_blanks(std::string& text) {
+  // The states and actions of the cleaning machine, indexed by class:
+  // 0 control, 1 printable, 2 blank.
+  enum Action { kCopy, kBlank, kDrop };
+  struct Step {
+    Action action;
+    int next;
+  };
+  static constexpr Step kMachine[4][3] = {
+      {{kBlank, 1}, {kCopy, 0}, {kBlank, 1}},
+      {{kBlank, 3}, {kCopy, 0}, {kBlank, 3}},
+      {{kDrop, 2}, {kCopy, 0}, {kDrop, 2}},
+      {{kDrop, 3}, {kCopy, 0}, {kDrop, 3}},
+  };
+  std::string out;
+  out.reserve(text.size());
+  int state = 3;
+  for (char ch : text) {
+    auto c = static_cast<uint8_t>(ch);
+    int cls = c == ' ' ? 2 : is_control(c) ? 0 : 1;
+    const Step& s = kMachine[state][cls];
+    if (s.action == kCopy) out += ch;
+    else if (s.action == kBlank) out += ' ';
+    state = s.next;
+  }
+  text = std::move(out);
+}
+
+int attach_comment(Context& ctx, std::string_view text, int index) {
+  std::string t(text.substr(0, std::min<size_t>(text.size(), 1023)));
+  // A stored comment ends at its first NUL, as a C string would.
+  if (auto nul = t.find('\0'); nul != std::string::npos) t.resize(nul);
+  squeeze_blanks(t);
+  if (t.size() > static_cast<size_t>(ctx.set.max_comment_len)) t.resize(ctx.set.max_comment_len);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  if (t.empty()) return 0;
+  ctx.cat.files[index].comment = std::move(t);
+  return 0;
+}
+
+int open_for_reading(ReaderCall& call, platform::DosFile& file) {
+  std::string path = call.path();
+  if (file.open(call.ctx.os.drives, path, platform::OpenMode::kRead) == 0) return 0;
+  scr_say(call.ctx.con, call.ctx.con.scr.dos_prompts, {"Unable to open ", path, "\n"});
+  return 1;
+}
+
+void report_broken(ReaderCall& call, std::string_view message) {
+  scr_end_line(call.ctx.con);
+  scr_say(call.ctx.con, call.ctx.con.scr.dos_prompts, {call.directory(), call.file_name, message});
+}
+
+FileEntry& begin_member(ReaderCall& call, std::string_view stored_name, bool upper, uint16_t date,
+                        uint16_t time, uint32_t size) {
+  Catalog& cat = call.ctx.cat;
+  FileEntry& e = cat.file_slot();
+  e = FileEntry{};
+  size_t slash = stored_name.find_last_of("/\\");
+  std::string_view base = slash == std::string_view::npos ? stored_name : stored_name.substr(slash + 1);
+  size_t dot = base.find('.');
+  std::string_view nm = base.substr(0, dot);
+  std::string_view ex = dot == std::string_view::npos ? std::string_view{} : base.substr(dot + 1);
+  auto copy = [upper](char* dst, std::string_view src, size_t max) {
+    size_t n = std::min(src.size(), max);
+    for (size_t i = 0; i < n; ++i) {
+      char c = src[i];
+      dst[i] = upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    }
+    dst[n] = 0;
+  };
+  copy(e.name, nm, 8);
+  copy(e.ext, ex, 3);
+  e.date = date;
+  e.time = time;
+  e.size = size;
+  e.disk = static_cast<uint16_t>(cat.files[call.archive].disk_index() | MEMBER_FLAG);
+  e.dir = static_cast<uint16_t>(call.archive);
+  return e;
+}
+
+bool memory_low(ReaderCall& call) {
+  if (call.ctx.os.memory.available() >= 4096) return false;
+  scr_message(call.ctx.con, "Almost out of memory, directory partially processed", 0);
+  return true;
+}
 
 }  // namespace dv

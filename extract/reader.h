@@ -1,0 +1,68 @@
+// What every content reader shares: the call it receives from the
+// extraction table, the question before reading, opening the file, the
+// member entries and comments it adds, the memory check and the message for
+// a broken file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+#include "platform/files.h"
+
+namespace dv {
+
+// One reader call: the file just committed at `archive`, in the directory of
+// `search_spec` ("A:\DOCS\*.*"), read with the row's setting (1 members and
+// comments, 2 only comments).
+struct ReaderCall {
+  Context& ctx;
+  std::string search_spec;
+  std::string file_name;
+  int setting = 1;
+  int archive = 0;  // index of the archive's own entry
+
+  // The search specification without its "*.*".
+  std::string directory() const;
+  // The full path of the file.
+  std::string path() const { return directory() + file_name; }
+};
+
+using ReaderFn = int (*)(ReaderCall& call);
+
+// 1 to skip the file (the user said N to "Extract file/comment info from
+// ..."), 0 to read it. Asks only with "Query archive extraction" on.
+int confirm_extract(Context& ctx, const std::string& file_name);
+
+// Cleans `text` (n bytes), cuts it to the longest allowed comment and makes
+// it the comment of entry `index`; an empty result stores nothing. Returns 0.
+int attach_comment(Context& ctx, std::string_view text, int index);
+
+// Leading blanks and control characters vanish; each inner run of blanks or
+// control characters becomes one blank, or two when the run is longer.
+void squeeze_blanks(std::string& text);
+
+// Opens the file of the call for binary reading; on failure writes
+// "Unable to open " + path and returns 1.
+int open_for_reading(ReaderCall& call, platform::DosFile& file);
+
+// On a fresh line: the directory part, the file name and `message`.
+void report_broken(ReaderCall& call, std::string_view message);
+
+// Fills the work slot as a member of the call's archive: the name after the
+// last path separator (split 8.3 at its first dot, upper-cased when asked),
+// date, time and uncompressed size. Returns the slot.
+FileEntry& begin_member(ReaderCall& call, std::string_view stored_name, bool upper, uint16_t date,
+                        uint16_t time, uint32_t size);
+
+// True (after the alert) when less than 4096 bytes of memory are left.
+bool memory_low(ReaderCall& call);
+
+// Little-endian fields of a byte buffer.
+inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace dv
