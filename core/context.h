@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "console/console.h"
@@ -32,6 +33,7 @@ struct IndexState {
 };
 
 struct Context;
+struct MenuTables;  // menus/menu.h
 
 // Calls that go upward across the library layers, set by each program.
 struct Hooks {
@@ -41,6 +43,12 @@ struct Hooks {
   std::function<int(Context&, int mode)> getdvx;
   // Runs the "Database size limits" menu once.
   std::function<void(Context&)> size_limits_menu;
+  // Start-up's routines the menu commands run (set by the program).
+  std::function<void(Context&)> show_banner;
+  std::function<int(Context&, bool quick)> quit_program;
+  std::function<int(Context&)> push_to_dos;
+  // Runs each time the main menu waits for a key.
+  std::function<void(Context&)> post_command_check;
 };
 
 struct Context {
@@ -55,6 +63,8 @@ struct Context {
   ProgramState prog;
   IndexState idx;
   Hooks hooks;
+  // The menus of this run, built by the menu engine on first use.
+  std::shared_ptr<MenuTables> menus;
 };
 
 }  // namespace dv
