@@ -25,6 +25,9 @@ struct ProgramState {
   bool first_command = true;
   bool prompt_changed = false;
   bool previous_subset = false;  // selection "from previous subset" is possible
+  // A database merge is under way: set by the merge question of getdvx and
+  // kept across the configuration reload that "^G" runs in between.
+  bool merging = false;
 };
 
 // State of the indexing run that other parts set (limit checks, memory stops).
@@ -49,6 +52,8 @@ struct Hooks {
   std::function<int(Context&)> push_to_dos;
   // Runs each time the main menu waits for a key.
   std::function<void(Context&)> post_command_check;
+  // The volume listing in its duplicate-names mode, run after a merge.
+  std::function<void(Context&)> list_duplicate_volumes;
 };
 
 struct Context {
