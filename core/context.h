@@ -46,6 +46,10 @@ struct Hooks {
   std::function<int(Context&, int mode)> getdvx;
   // Runs the "Database size limits" menu once.
   std::function<void(Context&)> size_limits_menu;
+  // Applies the configuration defaults of the configuration item table
+  // (everything but the detected values and the size limits); run by the
+  // defaults step of apply_size_limits after its own built-in defaults.
+  std::function<void(Context&)> config_defaults;
   // Start-up's routines the menu commands run (set by the program).
   std::function<void(Context&)> show_banner;
   std::function<int(Context&, bool quick)> quit_program;
