@@ -1,2 +1,232 @@
-// Placeholder until this area is built.
-namespace dv {}
+// The directory reader and the tree walk: turn what the drive's directory
+// search reports into FileEntry and SubdirEntry records (or print or
+// collect the names), directory by directory, files before subdirectories.
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "extract/extract.h"
+#include "indexing/indexing.h"
+#include "platform/dirsearch.h"
+#include "platform/dos.h"
+
+namespace dv {
+
+namespace {
+
+constexpr uint8_t kAcceptBase = platform::kAttrReadOnly | platform::kAttrArchive;
+constexpr uint8_t kHiddenSystem = platform::kAttrHidden | platform::kAttrSystem;
+constexpr uint64_t kLowMemory = 4096;
+constexpr char kCtrlC = 3, kCtrlS = 19;
+
+// A name as the directory gives it: a line end ends it, 0xFF reads as a blank.
+std::string clean_name(std::string_view raw) {
+  std::string s;
+  for (char c : raw) {
+    if (c == '\r' || c == '\n' || c == 0) break;
+    s += static_cast<uint8_t>(c) == 0xFF ? ' ' : c;
+  }
+  return s;
+}
+
+void copy_cut(char* dst, std::string_view src, size_t max) {
+  size_t n = std::min(src.size(), max);
+  src.copy(dst, n);
+  dst[n] = 0;
+}
+
+// Ctrl-C ends a listing, Ctrl-S pauses it; other keys typed meanwhile are
+// kept for the next prompt.
+void poll_listing(Context& ctx) {
+  Console& con = ctx.con;
+  platform::ConsoleDevice* dev = ctx.os.device;
+  if (!dev || con.kbd.typeahead_count >= 18) return;
+  bool paused = false;
+  for (;;) {
+    int b = paused ? dev->read_key_byte() : dev->poll_key_byte();
+    if (b == platform::kNoKey) return;
+    if (b == platform::kInputEnded) {
+      if (paused) program_exit(con, 1);
+      return;
+    }
+    b &= 0x7F;
+    if (b == kCtrlC) {
+      con.kbd.user_break = 1;
+      con.kbd.typeahead_count = 0;
+      return;
+    }
+    if (b == kCtrlS) {
+      paused = !paused;
+    } else if (paused) {
+      paused = false;
+    } else {
+      push_key(con, b);
+    }
+  }
+}
+
+bool stop_requested(Context& ctx) { return ctx.idx.abort || ctx.con.kbd.user_break; }
+
+int volume_label(Context& ctx, IndexRun& run, std::string_view path, int mode,
+                 std::optional<std::string>& label) {
+  run.label_date = run.label_time = 0;
+  char letter = path.size() >= 2 && path[1] == ':' ? path[0] : ctx.os.drives.current_drive();
+  platform::VolumeLabel v;
+  int rc = ctx.os.drives.read_volume_label(static_cast<char>(std::toupper(static_cast<uint8_t>(letter))), v);
+  if (disk_error(ctx) || rc != platform::kOk || !v.present) {
+    if (mode == kPassList && !ctx.con.scr.crit_error) scr_puts(ctx.con, "Volume is not labeled\n");
+    return 0;
+  }
+  std::string name = clean_name(v.name);
+  name.resize(11, ' ');
+  run.label_date = v.date;
+  run.label_time = v.time;
+  if (mode == kPassList) {
+    scr_puts(ctx.con, "Volume label is " + name + "\n");
+    return 0;
+  }
+  label = name;
+  return 0;
+}
+
+// Records one accepted file in the work slot; false ends the directory.
+bool record_file(Context& ctx, IndexRun& run, const std::string& spec, const std::string& name,
+                 const platform::FindData& fd) {
+  Catalog& cat = ctx.cat;
+  if (cat.file_count >= cat.max_files) {
+    commit_file(ctx);  // no work slot: the limit alert and the abort flag
+    return false;
+  }
+  FileEntry& e = cat.file_slot();
+  e = FileEntry{};
+  size_t dot = name.find('.');
+  copy_cut(e.name, std::string_view(name).substr(0, dot), 8);
+  copy_cut(e.ext, dot == std::string::npos ? std::string_view{} : std::string_view(name).substr(dot + 1), 3);
+  e.date = fd.date;
+  e.time = fd.time;
+  e.size = fd.size;
+  e.disk = run.disk;
+  e.dir = run.dir;
+  if (ctx.set.auto_category && !ctx.set.auto_category_text.empty()) e.category = ctx.set.auto_category_text;
+  if (commit_file(ctx)) return false;
+  if (ctx.os.memory.available() < kLowMemory) {
+    scr_message(ctx.con, "Almost out of memory, directory partially processed");
+    return false;
+  }
+  extract_contents(ctx, spec, fd.name);
+  return true;
+}
+
+}  // namespace
+
+void pager_line(Context& ctx, IndexRun& run) {
+  if (++run.pager_lines < ctx.con.scr.rows) return;
+  scr_message(ctx.con, "--More--", kMsgLastRow | kMsgNoAlert);
+  scr_clear(ctx.con);
+  run.pager_lines = 1;
+}
+
+std::optional<std::string> FILEDIRX(Context& ctx, IndexRun& run, std::string_view path,
+                                    int selector, int mode) {
+  if (selector == kSelectVolume) {
+    std::optional<std::string> label;
+    volume_label(ctx, run, path, mode, label);
+    return label;
+  }
+  const bool packed = selector == kSelectSubdirs || mode == kPassCollect;
+  const uint8_t base = kAcceptBase | (ctx.set.index_hidden ? kHiddenSystem : 0);
+  std::string spec(path);
+  std::string out = packed ? std::string{} : std::string(2, '\0');
+
+  if (mode == kPassList && selector == kSelectFiles && !ctx.con.kbd.user_break) {
+    pager_line(ctx, run);
+    scr_end_line(ctx.con);
+    scr_puts(ctx.con, spec + "\n");
+  }
+
+  platform::FindData fd;
+  int rc = platform::find_first(ctx.os.drives, spec, static_cast<uint8_t>(selector | kHiddenSystem), fd);
+  for (; rc == platform::kOk; rc = platform::find_next(ctx.os.drives, fd)) {
+    if (disk_error(ctx) || stop_requested(ctx)) break;
+    if (!fd.name.empty() && fd.name[0] == '.' && !(mode == kPassCollect && fd.name == "..")) continue;
+    if ((fd.attr | base) != (selector | base)) continue;
+    std::string name = clean_name(fd.name);
+    if (packed) {
+      out += name;
+      out += '\0';
+      continue;
+    }
+    if (ctx.set.ignore_backed_up && !(fd.attr & platform::kAttrArchive)) continue;
+    out[0] = 'F';
+    if (mode == kPassList) {
+      pager_line(ctx, run);
+      scr_puts(ctx.con, "  " + name + "\n");
+      poll_listing(ctx);
+      continue;
+    }
+    if (!record_file(ctx, run, spec, name, fd)) break;
+  }
+  disk_error(ctx);
+  if (packed) out += '\0';
+  return out;
+}
+
+void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool subdirs_only) {
+  if (ctx.idx.abort) return;
+  const std::string spec = std::string(dir) + "*.*";
+  auto out_of_memory = [&ctx] {
+    scr_message(ctx.con, "Out of memory in routine dvxifl");
+    ctx.idx.abort = true;
+  };
+
+  if (!subdirs_only) {
+    auto files = FILEDIRX(ctx, run, spec, kSelectFiles, mode);
+    if (!files) return out_of_memory();
+    if (ctx.idx.abort) return;
+    if ((*files)[0] == 0) {
+      pager_line(ctx, run);
+      scr_end_line(ctx.con);
+      scr_puts(ctx.con, "No files match " + spec + "\n");
+    }
+  }
+  auto names = FILEDIRX(ctx, run, spec, kSelectSubdirs, mode);
+  if (!names) return out_of_memory();
+
+  Catalog& cat = ctx.cat;
+  for (size_t at = 0; at < names->size() && (*names)[at] != 0 && !ctx.idx.abort;) {
+    std::string name = names->c_str() + at;
+    at += name.size() + 1;
+    std::string child = std::string(dir) + name;
+    if (mode != kPassList) {
+      if (cat.subdir_count >= cat.max_subdirs) {
+        commit_subdir(ctx);  // no work slot: the limit alert and the abort flag
+        return;
+      }
+      SubdirEntry& s = cat.subdir_slot();
+      s.path = child.substr(2);
+      s.disk = run.disk;
+      run.dir = cat.subdir_count;
+      if (commit_subdir(ctx)) return;
+      if (ctx.set.make_id_entries) {
+        if (cat.file_count >= cat.max_files) {
+          commit_file(ctx);
+          return;
+        }
+        FileEntry& id = cat.file_slot();
+        id = FileEntry{};
+        copy_cut(id.ext, "ID", 3);
+        id.disk = run.disk;
+        id.dir = run.dir;
+        if (ctx.set.auto_category) id.category = ctx.set.auto_category_text;
+        if (commit_file(ctx)) return;
+      }
+    } else if (ctx.con.kbd.user_break) {
+      return;
+    }
+    dvxifl(ctx, run, child + "\\", mode, subdirs_only);
+  }
+}
+
+}  // namespace dv

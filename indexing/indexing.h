@@ -34,7 +34,15 @@ struct IndexRun {
   uint16_t label_date = 0;  // packed date and time of the volume label read
   uint16_t label_time = 0;  // last (0 when the disk has no label)
   int pager_lines = 1;      // lines printed since the last "--More--"
+  uint16_t first_file = 0;  // first file and subdirectory entries of the
+  uint16_t first_subdir = 0;  // disk being read
 };
+
+// The critical-error handler around disk accesses: installing it clears the
+// disk-error code; disk_error() takes the platform's code of a failed access
+// into ctx.con.scr.crit_error and tells whether one is set.
+void install_crit_handler(Context& ctx);
+bool disk_error(Context& ctx);
 
 // The directory reader.
 //  - selector kSelectVolume: only the drive letter of `path` counts. Returns
@@ -78,10 +86,12 @@ std::optional<std::string> write_volume_label(Context& ctx, std::string_view roo
 
 // The text for a disk-error code ("Read fault"); codes above 16 read as 15.
 const char* crit_error_text(int code);
-// Prints the error text for ctx.con.scr.crit_error followed by
-// " error reading disk.\n", highlighted. With `report_only` an empty alert
-// waits for a key; otherwise the disk read so far (disk entry `disk` built
-// in the disk table's free slot) is kept as "Sick Disk  " and committed.
-void sick_disk(Context& ctx, IndexRun& run, bool report_only);
+// A disk error during the run: prints the error text for
+// ctx.con.scr.crit_error followed by " error reading disk.\n", highlighted.
+// In kPassList (only reporting) an empty alert waits for a key; otherwise
+// the disk read so far (the DiskEntry in the disk table's free slot, index
+// run.disk) is counted like a complete disk of `mode`, named "Sick Disk  "
+// and committed, and the user is told so.
+void sick_disk(Context& ctx, IndexRun& run, int mode);
 
 }  // namespace dv

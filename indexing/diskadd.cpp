@@ -1,0 +1,496 @@
+// The indexing run: reads one disk after another from the indexing drives,
+// names it, recognises a disk already catalogued, replaces the old copy
+// with its comments carried over, keeps a disk that failed as "Sick Disk";
+// and the indexing menu's list-directory and label commands.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "console/keyboard.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "indexing/indexing.h"
+#include "platform/dos.h"
+
+namespace dv {
+
+namespace {
+
+constexpr uint64_t kLowMemory = 4096;
+constexpr int kNoDefault = 0xFF;
+constexpr char kCtrlD = 4, kCtrlE = 5;
+const char kSickName[] = "Sick Disk  ";
+
+std::string printf_text(const char* fmt, auto... args) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  return buf;
+}
+
+void say(Context& ctx, std::string_view text) { scr_say(ctx.con, ctx.con.scr.dos_prompts, {text}); }
+
+std::string pad11(std::string s) {
+  s.resize(11, ' ');
+  return s;
+}
+
+uint32_t clamp32(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
+
+// The configured starting subdirectory as "\DOS\UTIL", or "" for the root.
+std::string normalise_start_dir(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  if (s.empty()) return s;
+  if (s[0] != '\\') s.insert(s.begin(), '\\');
+  if (s.back() == '\\') s.pop_back();
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<uint8_t>(c)));
+  return s;
+}
+
+std::string drive_root(char letter) { return {letter, ':', '\\'}; }
+
+int find_disk(const Catalog& cat, const std::string& name) {
+  for (int i = 0; i < cat.disk_count; ++i)
+    if (name == std::string_view(cat.disks[i].name, 11)) return i;
+  return -1;
+}
+
+// The question before a disk of the same name is replaced: the old disk's
+// own .ID entry, dated like the new label, says it is the same disk.
+const char* replace_question(Context& ctx, int old, const IndexRun& run) {
+  const Catalog& cat = ctx.cat;
+  const int f = cat.file_count > 0 ? first_file_of_disk(ctx, old) : -1;
+  if (f >= 0 && f < cat.file_count && cat.files[f].disk_index() == old) {
+    const FileEntry& e = cat.files[f];
+    if (!e.is_member() && e.name[0] == 0 && e.date != 0 && run.label_date != 0) {
+      if (e.date == run.label_date && e.time == run.label_time)
+        return "This looks like a previously cataloged disk, re-index? ";
+      return "This volume name is already in the database, but judging by the\n"
+             "volume date, this appears to be a different disk, index anyway? ";
+    }
+  }
+  return "This volume is already in the database (date not available), replace it? ";
+}
+
+// Fills in the counts and the bootable flag of the disk from its new entries.
+void complete_disk(Context& ctx, const IndexRun& run, int mode) {
+  Catalog& cat = ctx.cat;
+  DiskEntry& d = cat.disks[run.disk];
+  d.subdir_count = static_cast<uint16_t>(cat.subdir_count - run.first_subdir);
+  if (mode == kPassDummy) {
+    d.file_count = 1;
+    d.bootable = '?';
+    return;
+  }
+  int files = 0;
+  d.bootable = 'N';
+  for (int i = run.first_file; i < cat.file_count; ++i) {
+    const FileEntry& e = cat.files[i];
+    if (e.is_member()) {
+      ++files;
+      continue;
+    }
+    if (!e.is_id()) ++files;
+    if (std::string_view(e.name) == "COMMAND" && std::string_view(e.ext) == "COM") d.bootable = 'Y';
+  }
+  d.file_count = static_cast<uint16_t>(files);
+}
+
+// The directory path an entry lives in; a member lives where its archive does.
+const std::string& dir_path(const Catalog& cat, const FileEntry& e) {
+  const FileEntry& owner = e.is_member() ? cat.files[e.dir] : e;
+  return cat.subdirs[owner.dir].path;
+}
+
+// Gives the new disk's entries the comments and categories of the matching
+// entries of the old copy (same name, extension and directory; an archive
+// member matches by its archive, or by size and date when it moved into or
+// out of an archive).
+void carry_comments(Context& ctx, int old, const IndexRun& run) {
+  Catalog& cat = ctx.cat;
+  std::multimap<std::pair<std::string, std::string>, int> fresh;
+  for (int i = run.first_file; i < cat.file_count; ++i) fresh.emplace(std::pair{std::string(cat.files[i].name), std::string(cat.files[i].ext)}, i);
+  if (cat.file_count == 0) return;
+  for (int o = first_file_of_disk(ctx, old); o < cat.file_count && cat.files[o].disk_index() == old; ++o) {
+    const FileEntry& oe = cat.files[o];
+    if (oe.comment.empty() && oe.category.empty()) continue;
+    auto [lo, hi] = fresh.equal_range({std::string(oe.name), std::string(oe.ext)});
+    for (auto it = lo; it != hi; ++it) {
+      FileEntry& ne = cat.files[it->second];
+      if (dir_path(cat, oe) != dir_path(cat, ne)) continue;
+      if (oe.is_member() && ne.is_member()) {
+        const FileEntry& oa = cat.files[oe.dir];
+        const FileEntry& na = cat.files[ne.dir];
+        if (std::string_view(oa.name) != na.name || std::string_view(oa.ext) != na.ext) continue;
+      } else if (oe.is_member() != ne.is_member()) {
+        if (oe.size != ne.size || oe.date != ne.date) continue;
+      }
+      if (ne.comment.empty() && !oe.comment.empty()) ne.comment = oe.comment;
+      if (!oe.category.empty()) ne.category = oe.category;
+    }
+  }
+}
+
+// Takes back the disk's own .ID entry when the disk is given up early.
+void withdraw_id_entry(Context& ctx, const IndexRun& run) {
+  Catalog& cat = ctx.cat;
+  while (cat.file_count > run.first_file) {
+    FileEntry& e = cat.files[--cat.file_count];
+    e.comment.clear();
+    e.category.clear();
+  }
+}
+
+// After the menu of a disk without label: the name, or what to do instead.
+enum class Naming { kNamed, kNextDisk, kEnd };
+
+struct NameChoice {
+  Naming what = Naming::kEnd;
+  std::string name;
+  bool by_hand = false;  // typed with E (not ^E): the name is not on the disk
+};
+
+NameChoice name_unlabeled(Context& ctx, IndexRun& run, char letter, const std::string& root) {
+  Console& con = ctx.con;
+  scr_end_line(con);
+  scr_puts(con, "No volume name found, enter\n");
+  scr_puts(con, std::string("\fL\t  - to write a label on the disk in drive ") + letter + "\n");
+  scr_puts(con, "\fE\t  - to enter a name to use without writing on disk\n");
+  scr_puts(con, "\f^E\t - to enter a mixed-case name\n");
+  scr_puts(con, "\fD\t  - to list directory\n");
+  scr_puts(con, "\fENTER\t - to return to menu\n");
+  say(ctx, "Enter option L,E,^E,D,ENTER: ");
+  int key = get_key_answer(con, kNoDefault);
+  if (key == 'L') {
+    if (!write_volume_label(ctx, root)) return {};
+    auto label = FILEDIRX(ctx, run, root, kSelectVolume, kPassIndex);
+    if (disk_error(ctx) || !label) return {};
+    return {Naming::kNamed, *label, false};
+  }
+  if (key == 'E' || key == kCtrlE) {
+    say(ctx, "Enter name for this disk: ");
+    auto typed = getname(con, 11, key == 'E', "");
+    if (con.prm.esc_aborted) return {};
+    if (!typed) return {Naming::kNextDisk, {}, false};
+    return {Naming::kNamed, pad11(*typed), key == 'E'};
+  }
+  if (key == 'D' || key == kCtrlD) {
+    run.pager_lines = 1;
+    dvxifl(ctx, run, root, kPassList, false);
+    return {Naming::kNextDisk, {}, false};
+  }
+  return {};
+}
+
+NameChoice name_manual(Context& ctx, IndexRun& run, const std::optional<std::string>& label,
+                       bool mixed) {
+  run.label_date = run.label_time = 0;
+  if (label)
+    say(ctx, "Volume label is " + *label + " enter name in database if different: ");
+  else
+    say(ctx, "Disk is unlabeled, enter name to use in database: ");
+  auto typed = getname(ctx.con, 11, !mixed, "");
+  if (ctx.con.prm.esc_aborted) return {};
+  if (typed) return {Naming::kNamed, pad11(*typed), true};
+  if (label) return {Naming::kNamed, *label, true};
+  return {};
+}
+
+void print_sick_text(Context& ctx) {
+  scr_put_hl(ctx.con, std::string(crit_error_text(ctx.con.scr.crit_error)) + " error reading disk.\n");
+}
+
+void eject_if_changer(Context& ctx, char letter) {
+  if (ctx.os.drives.mount_of(letter).kind == platform::Mount::kChanger) ctx.os.drives.eject(letter);
+}
+
+// A disk error while the tree was read: a listing only reports it, an
+// indexing pass keeps what was read as the sick disk. Ends the run.
+int read_failed(Context& ctx, IndexRun& run, int mode, char letter) {
+  sick_disk(ctx, run, mode);
+  if (mode != kPassList) eject_if_changer(ctx, letter);
+  return 1;
+}
+
+}  // namespace
+
+void install_crit_handler(Context& ctx) {
+  ctx.os.drives.crit_error = 0;
+  ctx.con.scr.crit_error = 0;
+}
+
+bool disk_error(Context& ctx) {
+  if (ctx.os.drives.crit_error) ctx.con.scr.crit_error = ctx.os.drives.crit_error;
+  return ctx.con.scr.crit_error != 0;
+}
+
+const char* crit_error_text(int code) {
+  static const char* const texts[] = {
+      "Unknown",           "Write protect", "Unknown unit",   "Drive not ready",
+      "Unknown command",   "CRC",           "Bad request",    "Seek",
+      "Unknown media type", "Sector not found", "Printer out of paper (?\?\?)", "Write fault",
+      "Read fault",        "General failure", "Unknown",      "Unknown",
+      "Invalid disk change"};
+  if (code > 16) code = 15;
+  if (code < 1) code = 14;
+  return texts[code];
+}
+
+void sick_disk(Context& ctx, IndexRun& run, int mode) {
+  print_sick_text(ctx);
+  if (mode == kPassList) {
+    scr_message(ctx.con, "");
+    return;
+  }
+  Catalog& cat = ctx.cat;
+  set_disk_name(cat.disks[run.disk], kSickName);
+  complete_disk(ctx, run, mode);
+  ++cat.disk_count;
+  cat.unsaved = true;
+  scr_puts(ctx.con,
+           "Volume name changed to \"Sick Disk\" in database.\n"
+           "Any previous indexing of this disk has been preserved.\n"
+           "Suggest reviewing and then deleting database entry for\n");
+  scr_message(ctx.con, "volume \"Sick Disk\"");
+}
+
+std::optional<std::string> write_volume_label(Context& ctx, std::string_view root) {
+  Console& con = ctx.con;
+  say(ctx, "\nEnter desired volume name: ");
+  auto typed = getname(con, 11, true, "");
+  if (!typed) return std::nullopt;
+  std::string name = pad11(*typed);
+  if (check_drive(con, root)) return std::nullopt;
+  IndexRun run;
+  auto old = FILEDIRX(ctx, run, root, kSelectVolume, kPassIndex);
+  char letter = static_cast<char>(std::toupper(static_cast<uint8_t>(root.empty() ? 'A' : root[0])));
+  install_crit_handler(ctx);
+  int rc = ctx.os.drives.write_volume_label(letter, name, 0, 0);
+  if (old) {
+    if (rc != platform::kOk) {
+      scr_message(con, "Unable to change volume name");
+      return std::nullopt;
+    }
+    scr_puts(con, "Volume label changed to " + name + "\n");
+    return name;
+  }
+  if (rc != platform::kOk) {
+    scr_message(con, "Unable to write volume name");
+    return std::nullopt;
+  }
+  scr_puts(con, "New volume label " + name + " written\n");
+  return name;
+}
+
+int diskadd(Context& ctx, int mode) {
+  Console& con = ctx.con;
+  Catalog& cat = ctx.cat;
+  const Settings& set = ctx.set;
+  bool mixed = false;
+  if (mode == kPassDummy) {
+    if (!set.make_id_entries) {
+      scr_puts(con, "Must enable .ID entries to make dummy entries\n");
+      return 1;
+    }
+    scr_puts(con, "Making dummy entries into database (file names not entered)\n");
+  } else if (mode == kPassManual) {
+    say(ctx, "Indexing with manual name override.  Do you want mixed-case labels? ");
+    mixed = ask_yes_no(con, 0) == 1;
+  }
+  const std::string start_dir = normalise_start_dir(set.start_dir);
+
+  IndexRun run;
+  for (;;) {
+    const char letter = static_cast<char>(std::toupper(static_cast<uint8_t>(run.drive ? set.drive2 : set.drive1)));
+    const std::string root = drive_root(letter);
+    const std::string start = std::string{letter, ':'} + start_dir;
+    const std::string walk = start + "\\";
+
+    if (check_disk_room(ctx)) return 1;
+    if (cat.file_count >= cat.max_files) {
+      commit_file(ctx);  // no work slot left: the limit alert and the abort flag
+      return 1;
+    }
+    if (mode != kPassList) {
+      scr_end_line(con);
+      say(ctx, std::string("Hit space bar to read next disk from drive ") + letter +
+                   ", any other key if done: ");
+      if (get_key_answer(con, kNoDefault) != ' ') return 0;
+    }
+    if (check_drive(con, root)) return 1;
+    install_crit_handler(ctx);
+    ctx.idx.abort = false;
+
+    platform::DiskFree df = ctx.os.drives.disk_free(letter & 0x1F);
+    if (disk_error(ctx)) {
+      sick_disk(ctx, run, kPassList);
+      return 1;
+    }
+    if (df.sectors_per_cluster == 0xFFFF) {
+      scr_message(con, printf_text("Invalid indexing drive mode letter %c:", letter));
+      return 1;
+    }
+
+    run.pager_lines = 1;
+    auto label = FILEDIRX(ctx, run, root, kSelectVolume, mode);
+    if (disk_error(ctx)) {
+      sick_disk(ctx, run, kPassList);
+      return 1;
+    }
+
+    std::string name;
+    bool by_hand = false;
+    int old = -1;
+    if (mode != kPassList) {
+      NameChoice choice;
+      if (mode == kPassManual) {
+        choice = name_manual(ctx, run, label, mixed);
+      } else if (label) {
+        choice = {Naming::kNamed, *label, false};
+      } else {
+        choice = name_unlabeled(ctx, run, letter, root);
+      }
+      if (choice.what == Naming::kEnd) return 1;
+      if (choice.what == Naming::kNextDisk) continue;
+      name = choice.name;
+      by_hand = choice.by_hand;
+      scr_puts(con, "Volume name: " + name + "\n");
+
+      old = find_disk(cat, name);
+      if (old >= 0 && set.ask_replace) {
+        say(ctx, replace_question(ctx, old, run));
+        if (ask_yes_no(con, 1) != 1) return 1;
+      }
+    }
+
+    run.disk = cat.disk_count;
+    run.dir = 0;
+    run.first_file = cat.file_count;
+    run.first_subdir = cat.subdir_count;
+    if (mode != kPassList) {
+      DiskEntry& d = cat.disks[run.disk];
+      d = DiskEntry{};
+      set_disk_name(d, name);
+      d.date_indexed = static_cast<uint16_t>(ctx.prog.today_year * 512 + 0x6000 +
+                                             ctx.prog.today_month * 32 + ctx.prog.today_day);
+      uint64_t cluster = uint64_t{df.sectors_per_cluster} * df.bytes_per_sector;
+      d.bytes_total = clamp32(cluster * df.total_clusters);
+      d.bytes_free = clamp32(cluster * df.free_clusters);
+      if (set.make_id_entries) {
+        FileEntry& id = cat.file_slot();
+        id = FileEntry{};
+        id.ext[0] = 'I';
+        id.ext[1] = 'D';
+        id.date = run.label_date;
+        id.time = run.label_time;
+        id.disk = run.disk;
+        commit_file(ctx);
+      }
+    }
+    con.kbd.user_break = 0;
+
+    if (mode == kPassDummy) {
+      if (set.dummy_subdirs) {
+        dvxifl(ctx, run, root, kPassDummy, true);
+        if (disk_error(ctx)) return read_failed(ctx, run, mode, letter);
+      }
+      complete_disk(ctx, run, mode);
+    } else {
+      if (mode != kPassList) scr_puts(con, "Indexing...");
+      if (!start_dir.empty()) {
+        auto found = FILEDIRX(ctx, run, start, kSelectSubdirs, mode);
+        if (!found) {
+          withdraw_id_entry(ctx, run);
+          return 1;
+        }
+        if (disk_error(ctx)) return read_failed(ctx, run, mode, letter);
+        if ((*found)[0] == 0) {
+          withdraw_id_entry(ctx, run);
+          scr_message(con, "Starting subdirectory not found");
+          return 1;
+        }
+        if (mode != kPassList) {
+          if (cat.subdir_count >= cat.max_subdirs) {
+            commit_subdir(ctx);
+            withdraw_id_entry(ctx, run);
+            return 1;
+          }
+          SubdirEntry& s = cat.subdir_slot();
+          s.path = start_dir;
+          s.disk = run.disk;
+          run.dir = cat.subdir_count;
+          if (commit_subdir(ctx)) {
+            withdraw_id_entry(ctx, run);
+            return 1;
+          }
+        }
+      }
+      dvxifl(ctx, run, walk, mode, false);
+      if (disk_error(ctx)) return read_failed(ctx, run, mode, letter);
+      if (mode == kPassList) return 0;
+      scr_end_line(con);
+      complete_disk(ctx, run, mode);
+    }
+
+    ++cat.disk_count;
+    const int added = mode == kPassDummy ? 1 : cat.file_count - run.first_file;
+    if (old >= 0) {
+      carry_comments(ctx, old, run);
+      if (remove_disk(ctx, name, "replaced ", 0))
+        scr_message(con, "Internal error, unable to remove old disk from database");
+    }
+    cat.unsaved = true;
+    ctx.prog.previous_subset = false;
+    eject_if_changer(ctx, letter);
+    run.drive ^= 1;
+    if (by_hand) scr_puts(con, "Name used but not written to disk\n");
+    uint64_t avail = ctx.os.memory.available();
+    if (avail < kLowMemory)
+      scr_message(con, printf_text("Warning, only %lu bytes of memory left", static_cast<unsigned long>(avail)),
+                  kMsgNoAlert | kMsgNoWait);
+    if (ctx.idx.abort) return 1;
+    if (set.auto_comment) {
+      // The new disk's entries are the last ones of the file table (also
+      // after the old copy was removed). The comment editor opens on this
+      // list once it exists.
+      for (int i = 0; i < added; ++i) cat.selection[i] = static_cast<uint16_t>(cat.file_count - added + i);
+      if (added == 0) scr_puts(con, "No files for auto-commenting\n");
+    }
+  }
+}
+
+int list_directory(Context& ctx) {
+  Console& con = ctx.con;
+  say(ctx, std::string("Hit return for all files on disk ") +
+               static_cast<char>(std::toupper(static_cast<uint8_t>(ctx.set.drive1))) +
+               ", or enter path and file spec\n");
+  auto spec = getname(con, 60, true, "");
+  if (con.prm.esc_aborted) return 1;
+  if (spec) {
+    IndexRun run;
+    if (!check_drive(con, *spec)) FILEDIRX(ctx, run, *spec, kSelectFiles, kPassList);
+  } else {
+    diskadd(ctx, kPassList);
+  }
+  scr_message(con, "Hit any key to return to menu...", kMsgLastRow | kMsgNoAlert | kMsgNoWait);
+  for (int key = get_key(con); key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight;)
+    key = get_key(con);
+  return 0;
+}
+
+int label_disk(Context& ctx) {
+  Console& con = ctx.con;
+  const std::string root = drive_root(static_cast<char>(std::toupper(static_cast<uint8_t>(ctx.set.label_drive))));
+  if (check_drive(con, root)) return 1;
+  IndexRun run;
+  auto label = FILEDIRX(ctx, run, root, kSelectVolume, kPassIndex);
+  if (label)
+    scr_puts(con, "\nVolume name: " + *label);
+  else
+    scr_puts(con, "\nDisk is not labeled");
+  return write_volume_label(ctx, root) ? 0 : 1;
+}
+
+}  // namespace dv
