@@ -74,6 +74,8 @@ struct MenuRef {
 // title length, cursor_offset = index of the current item (the engine keeps
 // it, so a menu reopens where it was left), up/down/left/right = box left
 // column, top row, right column, bottom row; kind = kMenuLabel.
+// Tables give all eighteen fields, `{}` for an unused value or extra (the
+// build warns about missing initialisers).
 struct MenuItem {
   const char* text = "";
   uint8_t last = 0;
@@ -113,7 +115,7 @@ MenuTables& menu_tables(Context& ctx);
 // Every menu's header, for walks over all tables.
 std::vector<MenuItem*> all_menus(Context& ctx);
 
-// Activation modes of menu_item_do.
+// How an item was activated (decides where the bar goes afterwards).
 enum MenuMode : int { kModeEnter = 0, kModeSpace = 1, kModeHotKey = 2, kModeTyped = 3 };
 
 // Runs `menu` until a return item (or Escape with no return item) leaves it.
@@ -124,7 +126,7 @@ int menu_do(Context& ctx, MenuItem* menu, bool status_hook = false);
 void menu_item_draw(Context& ctx, const MenuItem& item);
 // Activates an item: 0 stay and move on, 1 leave the menu, 2 redraw the
 // whole menu, 3 stay on the item and sound the alert.
-int menu_item_do(Context& ctx, MenuItem& item, int mode);
+int menu_item_do(Context& ctx, MenuItem& item);
 
 // The command dispatcher: the command's own result for commands 3, 9 and
 // 15, 0 for the other commands, 1 for a number it does not know.
