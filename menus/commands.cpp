@@ -1,0 +1,102 @@
+// The command dispatcher: menu items carry command numbers as data, and this
+// table maps each number to the entry routine of the part that owns it.
+#include <iterator>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "core/catalog.h"
+#include "core/database.h"
+#include "indexing/indexing.h"
+#include "menus/config.h"
+#include "menus/menu.h"
+
+namespace dv {
+
+namespace {
+
+using Handler = int (*)(Context&, int argument);
+
+struct Command {
+  int number;
+  Handler run;      // null: not built yet, answers as an unknown number
+  bool own_result;  // the dispatcher passes the command's result on
+};
+
+// Start-up's routines sit above the menus and are reached through hooks.
+int banner(Context& ctx, int) {
+  if (!ctx.hooks.show_banner) return 1;
+  ctx.hooks.show_banner(ctx);
+  return 0;
+}
+
+int quit(Context& ctx, int argument) {
+  return ctx.hooks.quit_program ? ctx.hooks.quit_program(ctx, argument == 1) : 1;
+}
+
+int shell(Context& ctx, int) { return ctx.hooks.push_to_dos ? ctx.hooks.push_to_dos(ctx) : 1; }
+
+constexpr Command kCommands[] = {
+    {1, banner, false},
+    {2, nullptr, false},  // addcom
+    {3, [](Context& ctx, int a) { return apply_size_limits(ctx, a); }, true},
+    {4, [](Context& ctx, int a) { return diskadd(ctx, a); }, false},
+    {5,
+     [](Context& ctx, int) {
+       scr_apply_display(ctx.con, ctx.con.scr.menu_method);
+       return 0;
+     },
+     false},
+    {6, shell, false},
+    {7, quit, false},
+    {8, nullptr, false},  // list_files
+    {9, [](Context& ctx, int a) { return getconf(ctx, a); }, true},
+    {10, [](Context& ctx, int a) { return getdvx(ctx, a); }, false},
+    {11, [](Context& ctx, int) { return label_disk(ctx); }, false},
+    {12, nullptr, false},  // print_labels
+    {13, [](Context& ctx, int) { return list_directory(ctx); }, false},
+    {14, [](Context& ctx, int a) { return edit_macros(ctx.con, a); }, false},
+    {15, nullptr, true},   // read_printer_def
+    {16, nullptr, false},  // purge_dups
+    {17, [](Context& ctx, int) { return save_config(ctx); }, false},
+    {18, [](Context& ctx, int) { return save_database(ctx); }, false},
+    {19, nullptr, false},  // clear_catalog
+    {20, nullptr, false},  // remove_disks
+    {21, nullptr, false},  // rename_disk
+    {22,
+     [](Context& ctx, int) {
+       show_statistics(ctx);
+       return 0;
+     },
+     false},
+    {23, nullptr, false},  // multi-column analysis listings
+    {24, nullptr, false},  // list_columns
+    {25, nullptr, false},  // vollist
+    {26, nullptr, false},  // quick volume list
+    {27, nullptr, false},  // dvimport
+    {28, nullptr, false},  // set_colours
+    {29,
+     [](Context& ctx, int) {
+       apply_date_style(ctx);
+       return 0;
+     },
+     false},
+};
+
+const Command* find_command(int number) {
+  for (const Command& c : kCommands)
+    if (c.number == number) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+bool command_known(int number) { return find_command(number) != nullptr; }
+
+int run_command(Context& ctx, int number, int argument) {
+  const Command* c = find_command(number);
+  if (c == nullptr || c->run == nullptr) return 1;
+  const int result = c->run(ctx, argument);
+  return c->own_result ? result : 0;
+}
+
+}  // namespace dv

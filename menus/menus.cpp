@@ -1,0 +1,25 @@
+// The main program's entry points into the menus: the main menu loop, the
+// size-limits menu run from start-up, and the hooks the menus provide.
+#include "menus/menus.h"
+
+#include "menus/config.h"
+#include "menus/menu.h"
+
+namespace dv {
+
+void run_main_menu(Context& ctx) {
+  // Escape leaves the main menu (it has no return item); it is simply run
+  // again, which redraws it. The program ends through the quit commands.
+  for (;;) menu_do(ctx, menu_tables(ctx).main, true);
+}
+
+void run_size_limits_menu(Context& ctx) {
+  if (MenuItem* menu = menu_tables(ctx).find("Database size limits")) menu_do(ctx, menu, false);
+}
+
+void install_menu_hooks(Context& ctx) {
+  install_config_hooks(ctx);
+  ctx.hooks.size_limits_menu = run_size_limits_menu;
+}
+
+}  // namespace dv
