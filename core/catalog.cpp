@@ -1,2 +1,367 @@
-// Placeholder until this area is built.
-namespace dv {}
+// The catalogue's shared operations: committing new entries, removing a
+// disk with its entries, freeing, the lookups, the statistics display, and
+// the size limits that size the tables (with the start-up configuration and
+// database load bound to them).
+#include "core/catalog.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "core/context.h"
+#include "core/database.h"
+
+namespace dv {
+namespace {
+
+constexpr int kDiskNameLen = 11;
+
+// printf into a new string (messages with numbers).
+[[gnu::format(printf, 1, 2)]] std::string format(const char* fmt, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+std::string padded_name(std::string_view name) {
+  std::string s(name.substr(0, kDiskNameLen));
+  s.resize(kDiskNameLen, ' ');
+  return s;
+}
+
+// The shared reached-limit stop of commit_file, commit_subdir and
+// check_disk_room.
+int limit_reached(Context& ctx, int max, const char* what) {
+  scr_message(ctx.con, format("Reached limit of %d %s", max, what), 0);
+  ctx.idx.abort = true;
+  return 1;
+}
+
+// Commits the work slot of a table holding `count` of `max` entries.
+int commit(Context& ctx, uint16_t& count, uint16_t max, const char* what) {
+  if (count + 1 < max) {
+    ++count;
+    return 0;
+  }
+  return limit_reached(ctx, max, what);
+}
+
+// Memory the tables take, counted per entry as the stored records and their
+// string references; the default limits by free memory (the 119000-byte
+// threshold) are chosen on the same scale.
+constexpr uint64_t kFileEntryBytes = 33;  // 25 stored bytes + two references
+constexpr uint64_t kSelectionBytes = 2;
+constexpr uint64_t kSubdirBytes = 6;      // path reference + disk index
+constexpr uint64_t kDiskBytes = 28;
+
+uint64_t table_bytes(int files, int subdirs, int disks) {
+  return static_cast<uint64_t>(files) * (kFileEntryBytes + kSelectionBytes) +
+         static_cast<uint64_t>(subdirs) * kSubdirBytes + static_cast<uint64_t>(disks) * kDiskBytes;
+}
+
+void release_tables(Catalog& cat) {
+  cat.files = {};
+  cat.selection = {};
+  cat.subdirs = {};
+  cat.disks = {};
+  cat.max_files = cat.max_subdirs = cat.max_disks = 0;
+  cat.file_count = cat.disk_count = cat.subdir_count = 0;
+}
+
+// A limit as the tables can hold it: at least one entry, at most 16384.
+int clamp_limit(int v) { return std::clamp(v, 1, kMaxTable); }
+
+// Allocates the tables in the order files, selection, subdirectories,
+// disks. False when memory is short (nothing is kept then).
+bool allocate_tables(Context& ctx) {
+  Catalog& cat = ctx.cat;
+  const Settings& s = ctx.set;
+  if (table_bytes(s.limit_files, s.limit_subdirs, s.limit_disks) > ctx.os.memory.available())
+    return false;
+  try {
+    cat.files.assign(static_cast<size_t>(s.limit_files), FileEntry{});
+    cat.selection.assign(static_cast<size_t>(s.limit_files), 0);
+    cat.subdirs.assign(static_cast<size_t>(s.limit_subdirs), SubdirEntry{});
+    cat.disks.assign(static_cast<size_t>(s.limit_disks), DiskEntry{});
+  } catch (const std::bad_alloc&) {
+    release_tables(cat);
+    return false;
+  }
+  cat.max_files = static_cast<uint16_t>(s.limit_files);
+  cat.max_subdirs = static_cast<uint16_t>(s.limit_subdirs);
+  cat.max_disks = static_cast<uint16_t>(s.limit_disks);
+  return true;
+}
+
+// The plain database read (no merge question: the catalogue is empty, or
+// the reload goes on from the merge question already asked). A program may
+// put its own reader in the hook.
+void load_database(Context& ctx) {
+  if (ctx.hooks.getdvx)
+    ctx.hooks.getdvx(ctx, 0);
+  else
+    getdvx(ctx, 0);
+}
+
+bool limits_differ(const Context& ctx) {
+  const Settings& s = ctx.set;
+  const Catalog& c = ctx.cat;
+  return s.limit_files != c.max_files || s.limit_subdirs != c.max_subdirs ||
+         s.limit_disks != c.max_disks;
+}
+
+}  // namespace
+
+void set_disk_name(DiskEntry& d, std::string_view name) {
+  std::string s = padded_name(name);
+  std::copy(s.begin(), s.end(), d.name);
+  d.name[kDiskNameLen] = 0;
+}
+
+std::string disk_name(const DiskEntry& d) {
+  return std::string(d.name, strnlen(d.name, kDiskNameLen));
+}
+
+void free_catalog(Context& ctx) {
+  Catalog& cat = ctx.cat;
+  if (cat.disk_count > 0)
+    scr_message(ctx.con, "Freeing previously used space...", kMsgNoAlert | kMsgNoWait);
+  for (auto& sd : cat.subdirs) sd = SubdirEntry{};
+  for (auto& f : cat.files) f = FileEntry{};
+  cat.file_count = cat.disk_count = cat.subdir_count = 0;
+}
+
+void make_root_entry(Context& ctx) {
+  Catalog& cat = ctx.cat;
+  if (cat.subdirs.empty()) return;  // no tables
+  cat.subdirs[0] = SubdirEntry{"Root", 0};
+  cat.subdir_count = 1;
+}
+
+int commit_file(Context& ctx) {
+  return commit(ctx, ctx.cat.file_count, ctx.cat.max_files, "files");
+}
+
+int commit_subdir(Context& ctx) {
+  return commit(ctx, ctx.cat.subdir_count, ctx.cat.max_subdirs, "subdirectories");
+}
+
+int check_disk_room(Context& ctx) {
+  if (ctx.cat.disk_count < ctx.cat.max_disks) return 0;
+  return limit_reached(ctx, ctx.cat.max_disks, "disks");
+}
+
+int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int start) {
+  Catalog& cat = ctx.cat;
+  const std::string want = padded_name(name);
+  int t = -1;
+  for (int i = std::max(start, 0); i < cat.disk_count; ++i) {
+    if (want == std::string_view(cat.disks[i].name, kDiskNameLen)) {
+      t = i;
+      break;
+    }
+  }
+  if (t < 0) return 1;
+
+  std::string line = "Volume ";
+  line += disk_name(cat.disks[t]);
+  line += ' ';
+  line += verb;
+  scr_puts(ctx.con, line);
+
+  --cat.disk_count;
+  std::move(cat.disks.begin() + t + 1, cat.disks.begin() + cat.disk_count + 1, cat.disks.begin() + t);
+  cat.disks[cat.disk_count] = DiskEntry{};
+
+  // Files: one pass that drops the disk's entries and renumbers the later
+  // disks' entries (their archive indices shift by the entries gone so far).
+  int gone = 0;
+  for (int i = 0; i < cat.file_count; ++i) {
+    FileEntry& f = cat.files[i];
+    int d = f.disk_index();
+    if (d == t) {
+      ++gone;
+      continue;
+    }
+    if (d > t) {
+      f.disk = static_cast<uint16_t>((f.disk & MEMBER_FLAG) | (d - 1));
+      if (f.is_member()) f.dir = static_cast<uint16_t>(f.dir - gone);
+    }
+    if (gone > 0) cat.files[i - gone] = std::move(f);
+  }
+  for (int i = cat.file_count - gone; i < cat.file_count; ++i) cat.files[i] = FileEntry{};
+  cat.file_count = static_cast<uint16_t>(cat.file_count - gone);
+
+  // Subdirectories after the root.
+  int dropped = 0;
+  int first = -1;
+  for (int i = 1; i < cat.subdir_count; ++i) {
+    SubdirEntry& sd = cat.subdirs[i];
+    if (sd.disk == t) {
+      if (first < 0) first = i;
+      ++dropped;
+      continue;
+    }
+    if (sd.disk > t) --sd.disk;
+    if (dropped > 0) cat.subdirs[i - dropped] = std::move(sd);
+  }
+  for (int i = cat.subdir_count - dropped; i < cat.subdir_count; ++i) cat.subdirs[i] = SubdirEntry{};
+  if (dropped > 0) {
+    for (int i = 0; i < cat.file_count; ++i) {
+      FileEntry& f = cat.files[i];
+      if (!f.is_member() && f.dir >= first) f.dir = static_cast<uint16_t>(f.dir - dropped);
+    }
+  }
+  cat.subdir_count = static_cast<uint16_t>(cat.subdir_count - dropped);
+  cat.unsaved = true;
+  return 0;
+}
+
+int first_file_of_disk(const Context& ctx, int d) {
+  const Catalog& cat = ctx.cat;
+  if (cat.file_count == 0) return 0;
+  int lo = 0;
+  int hi = cat.file_count - 1;
+  while (hi - lo > 1) {
+    int mid = (lo + hi) / 2;
+    if (cat.files[mid].disk_index() < d)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return cat.files[lo].disk_index() == d ? lo : hi;
+}
+
+bool no_disks_guard(Context& ctx) {
+  if (ctx.cat.disk_count != 0) return false;
+  scr_message(ctx.con, "No disks in database", kMsgNoWait);
+  return true;
+}
+
+bool no_files_guard(Context& ctx) {
+  if (ctx.cat.file_count != 0) return false;
+  scr_message(ctx.con, "No files in database", kMsgNoWait);
+  return true;
+}
+
+long free_memory(const Context& ctx) {
+  // The largest figure the 10-column field shows.
+  return static_cast<long>(std::min<uint64_t>(ctx.os.memory.available(), INT_MAX));
+}
+
+void show_statistics(Context& ctx) {
+  const Catalog& c = ctx.cat;
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "%10d  files          (%d max)\n%10d  subdirectories (%d max)\n%10d  disks          "
+                "(%d max)\n%10ld  bytes of (contiguous) memory remaining.\n\nCurrent database name: %s",
+                c.file_count, c.max_files, c.subdir_count, c.max_subdirs, c.disk_count, c.max_disks,
+                free_memory(ctx), ctx.prog.db_file_name.c_str());
+  scr_end_line(ctx.con);
+  scr_puts(ctx.con, buf);
+}
+
+void set_default_settings(Context& ctx) {
+  ctx.set = Settings{};
+
+  // The configured settings that the console keeps (the screen, keyboard and
+  // miscellaneous menus). The method, geometry and colours come from the
+  // display detection and stay as it left them.
+  KeyboardState& k = ctx.con.kbd;
+  k.ibm_fkeys = 1;
+  k.bios_keyboard = 0;
+  k.invert_pages = 0;
+  k.use_mouse = 0;
+  k.mouse_sensitivity = 50;
+  ScreenState& s = ctx.con.scr;
+  s.alarm_off = 0;
+  s.dos_prompts = 0;
+  s.snow = 0;
+  s.raw_mode = 0;
+  s.bios_size = 0;
+  s.size_ax = s.size_bx = s.exit_ax = s.exit_bx = 0;
+  ctx.con.wrap_indent = ctx.set.wrap_indent;
+  ctx.con.prm.date_style = ctx.set.date_style;
+  // The configuration item table, where the program has one, has the last
+  // word on every other default.
+  if (ctx.hooks.config_defaults) ctx.hooks.config_defaults(ctx);
+
+  const bool roomy = ctx.os.memory.available() > 119000;
+  ctx.set.limit_files = roomy ? 3000 : 1000;
+  ctx.set.limit_subdirs = roomy ? 600 : 200;
+  ctx.set.limit_disks = roomy ? 300 : 100;
+}
+
+int apply_size_limits(Context& ctx, int mode) {
+  Catalog& cat = ctx.cat;
+  Settings& s = ctx.set;
+  Console& con = ctx.con;
+
+  if (mode == 0) {
+    release_tables(cat);
+    set_default_settings(ctx);
+  }
+  if (mode == 0 || mode == 3) {
+    int r = ctx.hooks.getconf ? ctx.hooks.getconf(ctx, 1) : 1;
+    if (r != 0) ctx.prog.db_name_given = false;
+  }
+
+  // Clamped first, so that a value above the largest table does not count
+  // as a change against the capacity it was clamped to last time.
+  s.limit_files = clamp_limit(s.limit_files);
+  s.limit_subdirs = clamp_limit(s.limit_subdirs);
+  s.limit_disks = clamp_limit(s.limit_disks);
+
+  bool changed = mode == 0 || limits_differ(ctx);
+  if (changed && cat.disk_count > 0 && mode != 3) {
+    scr_message(con,
+                "Size limits cannot be changed with a database in memory.\n"
+                "Do you want to erase data in memory? ",
+                kMsgNoAlert | kMsgNoWait);
+    if (ask_yes_no(con, 0) != 1) {
+      s.limit_files = cat.max_files;
+      s.limit_subdirs = cat.max_subdirs;
+      s.limit_disks = cat.max_disks;
+      changed = false;
+    }
+  }
+
+  if (changed) {
+    if (cat.has_tables()) free_catalog(ctx);
+    release_tables(cat);
+    ctx.prog.previous_subset = false;
+    if (!allocate_tables(ctx)) {
+      release_tables(cat);
+      scr_message(con, "Not enough memory.  Do you want to give up and return to DOS? ", kMsgNoWait);
+      if (ask_yes_no(con, 0) == 1) {
+        scr_restore(con);
+        program_exit(con, 1);
+      }
+      return 1;
+    }
+    make_root_entry(ctx);
+  }
+
+  if (mode == 6) show_statistics(ctx);
+
+  if (mode == 0 || mode == 3) {
+    if (mode == 3) {
+      ctx.prog.db_file_name = merge_file_name(".DIR", ctx.prog.cnf_file_name, "");
+      ctx.prog.db_name_given = true;
+      cat.unsaved = false;
+    }
+    load_database(ctx);
+    ctx.prog.db_name_given = false;
+  }
+  return 0;
+}
+
+}  // namespace dv

@@ -1,8 +1,23 @@
 // The catalogue: fixed-capacity tables of disks, subdirectories and files,
 // the selection list, and the operations that add, remove and free entries.
+//
+// Ordering rules that every change to the tables keeps (removal, merging and
+// the lookups rely on them):
+//  1. The file entries of one disk are contiguous and the groups follow the
+//     disk order; new disks and their entries are appended at the end.
+//  2. Within a disk entries are in indexing order: the root .ID entry first
+//     (when made), an archive's members right after the archive's entry.
+//  3. A member's `dir` is lower than its own index and names a non-member
+//     entry of the same disk.
+//  4. The subdirectory entries of one disk are contiguous and follow the
+//     disk order, after entry 0 (the root shared by every disk).
+//  5. For a non-member, `dir` is 0 or names a subdirectory of its own disk.
+// New entries are built in the work slot (index file_count / subdir_count)
+// and kept only through commit_file / commit_subdir.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dv {
@@ -65,16 +80,39 @@ struct Catalog {
 void set_disk_name(DiskEntry& d, std::string_view name);
 std::string disk_name(const DiskEntry& d);
 
+// Releases every path, comment and category and sets the three counts to 0
+// (the tables stay). Shows "Freeing previously used space..." when disks
+// were present. Callers that keep the tables call make_root_entry next.
 void free_catalog(Context& ctx);
+// Subdirectory entry 0 becomes "Root" on disk 0; subdir_count becomes 1.
 void make_root_entry(Context& ctx);
+// Keep the entry built in the work slot: 0, or 1 (after the "Reached limit"
+// alert, with ctx.idx.abort set and the entry dropped) when the table would
+// leave no work slot. So at most max - 1 entries are ever committed.
 int commit_file(Context& ctx);
 int commit_subdir(Context& ctx);
+// Before a new disk: 0, or 1 (alert, abort set) when the disk table is full.
 int check_disk_room(Context& ctx);
+// Removes the first disk at or after index `start` whose 11-character name
+// equals `name` (padded to 11), with its entries and subdirectories, keeping
+// the ordering rules. Prints "Volume <name> <verb>". 1 when none matched.
 int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int start);
+// Index of the first file entry of disk d (meaningful when it has one).
 int first_file_of_disk(const Context& ctx, int d);
+// True (after a warning without a wait) when there are no disks / files.
 bool no_disks_guard(Context& ctx);
 bool no_files_guard(Context& ctx);
 void show_statistics(Context& ctx);
+// Free bytes as the statistics and the low-memory checks show them.
+long free_memory(const Context& ctx);
+// The configuration defaults: every setting of ctx.set, the console's
+// configured keyboard and screen settings, and the size limits chosen by
+// free memory (3000/600/300 above 119000 bytes, else 1000/200/100).
+void set_default_settings(Context& ctx);
+// Applies the size limits. Modes: 0 start-up (defaults, configuration read,
+// allocation, database load), 3 reload with the configuration file, 5 apply
+// only, 6 apply and show the statistics. 0 on success; 1 when the tables
+// could not be allocated and the user chose to stay (capacities are then 0).
 int apply_size_limits(Context& ctx, int mode);
 
 }  // namespace dv
