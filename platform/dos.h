@@ -14,10 +14,12 @@ enum DosError : int {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kInvalidDrive = 15,
+  kNotSameDevice = 17,
   kNoMoreFiles = 18,
   kWriteFault = 29,
   kReadFault = 30,
   kGeneralFailure = 31,
+  kFail = 83,  // the critical-error handler answered "fail": see crit_error
 };
 
 // Critical-error codes as the logic receives them in crit_error (DOS error

@@ -15,6 +15,16 @@ struct Mount {
   enum Kind { kNone, kDirectory, kChanger } kind = kNone;
   std::vector<std::string> disks;  // host paths; one for a plain directory
   size_t current = 0;              // disk in the drive; == disks.size(): empty
+  bool read_only = false;          // write-protected even where the host allows writes
+};
+
+// A drive's volume label: up to 11 code page 437 characters and the packed
+// date and time DOS keeps with it (0 when the host has none).
+struct VolumeLabel {
+  bool present = false;
+  std::string name;
+  uint16_t date = 0;
+  uint16_t time = 0;
 };
 
 // Free space as DOS reports it (function 36h).
@@ -57,6 +67,31 @@ class Drives {
 
   // Changers: the next disk goes in; after the last the drive is empty.
   void eject(char letter);
+
+  // The host directory of the disk in the drive, or "" when the letter is
+  // not mounted or the drive is empty. Does not check that it still exists.
+  std::string root(char letter) const;
+  // kOk when the disk in the drive can be accessed; otherwise sets
+  // crit_error (kCritNotReady for an empty changer or a vanished directory)
+  // and returns kFail, or kInvalidDrive for a letter that is not mounted.
+  int check_ready(char letter);
+  // True when writes to the drive must be refused with kCritWriteProtect:
+  // the mount is marked read-only or the host file system is read-only.
+  bool write_protected(char letter) const;
+  // Marks a mounted letter read-only (or writable again).
+  void set_read_only(char letter, bool read_only);
+
+  // The volume label of the disk in the drive: `.dvxlabel` in the root (its
+  // first line, at most 11 characters, dated by its modification time);
+  // without it, for a root that is a mount point, the host file system's
+  // label in upper case with date and time 0. kOk (label.present false when
+  // the disk has none), kInvalidDrive, or kFail with crit_error set.
+  int read_volume_label(char letter, VolumeLabel& label);
+  // Writes the label as `.dvxlabel`, dated `date`/`time` (both 0: now); an
+  // empty name removes the label. A write-protected drive sets crit_error to
+  // kCritWriteProtect and returns kAccessDenied; kWriteFault when the host
+  // refuses the write.
+  int write_volume_label(char letter, std::string_view name, uint16_t date, uint16_t time);
 
   // Critical-error code of the last access that failed like a hardware
   // error (DOS error code + 1), as the installed handler would store it.

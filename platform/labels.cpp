@@ -1,0 +1,162 @@
+// Volume labels of directory drives: the `.dvxlabel` file in the drive's
+// root, or for a root that is a mount point the host file system's own label
+// (read only). Labels are code page 437, at most 11 characters.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/hostfs.h"
+
+namespace dv::platform {
+namespace {
+
+constexpr size_t kLabelMax = 11;
+
+bool is_mount_point(const std::string& root, const struct stat& st) {
+  struct stat up {};
+  if (stat(host_join(root, "..").c_str(), &up) != 0) return false;
+  return up.st_dev != st.st_dev || up.st_ino == st.st_ino;
+}
+
+// udev writes unusual bytes of a label as \xHH in the link name.
+std::string unescape_udev(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
+      out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string host_fs_label(const std::string& root, const struct stat& st) {
+#ifdef FS_IOC_GETFSLABEL
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[FSLABEL_MAX + 1] = {};
+    int r = ioctl(fd, FS_IOC_GETFSLABEL, buf);
+    ::close(fd);
+    if (r == 0 && buf[0]) return std::string(buf, strnlen(buf, FSLABEL_MAX));
+  }
+#endif
+  DIR* d = opendir("/dev/disk/by-label");
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    struct stat dev {};
+    std::string link = std::string("/dev/disk/by-label/") + e->d_name;
+    if (stat(link.c_str(), &dev) == 0 && S_ISBLK(dev.st_mode) && dev.st_rdev == st.st_dev) {
+      found = unescape_udev(e->d_name);
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// Up to 11 code page 437 characters of host text.
+std::string label_text(std::string_view utf8) {
+  std::string s = utf8_to_cp437(utf8, '?');
+  if (s.size() > kLabelMax) s.resize(kLabelMax);
+  return s;
+}
+
+void set_mtime(const std::string& path, uint16_t date, uint16_t time) {
+  struct tm lt {};
+  lt.tm_year = (date >> 9) + 80;
+  lt.tm_mon = ((date >> 5) & 0x0F) - 1;
+  lt.tm_mday = date & 0x1F;
+  lt.tm_hour = time >> 11;
+  lt.tm_min = (time >> 5) & 0x3F;
+  lt.tm_sec = (time & 0x1F) * 2;
+  lt.tm_isdst = -1;
+  time_t t = mktime(&lt);
+  if (t == static_cast<time_t>(-1)) return;
+  struct timespec ts[2] = {{0, UTIME_OMIT}, {t, 0}};
+  utimensat(AT_FDCWD, path.c_str(), ts, 0);
+}
+
+}  // namespace
+
+int Drives::read_volume_label(char letter, VolumeLabel& label) {
+  label = VolumeLabel{};
+  if (int rc = check_ready(letter)) return rc;
+  const std::string base = root(letter);
+  const std::string file = host_join(base, kLabelFile);
+
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[256];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    struct stat st {};
+    int fst = fstat(fd, &st);
+    ::close(fd);
+    if (n < 0) {
+      int crit = crit_for_errno(errno);
+      crit_error = crit ? crit : kCritGeneralFailure;
+      return kFail;
+    }
+    std::string_view text(buf, static_cast<size_t>(n));
+    text = text.substr(0, text.find_first_of("\r\n"));
+    label.name = label_text(text);
+    label.present = !label.name.empty();
+    if (label.present && fst == 0) pack_host_time(st.st_mtime, label.date, label.time);
+    return kOk;
+  }
+  if (errno == EIO) {
+    crit_error = kCritReadFault;
+    return kFail;
+  }
+
+  struct stat st {};
+  if (stat(base.c_str(), &st) != 0 || !is_mount_point(base, st)) return kOk;
+  std::string name = host_fs_label(base, st);
+  if (name.empty()) return kOk;
+  label.name = cp437_upper(label_text(name));
+  label.present = true;
+  return kOk;
+}
+
+int Drives::write_volume_label(char letter, std::string_view name, uint16_t date, uint16_t time) {
+  if (int rc = check_ready(letter)) return rc;
+  if (write_protected(letter)) {
+    crit_error = kCritWriteProtect;
+    return kAccessDenied;
+  }
+  const std::string file = host_join(root(letter), kLabelFile);
+  if (name.size() > kLabelMax) name = name.substr(0, kLabelMax);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.empty()) {
+    if (unlink(file.c_str()) != 0 && errno != ENOENT) return dos_error_for_errno(errno, true);
+    return kOk;
+  }
+  DosFile f;
+  int rc = f.open_host(file, OpenMode::kWrite);
+  if (rc != kOk) {
+    if (int crit = crit_for_errno(errno)) crit_error = crit;
+    return rc;
+  }
+  rc = f.write(cp437_to_utf8(name) + "\n");
+  int closed = f.close();
+  if (rc != kOk || closed != kOk) return kWriteFault;
+  if (date != 0 || time != 0) set_mtime(file, date, time);
+  return kOk;
+}
+
+}  // namespace dv::platform

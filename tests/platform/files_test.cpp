@@ -1,0 +1,183 @@
+// Files through the drive table: text-mode conversion both ways, buffered
+// binary I/O with seeks, a full disk found at close, write-protected drives,
+// and delete/rename/exists.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include "platform/dos.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "tests/support/harness.h"
+
+namespace dv::platform {
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(drives.mount('A', dir.path().string())); }
+  void TearDown() override { DosFile::set_write_limit_for_tests(-1); }
+
+  std::string read_all(std::string_view dos_path, bool text) {
+    DosFile f;
+    EXPECT_EQ(f.open(drives, dos_path, OpenMode::kRead, text), kOk);
+    std::string out;
+    char buf[7];  // small, so reads cross line ends and buffer ends
+    size_t got = 0;
+    while (f.read(buf, sizeof buf, got) == kOk && got > 0) out.append(buf, got);
+    return out;
+  }
+
+  test::TempDir dir;
+  Drives drives;
+};
+
+TEST_F(FilesTest, TextModeReadsLineEndsAndStopsAtCtrlZ) {
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"one\r\ntwo\r\n", "one\ntwo\n"},
+      {"lone\rcr\n", "lone\rcr\n"},
+      {"end\r", "end\r"},
+      {"a\r\nb\x1A" "after", "a\nb"},
+      {"\x1A", ""},
+      {"\r\r\n", "\r\n"},
+  };
+  for (const auto& c : cases) {
+    dir.write("T.TXT", c.bytes);
+    EXPECT_EQ(read_all("A:\\T.TXT", true), c.text) << c.bytes;
+    EXPECT_EQ(read_all("A:\\T.TXT", false), c.bytes);
+  }
+  // getc sees the same conversion, and -1 stays -1 after the end.
+  dir.write("G.TXT", std::string("x\r\ny\x1Az"));
+  DosFile f;
+  ASSERT_EQ(f.open(drives, "a:\\g.txt", OpenMode::kRead, true), kOk);
+  std::string got;
+  for (int c; (c = f.getc()) >= 0;) got += static_cast<char>(c);
+  EXPECT_EQ(got, "x\ny");
+  EXPECT_EQ(f.getc(), -1);
+  EXPECT_FALSE(f.error());
+}
+
+TEST_F(FilesTest, TextModeWritesCrLf) {
+  DosFile f;
+  ASSERT_EQ(f.open(drives, "A:\\OUT.TXT", OpenMode::kWrite, true), kOk);
+  EXPECT_EQ(f.write("line 1\nline 2\n\n"), kOk);
+  EXPECT_EQ(f.close(), kOk);
+  EXPECT_EQ(dir.read("OUT.TXT"), "line 1\r\nline 2\r\n\r\n");
+  ASSERT_EQ(f.open(drives, "A:\\OUT.TXT", OpenMode::kAppend, true), kOk);
+  EXPECT_EQ(f.write("more\n"), kOk);
+  EXPECT_EQ(f.close(), kOk);
+  EXPECT_EQ(read_all("A:\\OUT.TXT", true), "line 1\nline 2\n\nmore\n");
+}
+
+TEST_F(FilesTest, BinaryStreamsAcrossBuffersWithSeeks) {
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7);
+  DosFile f;
+  ASSERT_EQ(f.open(drives, "A:\\BIG.BIN", OpenMode::kWrite), kOk);
+  EXPECT_EQ(f.write(data.substr(0, 1000)), kOk);
+  EXPECT_EQ(f.write(data.substr(1000)), kOk);
+  EXPECT_EQ(f.size(), 200000);
+  EXPECT_EQ(f.close(), kOk);
+  EXPECT_EQ(dir.read("BIG.BIN"), data);
+
+  // Read a little, then seek relative to where the caller is (not where the
+  // read-ahead left the host position) and overwrite in place.
+  ASSERT_EQ(f.open(drives, "A:\\BIG.BIN", OpenMode::kReadWrite), kOk);
+  char buf[10];
+  size_t got = 0;
+  ASSERT_EQ(f.read(buf, 10, got), kOk);
+  ASSERT_EQ(got, 10u);
+  int64_t pos = -1;
+  ASSERT_EQ(f.seek(5, SEEK_CUR, pos), kOk);
+  EXPECT_EQ(pos, 15);
+  EXPECT_EQ(f.getc(), static_cast<uint8_t>(data[15]));
+  EXPECT_EQ(f.write("XY"), kOk);
+  ASSERT_EQ(f.seek(-3, SEEK_END, pos), kOk);
+  EXPECT_EQ(pos, 199997);
+  EXPECT_EQ(f.close(), kOk);
+  std::string expect = data;
+  expect.replace(16, 2, "XY");
+  EXPECT_EQ(dir.read("BIG.BIN"), expect);
+}
+
+TEST_F(FilesTest, FullDiskIsAWriteFault) {
+  // Small writes stay in the buffer: the failure shows at close.
+  DosFile::set_write_limit_for_tests(10);
+  DosFile f;
+  ASSERT_EQ(f.open(drives, "A:\\FULL.DAT", OpenMode::kWrite), kOk);
+  EXPECT_EQ(f.write("0123456789abcdef"), kOk);
+  EXPECT_EQ(f.close(), kWriteFault);
+  EXPECT_EQ(dir.read("FULL.DAT"), "0123456789");
+
+  // A write large enough to flush fails at once, and every later one too.
+  DosFile::set_write_limit_for_tests(1000);
+  ASSERT_EQ(f.open(drives, "A:\\FULL.DAT", OpenMode::kWrite), kOk);
+  EXPECT_EQ(f.write(std::string(100000, 'x')), kWriteFault);
+  EXPECT_TRUE(f.error());
+  EXPECT_EQ(f.write("y"), kWriteFault);
+  EXPECT_EQ(f.close(), kWriteFault);
+
+  DosFile::set_write_limit_for_tests(-1);
+  ASSERT_EQ(f.open(drives, "A:\\FULL.DAT", OpenMode::kWrite), kOk);
+  EXPECT_EQ(f.write("fine"), kOk);
+  EXPECT_EQ(f.close(), kOk);
+}
+
+TEST_F(FilesTest, OpenErrors) {
+  dir.mkdir("SUB");
+  struct Case {
+    const char* path;
+    OpenMode mode;
+    int rc;
+  } cases[] = {
+      {"A:\\MISSING.TXT", OpenMode::kRead, kFileNotFound},
+      {"A:\\NODIR\\X.TXT", OpenMode::kWrite, kPathNotFound},
+      {"A:\\SUB", OpenMode::kRead, kAccessDenied},
+      {"A:\\SUB", OpenMode::kWrite, kAccessDenied},
+      {"A:\\*.TXT", OpenMode::kWrite, kAccessDenied},
+      {"Q:\\X.TXT", OpenMode::kRead, kInvalidDrive},
+  };
+  for (const auto& c : cases) {
+    DosFile f;
+    EXPECT_EQ(f.open(drives, c.path, c.mode), c.rc) << c.path;
+    EXPECT_FALSE(f.is_open());
+  }
+  EXPECT_EQ(drives.crit_error, kCritNone);
+}
+
+TEST_F(FilesTest, WriteProtectedDriveRefusesChanges) {
+  dir.write("KEEP.TXT", "keep");
+  drives.set_read_only('A', true);
+  DosFile f;
+  EXPECT_EQ(f.open(drives, "A:\\NEW.TXT", OpenMode::kWrite), kAccessDenied);
+  EXPECT_EQ(drives.crit_error, kCritWriteProtect);
+  drives.crit_error = 0;
+  EXPECT_EQ(f.open(drives, "A:\\KEEP.TXT", OpenMode::kReadWrite), kAccessDenied);
+  EXPECT_EQ(dos_delete(drives, "A:\\KEEP.TXT"), kAccessDenied);
+  EXPECT_EQ(dos_rename(drives, "A:\\KEEP.TXT", "A:\\OTHER.TXT"), kAccessDenied);
+  EXPECT_EQ(drives.crit_error, kCritWriteProtect);
+  // Reading is fine.
+  EXPECT_EQ(read_all("A:\\KEEP.TXT", false), "keep");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "NEW.TXT"));
+}
+
+TEST_F(FilesTest, DeleteRenameExists) {
+  dir.write("old name.txt", "x");
+  dir.write("TAKEN.TXT", "y");
+  EXPECT_TRUE(dos_exists(drives, "A:\\OLDNAM~1.TXT"));
+  EXPECT_TRUE(dos_exists(drives, "a:/old name.txt"));
+  EXPECT_FALSE(dos_exists(drives, "A:\\NOPE"));
+  EXPECT_EQ(dos_rename(drives, "A:\\OLDNAM~1.TXT", "A:\\TAKEN.TXT"), kAccessDenied);
+  EXPECT_EQ(dos_rename(drives, "A:\\OLDNAM~1.TXT", "B:\\X.TXT"), kNotSameDevice);
+  EXPECT_EQ(dos_rename(drives, "A:\\OLDNAM~1.TXT", "A:\\NEW.TXT"), kOk);
+  EXPECT_EQ(dir.read("NEW.TXT"), "x");
+  EXPECT_EQ(dos_delete(drives, "A:\\new.txt"), kOk);
+  EXPECT_EQ(dos_delete(drives, "A:\\NEW.TXT"), kFileNotFound);
+  dir.mkdir("D");
+  EXPECT_EQ(dos_delete(drives, "A:\\D"), kAccessDenied);
+}
+
+}  // namespace
+}  // namespace dv::platform
