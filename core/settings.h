@@ -1,6 +1,7 @@
 // The program-wide settings that are not the console's own (those live in
 // ScreenState and KeyboardState). Names as the configuration menus give them;
-// the defaults here are the built-in ones.
+// the initial values here equal the defaults of the configuration item
+// table (menus/config_items.cpp), which a test checks.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -47,10 +48,14 @@ struct Settings {
   // Output format.
   int blank_between_headers = 0, blank_after_headers = 0, name_style = 0, date_style = 0;
   int archive_delim = 0, comment_delim = 0, width_subdir = 0, width_archive = 0, width_comment = 0;
-  int comments_first = 0, comment_new_line = 0, max_wrap_lines = 2, wrap_indent = 0;
+  int comments_first = 0, comment_new_line = 0, max_wrap_lines = 2;
+  // "Indentation for Wrapped lines" lives in the console (Console::wrap_indent),
+  // where the screen writers expand the continuation mark; this copy is not
+  // loaded, saved or shown and is kept only until its last reader goes.
+  int wrap_indent = 0;
   // Reserved entries of the configuration file, kept as read.
-  std::array<uint8_t, 2> reserved_yes_no{};
-  std::array<uint16_t, 6> reserved_numbers{};
+  std::array<int, 2> reserved_yes_no{};
+  std::array<int, 6> reserved_numbers{};
 };
 
 }  // namespace dv

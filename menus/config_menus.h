@@ -1,6 +1,9 @@
 // The configuration menus: tables for the menu engine, built once per
-// context into its MenuTables.
+// context into its MenuTables. Their layout lives here; which setting each
+// item shows comes from the configuration item table.
 #pragma once
+#include <vector>
+
 #include "menus/menu.h"
 
 namespace dv {
@@ -10,5 +13,11 @@ namespace dv {
 // menus link to that header as their submenu, so it is built first. The
 // "Database size limits" menu is found by its title (MenuTables::find).
 MenuItem* build_config_menus(Context& ctx, MenuTables& tables);
+
+// The context's "Primary Configuration Menu" and "Database size limits" menu.
+MenuItem* primary_config_menu(Context& ctx);
+MenuItem* size_limits_menu(Context& ctx);
+// The twelve configuration menus' headers, the primary menu first.
+std::vector<MenuItem*> config_menus(Context& ctx);
 
 }  // namespace dv
