@@ -1,0 +1,499 @@
+// Loading, merging and saving the catalogue as a database file, with the
+// checks and repairs made while reading and the .BAK handling of the save.
+#include "core/database.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "console/keyboard.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "core/dbformat.h"
+#include "platform/dos.h"
+
+namespace dv {
+namespace {
+
+constexpr int kAlertWait = 0;
+constexpr int kAlertNoWait = kMsgNoWait;
+constexpr int kQuietWait = kMsgNoAlert;
+constexpr int kQuiet = kMsgNoAlert | kMsgNoWait;
+
+constexpr long long kStreamBuffer = 2048;
+// What one string costs the heap besides its characters.
+constexpr long long kStringOverhead = 16;
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, pattern, args...);
+  return buf;
+}
+
+// "Hit any key to return to menu..." on the last row; arrow keys do not end
+// the wait.
+void hit_any_key_menu(Console& con) {
+  scr_message(con, "Hit any key to return to menu...", kMsgLastRow | kQuiet);
+  for (;;) {
+    int k = get_key(con);
+    if (k != kKeyUp && k != kKeyDown && k != kKeyLeft && k != kKeyRight) return;
+  }
+}
+
+std::string_view name_of(const DiskEntry& d) { return std::string_view(d.name, 11); }
+
+// The catalogue after a plain read that did not complete: empty, with the
+// root entry (tables permitting).
+void leave_empty(Context& ctx) {
+  ctx.cat.disk_count = ctx.cat.file_count = 0;
+  if (ctx.cat.has_tables()) make_root_entry(ctx);
+}
+
+// One read of one file into the catalogue: the slots it fills and what the
+// messages need.
+class Loader {
+ public:
+  Loader(Context& ctx, bool merging) : ctx_(ctx), cat_(ctx.cat), merging_(merging) {
+    if (merging_) {
+      a_ = cat_.disk_count;
+      b_ = cat_.file_count;
+      c_ = cat_.subdir_count;
+    }
+  }
+
+  // Reads the open file; 0 when the catalogue took it.
+  int run(platform::DosFile& f);
+
+ private:
+  enum Outcome { kDone, kReadError, kStop, kNoMemory };
+
+  Outcome read_all(platform::DosFile& f);
+  Outcome read_header(platform::DosFile& f);
+  Outcome read_file(platform::DosFile& f, int i);
+  void check_subdir(const FileEntry& e);
+  void check_member(FileEntry& e, int i);
+  bool archive_ok(uint16_t dir, int i, int v) const;
+  bool take(size_t bytes);
+  void release();
+
+  Context& ctx_;
+  Catalog& cat_;
+  bool merging_;
+  int a_ = 0, b_ = 0, c_ = 0;     // offsets: slots already in use
+  int nd_ = 0, ns_ = 0, nf_ = 0;  // totals after this read
+  int last_disk_ = -1, last_subdir_ = -1, last_file_ = -1;  // for the read error
+  bool release1_ = false;
+  bool drop_root_ = false;  // a merge skips the file's root record
+  long long budget_ = 0;  // free memory left for this read's strings
+  int v_ = 0;             // disk of the last entry with a valid disk index
+  bool subdir_reported_ = false, member_reported_ = false, cut_ = false;
+  int last_reindexed_ = -1;
+};
+
+bool Loader::take(size_t bytes) {
+  long long cost = static_cast<long long>(bytes) + kStringOverhead;
+  if (budget_ < cost) return false;
+  budget_ -= cost;
+  return true;
+}
+
+// Releases what this read stored; the counts were not touched yet.
+void Loader::release() {
+  for (int i = c_; i <= last_subdir_; ++i) std::string().swap(cat_.subdirs[i].path);
+  for (int i = b_; i < last_file_; ++i) {
+    std::string().swap(cat_.files[i].comment);
+    std::string().swap(cat_.files[i].category);
+  }
+}
+
+int Loader::run(platform::DosFile& f) {
+  Console& con = ctx_.con;
+  budget_ = free_memory(ctx_);
+  Outcome out = kNoMemory;
+  if (budget_ >= kStreamBuffer) {
+    budget_ -= kStreamBuffer;
+    scr_puts(con, "\nLoading from ");
+    scr_puts(con, ctx_.prog.db_file_name);
+    scr_puts(con, "...");
+    out = read_all(f);
+  }
+  if (out != kDone) {
+    f.close();
+    if (out == kReadError)
+      scr_message(con, format("Error reading database, nv, ns, nf = %d, %d, %d.", last_disk_,
+                              last_subdir_, last_file_),
+                  kAlertWait);
+    if (out == kNoMemory)
+      scr_message(con, "Out of memory in routine getdvx, quit and restart recommended", kAlertWait);
+    release();
+    if (!merging_) leave_empty(ctx_);
+    return 1;
+  }
+
+  cat_.disk_count = static_cast<uint16_t>(nd_);
+  cat_.subdir_count = static_cast<uint16_t>(ns_);
+  cat_.file_count = static_cast<uint16_t>(nf_);
+  // A file without even its root record still gets the shared root.
+  if (cat_.subdir_count == 0) make_root_entry(ctx_);
+
+  if (f.close() != platform::kOk)
+    scr_message(con, "\nError closing file", kAlertWait);
+  else
+    scr_puts(con, "\n\nDatabase load completed");
+  if (cut_) scr_message(con, "Warning, long comment(s) were found and truncated", kAlertWait);
+  cat_.unsaved = merging_;
+  if (last_reindexed_ >= 0) hit_any_key_menu(con);
+  if (merging_ && ctx_.hooks.list_duplicate_volumes) ctx_.hooks.list_duplicate_volumes(ctx_);
+  return 0;
+}
+
+Loader::Outcome Loader::read_header(platform::DosFile& f) {
+  Console& con = ctx_.con;
+  DbVariant variant;
+  std::string text;
+  int r = db_read_magic(f, variant, text);
+  if (r == kDbShort) return kReadError;
+  if (r == kDbNotMagic) {
+    scr_message(con, format("%s is not a DIRVAULT database!", ctx_.prog.db_file_name.c_str()),
+                kAlertWait);
+    return kStop;
+  }
+  if (variant == DbVariant::kLarge) {
+    scr_message(con, "This database requires DIRVAULT/Extended", kAlertWait);
+    return kStop;
+  }
+  if (db_read_version(f, text, release1_) != kDbOk) return kReadError;
+
+  DbCounts n;
+  if (db_read_counts(f, DbVariant::kOrdinary, n) != kDbOk) return kReadError;
+  // A merge does not take over the file's root entry.
+  const int root = merging_ && n.subdirs > 0 ? 1 : 0;
+  nd_ = a_ + static_cast<int>(n.disks);
+  ns_ = c_ + static_cast<int>(n.subdirs) - root;
+  nf_ = b_ + static_cast<int>(n.files);
+  if (!cat_.has_tables() || nd_ > cat_.max_disks || ns_ > cat_.max_subdirs || nf_ > cat_.max_files) {
+    scr_message(con,
+                format("Database too large, requires %d files, %d subdirectories, %d disks", nf_,
+                       ns_, nd_),
+                kAlertNoWait);
+    scr_message(con, "Configuration info must be changed to read this database.", kQuietWait);
+    return kStop;
+  }
+  drop_root_ = root != 0;
+  return kDone;
+}
+
+Loader::Outcome Loader::read_all(platform::DosFile& f) {
+  if (Outcome h = read_header(f); h != kDone) return h;
+
+  for (int i = a_; i < nd_; ++i) {
+    last_disk_ = i;
+    DbDisk d;
+    if (db_read_disk(f, DbVariant::kOrdinary, d) != kDbOk) return kReadError;
+    disk_from_record(d, cat_.disks[i]);
+  }
+  std::string path;
+  if (drop_root_) {
+    uint32_t disk;
+    if (db_read_subdir(f, DbVariant::kOrdinary, disk, path) != kDbOk) return kReadError;
+  }
+  for (int i = c_; i < ns_; ++i) {
+    uint32_t disk;
+    if (db_read_subdir(f, DbVariant::kOrdinary, disk, path) != kDbOk) return kReadError;
+    if (!take(path.size())) return kNoMemory;
+    cat_.subdirs[i].path = path;
+    cat_.subdirs[i].disk = static_cast<uint16_t>(disk + a_);
+    last_subdir_ = i;
+  }
+  v_ = a_;
+  for (int i = b_; i < nf_; ++i) {
+    last_file_ = i;
+    // Entries need a disk of this file to belong to.
+    if (nd_ == a_) return kReadError;
+    if (Outcome r = read_file(f, i); r != kDone) return r;
+  }
+  last_file_ = nf_;
+  return kDone;
+}
+
+Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
+  DbFileFixed r;
+  uint8_t marker;
+  if (db_read_file_fixed(f, DbVariant::kOrdinary, r, marker) != kDbOk) return kReadError;
+  FileEntry e;
+  file_from_record(r, DbVariant::kOrdinary, e);
+  if (merging_) {
+    e.disk = static_cast<uint16_t>(e.disk + a_);
+    if (e.is_member())
+      e.dir = static_cast<uint16_t>(e.dir + b_);
+    else if (e.dir > 0)
+      e.dir = static_cast<uint16_t>(e.dir + c_ - 1);
+  }
+  check_subdir(e);
+  check_member(e, i);
+  // Out-of-range indices would send later lookups outside the tables.
+  if (!e.is_member() && e.dir >= ns_) e.dir = 0;
+  if (e.disk_index() >= nd_) e.disk = static_cast<uint16_t>(v_ | (e.disk & MEMBER_FLAG));
+
+  std::string text;
+  bool present;
+  if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, kDbCommentMax, text, present) != kDbOk)
+    return kReadError;
+  if (text.size() > static_cast<size_t>(ctx_.set.max_comment_len)) {
+    text.resize(static_cast<size_t>(ctx_.set.max_comment_len));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    cut_ = true;
+  }
+  if (!text.empty()) {
+    if (!take(text.size())) return kNoMemory;
+    e.comment = std::move(text);
+  }
+  v_ = e.disk_index();
+
+  if (!release1_) {
+    if (db_read_marker(f, marker) != kDbOk) return kReadError;
+    if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, kDbCategoryMax, text, present) != kDbOk)
+      return kReadError;
+    if (!text.empty()) {
+      if (!take(text.size())) return kNoMemory;
+      e.category = std::move(text);
+    }
+  }
+  cat_.files[i] = std::move(e);
+  return kDone;
+}
+
+// Reports, once per read, a file entry whose subdirectory is missing or
+// belongs to another disk.
+void Loader::check_subdir(const FileEntry& e) {
+  if (subdir_reported_ || e.is_member() || e.dir == 0) return;
+  const int d = e.disk_index();
+  if (e.dir < ns_ && cat_.subdirs[e.dir].disk == d) return;
+  subdir_reported_ = true;
+  // The disk named: the entry's own, else the one after the last valid disk
+  // met (where the bad entries most likely begin), else that last one.
+  int shown = d < nd_ ? d : v_ + 1 < nd_ ? v_ + 1 : v_;
+  Console& con = ctx_.con;
+  scr_puts(con, "\nInconsistent subdirectory info found starting at disk ");
+  if (shown < nd_) scr_puts(con, name_of(cat_.disks[shown]));
+  scr_puts(con, "\nContact QMX for help with data recovery");
+  hit_any_key_menu(con);
+}
+
+// True when `dir` names an earlier non-member entry of disk v.
+bool Loader::archive_ok(uint16_t dir, int i, int v) const {
+  return dir < i && !cat_.files[dir].is_member() && cat_.files[dir].disk_index() == v;
+}
+
+// A member must follow its archive on the same disk. One on another disk is
+// moved to the disk of the entries before it; one whose archive is missing
+// there becomes an ordinary file in that disk's root, and the disk is named
+// for reindexing.
+void Loader::check_member(FileEntry& e, int i) {
+  if (!e.is_member()) return;
+  if (e.disk_index() == v_ && archive_ok(e.dir, i, v_)) return;
+  Console& con = ctx_.con;
+  if (!member_reported_) {
+    member_reported_ = true;
+    scr_message(con,
+                "Invalid volume number found for archive file member(s).  Attempting\n"
+                "repair, some disks may be flagged for reindexing",
+                kAlertWait);
+  }
+  e.disk = static_cast<uint16_t>(v_ | MEMBER_FLAG);
+  if (archive_ok(e.dir, i, v_)) return;
+  e.disk = static_cast<uint16_t>(v_);
+  e.dir = 0;
+  if (v_ != last_reindexed_) {
+    last_reindexed_ = v_;
+    scr_puts(con, "Please reindex ");
+    scr_puts(con, name_of(cat_.disks[v_]));
+  }
+}
+
+// The plain read, or the merge once it has been decided.
+int read_database(Context& ctx) {
+  Console& con = ctx.con;
+  std::string& name = ctx.prog.db_file_name;
+  if (!ctx.prog.db_name_given) {
+    scr_newline(con);
+    if (ask_db_file_name(con, 0, name) != 0) return 1;
+  }
+  ctx.prog.db_name_given = false;
+  if (check_drive(con, name) != 0) return 1;
+  platform::DosFile f;
+  if (f.open(ctx.os.drives, name, platform::OpenMode::kRead) != platform::kOk) {
+    scr_message(con,
+                format("File %s not found, any in-memory\ndata preserved, default name updated",
+                       name.c_str()),
+                kAlertWait);
+    return 1;
+  }
+  ctx.prog.previous_subset = false;
+  if (!ctx.prog.merging) free_catalog(ctx);
+  return Loader(ctx, ctx.prog.merging).run(f);
+}
+
+bool same_name(std::string_view x, std::string_view y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(x[i])) != std::toupper(static_cast<unsigned char>(y[i])))
+      return false;
+  return true;
+}
+
+// Start of the last path component.
+size_t base_start(std::string_view path) {
+  size_t p = path.find_last_of("\\/:");
+  return p == std::string_view::npos ? 0 : p + 1;
+}
+
+// The file the new database is written to before it takes the real name:
+// in the same directory, so that the final rename stays on one drive.
+std::string temp_name(std::string_view db_name) {
+  std::string dir(db_name.substr(0, base_start(db_name)));
+  std::string t = dir + "DVSAVE.$$$";
+  if (same_name(t, db_name)) t = dir + "DVSAVE.$$1";
+  return t;
+}
+
+// Replaces `to` by `from`: a plain rename, or, where the platform refuses
+// to rename over an existing file, the old one goes first.
+int replace_file(platform::Drives& drives, const std::string& from, const std::string& to) {
+  if (platform::dos_rename(drives, from, to) == platform::kOk) return 0;
+  if (!platform::dos_exists(drives, to) || platform::dos_delete(drives, to) != platform::kOk) return 1;
+  return platform::dos_rename(drives, from, to) == platform::kOk ? 0 : 1;
+}
+
+// Writes the catalogue to `path`; removes it again on any failure.
+int write_temp(Context& ctx, const std::string& path) {
+  Console& con = ctx.con;
+  platform::Drives& drives = ctx.os.drives;
+  platform::DosFile f;
+  if (f.open(drives, path, platform::OpenMode::kWrite) != platform::kOk) {
+    scr_message(con, format("Unable to open file %s for output", ctx.prog.db_file_name.c_str()),
+                kAlertWait);
+    return 1;
+  }
+  scr_puts(con, "\nSaving to file ");
+  scr_puts(con, ctx.prog.db_file_name);
+  scr_puts(con, "...");
+  if (db_write_catalog(f, ctx.cat) != 0) {
+    scr_message(con, "Error writing file", kAlertWait);
+    f.close();
+    platform::dos_delete(drives, path);
+    return 1;
+  }
+  if (f.close() != platform::kOk) {
+    scr_message(con, "Error closing file", kAlertWait);
+    platform::dos_delete(drives, path);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string backup_name(std::string_view db_name) {
+  size_t base = base_start(db_name);
+  size_t dot = db_name.find('.', base);
+  std::string out(db_name.substr(0, dot));
+  return out + ".BAK";
+}
+
+int getdvx(Context& ctx, int mode) {
+  Console& con = ctx.con;
+  // Whoever asks the merge question ends the merge; a read nested in the
+  // configuration reload of mode 1 keeps the one already under way.
+  bool owns_merge = false;
+  struct EndMerge {
+    Context& ctx;
+    bool& owns;
+    ~EndMerge() {
+      if (owns) ctx.prog.merging = false;
+    }
+  } end_merge{ctx, owns_merge};
+
+  if (ctx.cat.disk_count > 0 && !ctx.prog.merging) {
+    scr_message(con, "\nMerge with in-memory database? ", kQuiet);
+    if (ask_yes_no(con, -1) == 1) {
+      ctx.prog.merging = owns_merge = true;
+    } else if (ctx.cat.unsaved) {
+      scr_message(con,
+                  "\nDatabase has not been saved, reading will destroy the in-memory data.\n"
+                  "Do you want to do this? ",
+                  kAlertNoWait);
+      if (ask_yes_no(con, 0) != 1) return 1;
+    }
+  }
+  if (mode == 1) {
+    if (ask_file_name(con, 0, ctx.prog.cnf_file_name) != 0) return 1;
+    return apply_size_limits(ctx, 3);
+  }
+  return read_database(ctx);
+}
+
+int save_database(Context& ctx) {
+  Console& con = ctx.con;
+  platform::Drives& drives = ctx.os.drives;
+  std::string& name = ctx.prog.db_file_name;
+  if (no_disks_guard(ctx)) return 1;
+  if (ask_db_file_name(con, 1, name) != 0) return 1;
+  if (check_blank_name(con, name) != 0) return 1;
+  const std::string bak = backup_name(name);
+  const bool make_bak = ctx.set.make_bak != 0;
+  if (make_bak && same_name(name, bak)) {
+    scr_message(con, "You don't really want to use .BAK as the file extension do you?", kAlertWait);
+    return 1;
+  }
+  if (check_drive(con, name) != 0) return 1;
+
+  platform::DosFile probe;
+  const bool exists = probe.open(drives, name, platform::OpenMode::kRead) == platform::kOk;
+  probe.close();
+  if (exists && !make_bak) {
+    scr_puts(con, name);
+    scr_puts(con, " already exists, OK to overwrite it (Y/N)? ");
+    if (ask_yes_no(con, -1) != 1) {
+      scr_message(con, "Database not saved", kQuietWait);
+      return 1;
+    }
+  }
+
+  // Nothing of the old files is touched until the new one is complete.
+  const std::string temp = temp_name(name);
+  if (write_temp(ctx, temp) != 0) return 1;
+  if (exists && make_bak) {
+    if (platform::dos_exists(drives, bak)) {
+      if (platform::dos_delete(drives, bak) != platform::kOk) {
+        scr_message(con, "Unable to erase old .BAK file, new file not saved", kAlertWait);
+        platform::dos_delete(drives, temp);
+        return 1;
+      }
+      scr_puts(con, "Erasing old .BAK file\n");
+    }
+    if (platform::dos_rename(drives, name, bak) != platform::kOk) {
+      scr_message(con,
+                  format("Unable to rename %s as %s, new file not saved", name.c_str(), bak.c_str()),
+                  kAlertWait);
+      platform::dos_delete(drives, temp);
+      return 1;
+    }
+    scr_puts(con, "Old file renamed ");
+    scr_puts(con, bak);
+    scr_puts(con, "\n");
+  }
+  if (replace_file(drives, temp, name) != 0) {
+    scr_message(con,
+                format("Unable to rename %s as %s, new file not saved", temp.c_str(), name.c_str()),
+                kAlertWait);
+    platform::dos_delete(drives, temp);
+    return 1;
+  }
+  scr_puts(con, "\nReady\n");
+  ctx.cat.unsaved = false;
+  return 0;
+}
+
+}  // namespace dv

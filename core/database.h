@@ -1,0 +1,30 @@
+// The main program's database commands: loading (and merging) a database
+// file into the catalogue, and writing the catalogue back with its .BAK.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+
+namespace dv {
+
+// "Get or merge database" (mode 0; also the start-up load) and "^G get
+// database and CNF file" (mode 1, which reloads the configuration through
+// apply_size_limits mode 3, and that loads the database again in mode 0).
+// With disks in memory it first asks whether to merge. Uses and updates
+// ctx.prog.db_file_name / db_name_given. A failed plain read leaves an
+// empty catalogue with its root entry; a failed merge leaves the catalogue
+// as it was. 0 when a file was read (repairs and warnings included), 1 when
+// the command ended without one.
+int getdvx(Context& ctx, int mode);
+
+// "Write database to disk". The new file is written beside the old one under
+// a temporary name and takes the database name only once it is complete, so
+// that a failed write leaves the previous file (and its .BAK) as they were.
+// 0 when saved (`unsaved` cleared), 1 otherwise (`unsaved` kept).
+int save_database(Context& ctx);
+
+// The database name with its extension replaced by ".BAK".
+std::string backup_name(std::string_view db_name);
+
+}  // namespace dv

@@ -1,0 +1,270 @@
+// Record reader and writer of the database file, shared by the main program's
+// load and save and by the companion programs' streaming copies.
+#include "core/dbformat.h"
+
+#include <cstring>
+
+#include "core/textline.h"
+#include "platform/dos.h"
+
+namespace dv {
+namespace {
+
+// Disk record offsets (the file count is the variant's width).
+constexpr size_t kDiskName = 0, kDiskTotal = 11, kDiskFree = 15, kDiskFiles = 19;
+// File record offsets.
+constexpr size_t kFileName = 0, kFileExt = 9, kFileDate = 13, kFileTime = 15, kFileSize = 17,
+                 kFileDisk = 21;
+constexpr size_t kMaxFixed = 29;
+
+// Reads exactly n bytes; a short read is kDbShort.
+int read_exact(platform::DosFile& f, void* buf, size_t n) {
+  auto* p = static_cast<uint8_t*>(buf);
+  size_t have = 0;
+  while (have < n) {
+    size_t got = 0;
+    if (f.read(p + have, n - have, got) != platform::kOk || got == 0) return kDbShort;
+    have += got;
+  }
+  return kDbOk;
+}
+
+uint32_t get_word(const uint8_t* p, DbVariant v) {
+  return v == DbVariant::kLarge ? get_le32(p) : get_le16(p);
+}
+void put_word(uint8_t* p, DbVariant v, uint32_t value) {
+  if (v == DbVariant::kLarge)
+    put_le32(p, value);
+  else
+    put_le16(p, static_cast<uint16_t>(value));
+}
+
+int read_word(platform::DosFile& f, DbVariant v, uint32_t& value) {
+  uint8_t b[4];
+  if (read_exact(f, b, db_word_size(v)) != kDbOk) return kDbShort;
+  value = get_word(b, v);
+  return kDbOk;
+}
+
+// A line as the readers will take it back: at most `limit` characters and
+// no line feed inside. Copies only when the text needs it.
+int write_line(platform::DosFile& f, std::string_view text, size_t limit) {
+  if (text.size() > limit) text = text.substr(0, limit);
+  if (text.find('\n') == std::string_view::npos) return write_text_line(f, text) == 0 ? 0 : 1;
+  std::string safe(text);
+  for (char& c : safe)
+    if (c == '\n') c = ' ';
+  return write_text_line(f, safe) == 0 ? 0 : 1;
+}
+
+int write_marked(platform::DosFile& f, std::optional<std::string_view> text, size_t limit) {
+  if (!text) return f.write(" ", 1) == platform::kOk ? 0 : 1;
+  if (f.write("C", 1) != platform::kOk) return 1;
+  return write_line(f, *text, limit);
+}
+
+// Copies a C string into a fixed field, zero-filling after its terminator;
+// the last byte always stays a terminator.
+template <size_t N>
+void copy_clean(char (&dst)[N], const char* src) {
+  size_t n = strnlen(src, N - 1);
+  std::memcpy(dst, src, n);
+  std::memset(dst + n, 0, N - n);
+}
+
+}  // namespace
+
+int db_read_magic(platform::DosFile& f, DbVariant& variant, std::string& magic) {
+  if (!read_text_line(f, magic, kDbMagicMax + 1)) return kDbShort;
+  if (magic == kDbMagic) {
+    variant = DbVariant::kOrdinary;
+  } else if (magic == kDbMagicLarge) {
+    variant = DbVariant::kLarge;
+  } else {
+    return kDbNotMagic;
+  }
+  return kDbOk;
+}
+
+int db_read_version(platform::DosFile& f, std::string& version, bool& release1) {
+  if (!read_text_line(f, version, kDbVersionMax + 1)) return kDbShort;
+  release1 = !version.empty() && version[0] == '1';
+  return kDbOk;
+}
+
+int db_read_counts(platform::DosFile& f, DbVariant v, DbCounts& c, int* got) {
+  uint32_t* fields[3] = {&c.disks, &c.subdirs, &c.files};
+  for (int i = 0; i < 3; ++i) {
+    if (got) *got = i;
+    if (read_word(f, v, *fields[i]) != kDbOk) return kDbShort;
+  }
+  if (got) *got = 3;
+  return kDbOk;
+}
+
+int db_read_disk(platform::DosFile& f, DbVariant v, DbDisk& d) {
+  uint8_t b[32];
+  const size_t w = db_word_size(v);
+  if (read_exact(f, b, db_disk_record_size(v)) != kDbOk) return kDbShort;
+  std::memcpy(d.name, b + kDiskName, 11);
+  d.name[11] = 0;
+  d.bytes_total = get_le32(b + kDiskTotal);
+  d.bytes_free = get_le32(b + kDiskFree);
+  d.file_count = get_word(b + kDiskFiles, v);
+  const uint8_t* rest = b + kDiskFiles + w;
+  d.subdir_count = get_le16(rest);
+  d.date_indexed = get_le16(rest + 2);
+  d.bootable = static_cast<char>(rest[4]);
+  return kDbOk;
+}
+
+int db_read_subdir(platform::DosFile& f, DbVariant v, uint32_t& disk, std::string& path) {
+  if (read_word(f, v, disk) != kDbOk) return kDbShort;
+  return read_text_line(f, path, kDbPathMax + 1) ? kDbOk : kDbShort;
+}
+
+int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_t& comment_marker) {
+  uint8_t b[kMaxFixed + 1];
+  const size_t n = db_file_fixed_size(v);
+  // The comment marker is read with the fixed part: one read per record.
+  if (read_exact(f, b, n + 1) != kDbOk) return kDbShort;
+  std::memcpy(r.name, b + kFileName, sizeof r.name);
+  std::memcpy(r.ext, b + kFileExt, sizeof r.ext);
+  r.date = get_le16(b + kFileDate);
+  r.time = get_le16(b + kFileTime);
+  r.size = get_le32(b + kFileSize);
+  r.disk = get_word(b + kFileDisk, v);
+  r.dir = get_word(b + kFileDisk + db_word_size(v), v);
+  comment_marker = b[n];
+  return kDbOk;
+}
+
+int db_read_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit,
+                        std::string& text, bool& present) {
+  present = rule == DbMarkers::kOnlyC ? marker == 'C' : marker != ' ';
+  if (!present) {
+    text.clear();
+    return kDbOk;
+  }
+  return read_text_line(f, text, limit + 1) ? kDbOk : kDbShort;
+}
+
+int db_read_marker(platform::DosFile& f, uint8_t& marker) {
+  int c = f.getc();
+  if (c < 0) return kDbShort;
+  marker = static_cast<uint8_t>(c);
+  return kDbOk;
+}
+
+int db_write_header(platform::DosFile& f, DbVariant v, const DbCounts& c) {
+  std::string_view magic = v == DbVariant::kLarge ? kDbMagicLarge : kDbMagic;
+  if (write_text_line(f, magic) != 0 || write_text_line(f, kDbVersion) != 0) return 1;
+  uint8_t b[12];
+  const size_t w = db_word_size(v);
+  put_word(b, v, c.disks);
+  put_word(b + w, v, c.subdirs);
+  put_word(b + 2 * w, v, c.files);
+  return f.write(b, 3 * w) == platform::kOk ? 0 : 1;
+}
+
+int db_write_disk(platform::DosFile& f, DbVariant v, const DbDisk& d) {
+  uint8_t b[32];
+  const size_t w = db_word_size(v);
+  std::memcpy(b + kDiskName, d.name, 11);
+  put_le32(b + kDiskTotal, d.bytes_total);
+  put_le32(b + kDiskFree, d.bytes_free);
+  put_word(b + kDiskFiles, v, d.file_count);
+  uint8_t* rest = b + kDiskFiles + w;
+  put_le16(rest, d.subdir_count);
+  put_le16(rest + 2, d.date_indexed);
+  rest[4] = static_cast<uint8_t>(d.bootable);
+  return f.write(b, db_disk_record_size(v)) == platform::kOk ? 0 : 1;
+}
+
+int db_write_subdir(platform::DosFile& f, DbVariant v, uint32_t disk, std::string_view path) {
+  uint8_t b[4];
+  put_word(b, v, disk);
+  if (f.write(b, db_word_size(v)) != platform::kOk) return 1;
+  return write_line(f, path, kDbPathMax);
+}
+
+int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
+                  std::optional<std::string_view> comment, std::optional<std::string_view> category) {
+  uint8_t b[kMaxFixed];
+  std::memcpy(b + kFileName, r.name, sizeof r.name);
+  std::memcpy(b + kFileExt, r.ext, sizeof r.ext);
+  put_le16(b + kFileDate, r.date);
+  put_le16(b + kFileTime, r.time);
+  put_le32(b + kFileSize, r.size);
+  put_word(b + kFileDisk, v, r.disk);
+  put_word(b + kFileDisk + db_word_size(v), v, r.dir);
+  if (f.write(b, db_file_fixed_size(v)) != platform::kOk) return 1;
+  if (write_marked(f, comment, kDbCommentMax) != 0) return 1;
+  return write_marked(f, category, kDbCategoryMax);
+}
+
+DbDisk disk_record(const DiskEntry& e) {
+  DbDisk r;
+  std::memcpy(r.name, e.name, sizeof r.name);
+  r.name[11] = 0;
+  r.bytes_total = e.bytes_total;
+  r.bytes_free = e.bytes_free;
+  r.file_count = e.file_count;
+  r.subdir_count = e.subdir_count;
+  r.date_indexed = e.date_indexed;
+  r.bootable = e.bootable;
+  return r;
+}
+
+void disk_from_record(const DbDisk& r, DiskEntry& e) {
+  std::memcpy(e.name, r.name, sizeof e.name);
+  e.name[11] = 0;
+  e.bytes_total = r.bytes_total;
+  e.bytes_free = r.bytes_free;
+  e.file_count = static_cast<uint16_t>(r.file_count);
+  e.subdir_count = r.subdir_count;
+  e.date_indexed = r.date_indexed;
+  e.bootable = r.bootable;
+}
+
+DbFileFixed file_record(const FileEntry& e, DbVariant v) {
+  DbFileFixed r;
+  copy_clean(r.name, e.name);
+  copy_clean(r.ext, e.ext);
+  r.date = e.date;
+  r.time = e.time;
+  r.size = e.size;
+  r.disk = e.disk_index() | (e.is_member() ? db_member_flag(v) : 0);
+  r.dir = e.dir;
+  return r;
+}
+
+void file_from_record(const DbFileFixed& r, DbVariant v, FileEntry& e) {
+  copy_clean(e.name, r.name);
+  copy_clean(e.ext, r.ext);
+  e.date = r.date;
+  e.time = r.time;
+  e.size = r.size;
+  const bool member = (r.disk & db_member_flag(v)) != 0;
+  e.disk = static_cast<uint16_t>((r.disk & kDiskMask) | (member ? MEMBER_FLAG : 0));
+  e.dir = static_cast<uint16_t>(r.dir);
+}
+
+int db_write_catalog(platform::DosFile& f, const Catalog& cat, DbVariant v) {
+  auto text = [](const std::string& s) -> std::optional<std::string_view> {
+    if (s.empty()) return std::nullopt;
+    return std::string_view(s);
+  };
+  if (db_write_header(f, v, {cat.disk_count, cat.subdir_count, cat.file_count}) != 0) return 1;
+  for (int i = 0; i < cat.disk_count; ++i)
+    if (db_write_disk(f, v, disk_record(cat.disks[i])) != 0) return 1;
+  for (int i = 0; i < cat.subdir_count; ++i)
+    if (db_write_subdir(f, v, cat.subdirs[i].disk, cat.subdirs[i].path) != 0) return 1;
+  for (int i = 0; i < cat.file_count; ++i) {
+    const FileEntry& e = cat.files[i];
+    if (db_write_file(f, v, file_record(e, v), text(e.comment), text(e.category)) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace dv

@@ -1,0 +1,141 @@
+// The database file's records: header, disk, subdirectory and file records
+// of the ordinary ("DIRVAULT") and the large ("BIGVAULT", 32-bit numbers)
+// variant, read and written one at a time over a DosFile so that the main
+// program and the companion programs can stream them.
+//
+// Layout, all numbers little-endian (W = 2 bytes ordinary, 4 large):
+//   magic line, version line, disk count W, subdir count W, file count W,
+//   disk records   name[11] total[4] free[4] files[W] subdirs[2] date[2] boot[1]
+//   subdir records disk[W] path-line
+//   file records   name[9] ext[4] date[2] time[2] size[4] disk[W] dir[W]
+//                  comment marker, [comment line], category marker, [category line]
+// A marker "C" is followed by its line; a blank means none. Release-1 files
+// (version beginning with "1") have no category marker.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/catalog.h"
+#include "platform/files.h"
+
+namespace dv {
+
+enum class DbVariant { kOrdinary, kLarge };
+
+inline constexpr std::string_view kDbMagic = "DIRVAULT";
+inline constexpr std::string_view kDbMagicLarge = "BIGVAULT";
+inline constexpr std::string_view kDbVersion = "5.22";
+
+// Longest lines the readers take (longer ones are outside the format: only
+// this many characters are read, the rest stays in the stream).
+inline constexpr size_t kDbMagicMax = 8;
+inline constexpr size_t kDbVersionMax = 6;
+inline constexpr size_t kDbPathMax = 254;
+inline constexpr size_t kDbCommentMax = 1023;
+inline constexpr size_t kDbCategoryMax = 254;
+
+// Little-endian field helpers over byte buffers.
+inline uint16_t get_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t get_le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+inline void put_le16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void put_le32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Width of the counts and indices, and where the member flag sits.
+inline constexpr size_t db_word_size(DbVariant v) { return v == DbVariant::kLarge ? 4 : 2; }
+inline constexpr uint32_t db_member_flag(DbVariant v) {
+  return v == DbVariant::kLarge ? 0x80000000u : MEMBER_FLAG;
+}
+// Sizes of the fixed records: disk 26/28, file 25/29 (21 bytes before the
+// two indices).
+inline constexpr size_t kDbFileHead = 21;
+inline constexpr size_t db_disk_record_size(DbVariant v) { return 11 + 8 + db_word_size(v) + 5; }
+inline constexpr size_t db_file_fixed_size(DbVariant v) { return kDbFileHead + 2 * db_word_size(v); }
+
+struct DbCounts {
+  uint32_t disks = 0, subdirs = 0, files = 0;
+};
+
+// A disk record with the file count widened.
+struct DbDisk {
+  char name[12] = {};  // 11 bytes as stored, and a terminator
+  uint32_t bytes_total = 0, bytes_free = 0, file_count = 0;
+  uint16_t subdir_count = 0, date_indexed = 0;
+  char bootable = 'N';
+};
+
+// The fixed part of a file record. `name` and `ext` are the stored bytes
+// (after the terminator they carry no meaning); `disk` and `dir` are the
+// stored words in the variant's width, the member flag included in `disk`.
+struct DbFileFixed {
+  char name[9] = {};
+  char ext[4] = {};
+  uint16_t date = 0, time = 0;
+  uint32_t size = 0;
+  uint32_t disk = 0, dir = 0;
+};
+
+// Results of the record readers.
+enum DbRead : int {
+  kDbOk = 0,
+  kDbShort = 1,     // end of file or a read error inside the item
+  kDbNotMagic = 2,  // the magic line is neither variant (text in `magic`)
+};
+
+// Which marker bytes announce a line: the main reader takes only "C"; the
+// companion programs take anything but a blank.
+enum class DbMarkers { kOnlyC, kAnyButBlank };
+
+// Reads the magic line; the variant it names, or kDbNotMagic.
+int db_read_magic(platform::DosFile& f, DbVariant& variant, std::string& magic);
+// Reads the version line; `release1` when it begins with "1".
+int db_read_version(platform::DosFile& f, std::string& version, bool& release1);
+// Reads the three counts in the variant's width. With `got`, how many of
+// them arrived whole (0..3) before a short read.
+int db_read_counts(platform::DosFile& f, DbVariant v, DbCounts& c, int* got = nullptr);
+int db_read_disk(platform::DosFile& f, DbVariant v, DbDisk& d);
+int db_read_subdir(platform::DosFile& f, DbVariant v, uint32_t& disk, std::string& path);
+// The fixed part and the comment marker byte.
+int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_t& comment_marker);
+// The line behind a marker (when the marker announces one under `rule`,
+// else `text` is cleared and nothing is read); `present` tells which.
+int db_read_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit,
+                        std::string& text, bool& present);
+// The category marker byte (not in release-1 files: the caller skips it).
+int db_read_marker(platform::DosFile& f, uint8_t& marker);
+
+// Writers: 0, or 1 on a write error. Lines are cut to the readers' limits
+// and a line feed inside one becomes a blank, so that what is written can
+// always be read back record for record.
+int db_write_header(platform::DosFile& f, DbVariant v, const DbCounts& c);
+int db_write_disk(platform::DosFile& f, DbVariant v, const DbDisk& d);
+int db_write_subdir(platform::DosFile& f, DbVariant v, uint32_t disk, std::string_view path);
+// `comment` / `category`: nullopt writes a blank marker, a text writes "C",
+// the text and a line feed.
+int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
+                  std::optional<std::string_view> comment, std::optional<std::string_view> category);
+
+// Conversions between records and catalogue entries. The catalogue keeps
+// name and extension zero-filled after their terminators and 16-bit indices
+// with the member flag in bit 15; a large record's indices are cut to 16 bits
+// (callers check the ranges first).
+DbDisk disk_record(const DiskEntry& e);
+void disk_from_record(const DbDisk& r, DiskEntry& e);
+DbFileFixed file_record(const FileEntry& e, DbVariant v);
+void file_from_record(const DbFileFixed& r, DbVariant v, FileEntry& e);
+
+// Writes the whole catalogue (header, every record, both markers): 0, or 1 on
+// a write error.
+int db_write_catalog(platform::DosFile& f, const Catalog& cat, DbVariant v = DbVariant::kOrdinary);
+
+}  // namespace dv

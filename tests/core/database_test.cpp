@@ -1,0 +1,579 @@
+// Loading, merging and saving database files. Every input file is built
+// here byte by byte from the documented layout (never by our writer), and
+// saved files are compared with bytes built the same way.
+#include "core/database.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "core/dbformat.h"
+#include "platform/dos.h"
+#include "tests/support/harness.h"
+
+namespace dv {
+namespace {
+
+using platform::pack_dos_date;
+using platform::pack_dos_time;
+using std::nullopt;
+using Text = std::optional<std::string_view>;
+
+// Writes the database layout by hand.
+struct Bytes {
+  std::string s;
+  size_t pos() const { return s.size(); }
+  Bytes& raw(std::string_view t) {
+    s += t;
+    return *this;
+  }
+  Bytes& line(std::string_view t) { return raw(t).raw("\n"); }
+  Bytes& w16(uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+    return *this;
+  }
+  Bytes& w32(uint32_t v) { return w16(static_cast<uint16_t>(v)).w16(static_cast<uint16_t>(v >> 16)); }
+  Bytes& field(std::string_view t, size_t n) {
+    std::string f(t);
+    f.resize(n, '\0');
+    return raw(f);
+  }
+  Bytes& header(uint16_t disks, uint16_t subdirs, uint16_t files, std::string_view version = "5.22") {
+    return line("DIRVAULT").line(version).w16(disks).w16(subdirs).w16(files);
+  }
+  Bytes& disk(std::string_view name, uint32_t total, uint32_t free, uint16_t files, uint16_t subdirs,
+              uint16_t date, char boot) {
+    std::string n(name);
+    n.resize(11, ' ');
+    raw(n).w32(total).w32(free).w16(files).w16(subdirs).w16(date);
+    s.push_back(boot);
+    return *this;
+  }
+  Bytes& subdir(uint16_t disk, std::string_view path) { return w16(disk).line(path); }
+  Bytes& file(std::string_view name, std::string_view ext, uint16_t disk, uint16_t dir,
+              uint32_t size = 0, uint16_t date = 0, uint16_t time = 0) {
+    return field(name, 9).field(ext, 4).w16(date).w16(time).w32(size).w16(disk).w16(dir);
+  }
+  // A marker and, for a text, its line.
+  Bytes& text(Text t) { return t ? raw("C").line(*t) : raw(" "); }
+};
+
+const uint16_t kDate = pack_dos_date(1992, 5, 29);
+const uint16_t kTime = pack_dos_time(13, 45, 30);
+
+// Two disks, the root and two subdirectories, three files; the offsets of
+// places inside each section for the truncation cases.
+struct Sample {
+  Bytes b;
+  size_t version, counts, disk1, root, subdir2, file0, file1_comment, last_category;
+};
+
+Sample sample() {
+  Sample m;
+  Bytes& b = m.b;
+  b.line("DIRVAULT");
+  m.version = b.pos() + 2;
+  b.line("5.22");
+  m.counts = b.pos() + 3;
+  b.w16(2).w16(3).w16(3);
+  b.disk("WORK", 1457664, 1000, 2, 1, kDate, 'N');
+  m.disk1 = b.pos() + 13;
+  b.disk("GAMES", 362496, 0, 1, 1, kDate, 'Y');
+  m.root = b.pos() + 3;
+  b.subdir(0, "Root");
+  b.subdir(0, "\\DOCS");
+  m.subdir2 = b.pos() + 3;
+  b.subdir(1, "\\BIN");
+  m.file0 = b.pos() + 10;
+  b.file("", "ID", 0, 0).text("Work disk").text("OFFICE");
+  b.file("REPORT", "TXT", 0, 1, 1234, kDate, kTime);
+  m.file1_comment = b.pos() + 5;
+  b.text("Quarterly report").text(nullopt);
+  b.file("COMMAND", "COM", 1, 2, 47845, kDate, kTime).text(nullopt);
+  m.last_category = b.pos() + 3;
+  b.text("SYSTEM");
+  return m;
+}
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  DatabaseTest() : drive(h.mount_temp('A')), ctx(*h.ctx) { tables(100, 50, 20); }
+
+  // Fresh empty tables with the given capacities.
+  void tables(int files, int subdirs, int disks) {
+    Catalog& c = ctx.cat;
+    c.files.assign(files, {});
+    c.selection.assign(files, 0);
+    c.subdirs.assign(subdirs, {});
+    c.disks.assign(disks, {});
+    c.max_files = static_cast<uint16_t>(files);
+    c.max_subdirs = static_cast<uint16_t>(subdirs);
+    c.max_disks = static_cast<uint16_t>(disks);
+    c.disk_count = c.file_count = 0;
+    c.subdirs[0] = {"Root", 0};
+    c.subdir_count = 1;
+  }
+
+  // Loads bytes written as A:\<name> without the name prompt; `keys`
+  // answer the questions and acknowledge the messages.
+  int load(std::string_view bytes, std::initializer_list<int> keys = {}, const char* name = "DB.DIR") {
+    drive.write(name, bytes);
+    return load_existing(name, keys);
+  }
+  int load_existing(const char* name, std::initializer_list<int> keys = {}) {
+    ctx.prog.db_file_name = std::string("A:\\") + name;
+    ctx.prog.db_name_given = true;
+    h.dev.keys(keys);
+    return getdvx(ctx, 0);
+  }
+  int save(const char* name, std::initializer_list<int> keys = {13}) {
+    ctx.prog.db_file_name = std::string("A:\\") + name;
+    h.dev.keys(keys);
+    return save_database(ctx);
+  }
+
+  int shown(std::string_view text) const {
+    int n = 0;
+    for (size_t p = h.dev.out.find(text); p != std::string::npos; p = h.dev.out.find(text, p + 1)) ++n;
+    return n;
+  }
+  void expect_empty() const {
+    EXPECT_EQ(ctx.cat.disk_count, 0);
+    EXPECT_EQ(ctx.cat.file_count, 0);
+    ASSERT_EQ(ctx.cat.subdir_count, 1);
+    EXPECT_EQ(ctx.cat.subdirs[0].path, "Root");
+  }
+
+  test::Harness h;
+  test::TempDir& drive;
+  Context& ctx;
+};
+
+TEST_F(DatabaseTest, ReadsEveryFieldOfBothMarkers) {
+  ASSERT_EQ(load(sample().b.s), 0);
+  const Catalog& c = ctx.cat;
+  ASSERT_EQ(c.disk_count, 2);
+  ASSERT_EQ(c.subdir_count, 3);
+  ASSERT_EQ(c.file_count, 3);
+  EXPECT_STREQ(c.disks[0].name, "WORK       ");
+  EXPECT_EQ(c.disks[0].bytes_total, 1457664u);
+  EXPECT_EQ(c.disks[0].bytes_free, 1000u);
+  EXPECT_EQ(c.disks[0].file_count, 2);
+  EXPECT_EQ(c.disks[1].subdir_count, 1);
+  EXPECT_EQ(c.disks[1].date_indexed, kDate);
+  EXPECT_EQ(c.disks[1].bootable, 'Y');
+  EXPECT_EQ(c.subdirs[2].path, "\\BIN");
+  EXPECT_EQ(c.subdirs[2].disk, 1);
+  EXPECT_TRUE(c.files[0].is_id());
+  EXPECT_EQ(c.files[0].comment, "Work disk");
+  EXPECT_EQ(c.files[0].category, "OFFICE");
+  EXPECT_STREQ(c.files[1].name, "REPORT");
+  EXPECT_STREQ(c.files[1].ext, "TXT");
+  EXPECT_EQ(c.files[1].date, kDate);
+  EXPECT_EQ(c.files[1].time, kTime);
+  EXPECT_EQ(c.files[1].size, 1234u);
+  EXPECT_EQ(c.files[1].dir, 1);
+  EXPECT_EQ(c.files[1].comment, "Quarterly report");
+  EXPECT_EQ(c.files[1].category, "");
+  EXPECT_EQ(c.files[2].disk, 1);
+  EXPECT_EQ(c.files[2].comment, "");
+  EXPECT_EQ(c.files[2].category, "SYSTEM");
+  EXPECT_FALSE(c.unsaved);
+  EXPECT_EQ(shown("Loading from A:\\DB.DIR..."), 1);
+  EXPECT_EQ(shown("Database load completed"), 1);
+}
+
+TEST_F(DatabaseTest, MarkerOtherThanCMeansNoTextAndJunkAfterNamesIsDropped) {
+  Bytes b;
+  b.header(1, 1, 2).disk("D", 0, 0, 2, 0, 0, 'N').subdir(0, "Root");
+  // Bytes after the terminators carry no meaning.
+  b.raw(std::string("A\0XYZ\0\0\0\0", 9)).raw(std::string("B\0Q\0", 4)).w16(0).w16(0).w32(7).w16(0).w16(0);
+  b.raw("X").raw("c");
+  b.file("NEXT", "", 0, 0).text("kept").text(nullopt);
+  ASSERT_EQ(load(b.s), 0);
+  const FileEntry& e = ctx.cat.files[0];
+  EXPECT_EQ(std::string(e.name, 9), std::string("A\0\0\0\0\0\0\0\0", 9));
+  EXPECT_EQ(std::string(e.ext, 4), std::string("B\0\0\0", 4));
+  EXPECT_EQ(e.comment, "");
+  EXPECT_EQ(e.category, "");
+  EXPECT_EQ(ctx.cat.files[1].comment, "kept");
+}
+
+TEST_F(DatabaseTest, SaveWritesTheLayoutByteForByte) {
+  Sample m = sample();
+  ASSERT_EQ(load(m.b.s), 0);
+  ctx.cat.unsaved = true;
+  ASSERT_EQ(save("OUT.DIR"), 0);
+  EXPECT_EQ(drive.read("OUT.DIR"), m.b.s);
+  EXPECT_FALSE(ctx.cat.unsaved);
+  EXPECT_EQ(shown("Saving to file A:\\OUT.DIR..."), 1);
+  EXPECT_EQ(shown("Ready"), 1);
+  // Nothing but the database is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 2);
+}
+
+TEST_F(DatabaseTest, SaveWritesCatalogueBuiltInMemory) {
+  Catalog& c = ctx.cat;
+  set_disk_name(c.disks[0], "MEM");
+  c.disks[0].bytes_total = 0x01020304;
+  c.disks[0].file_count = 2;
+  c.disks[0].bootable = '?';
+  c.subdirs[1] = {"\\A\\B", 0};
+  FileEntry& f0 = c.files[0];
+  std::strcpy(f0.name, "ARCH");
+  std::strcpy(f0.ext, "ZIP");
+  f0.dir = 1;
+  f0.size = 0x80000001u;
+  f0.category = "640x480x256";
+  FileEntry& f1 = c.files[1];
+  std::strcpy(f1.name, "INSIDE");
+  f1.disk = MEMBER_FLAG;
+  f1.dir = 0;
+  f1.comment = "member";
+  c.disk_count = 1;
+  c.subdir_count = 2;
+  c.file_count = 2;
+  Bytes want;
+  want.header(1, 2, 2).disk("MEM", 0x01020304, 0, 2, 0, 0, '?').subdir(0, "Root").subdir(0, "\\A\\B");
+  want.file("ARCH", "ZIP", 0, 1, 0x80000001u).text(nullopt).text("640x480x256");
+  want.file("INSIDE", "", 0x8000, 0).text("member").text(nullopt);
+  ASSERT_EQ(save("MEM.DIR"), 0);
+  EXPECT_EQ(drive.read("MEM.DIR"), want.s);
+}
+
+TEST_F(DatabaseTest, ReleaseOneFileIsSavedBackWithTwoMarkers) {
+  Bytes old;
+  old.header(1, 1, 2, "1.0").disk("OLD", 1, 2, 2, 0, kDate, 'N').subdir(0, "Root");
+  old.file("A", "TXT", 0, 0).text("first");
+  old.file("B", "TXT", 0, 0).text(nullopt);
+  ASSERT_EQ(load(old.s), 0);
+  ASSERT_EQ(ctx.cat.file_count, 2);
+  EXPECT_EQ(ctx.cat.files[0].comment, "first");
+  EXPECT_EQ(ctx.cat.files[0].category, "");
+  EXPECT_EQ(ctx.cat.files[1].category, "");
+
+  Bytes want;
+  want.header(1, 1, 2).disk("OLD", 1, 2, 2, 0, kDate, 'N').subdir(0, "Root");
+  want.file("A", "TXT", 0, 0).text("first").text(nullopt);
+  want.file("B", "TXT", 0, 0).text(nullopt).text(nullopt);
+  ASSERT_EQ(save("NEW.DIR"), 0);
+  EXPECT_EQ(drive.read("NEW.DIR"), want.s);
+}
+
+TEST_F(DatabaseTest, RefusedFilesLeaveAPlainReadEmpty) {
+  struct Case {
+    std::string first_line, message;
+  } cases[] = {
+      {"BIGVAULT", "This database requires DIRVAULT/Extended"},
+      {"DIRVAULX", "A:\\DB.DIR is not a DIRVAULT database!"},
+      {"", "A:\\DB.DIR is not a DIRVAULT database!"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.first_line);
+    h.dev.out.clear();
+    ASSERT_EQ(load(sample().b.s), 0);
+    Bytes b;
+    b.line(k.first_line).line("5.22").w32(0).w32(1).w32(0).w32(0).line("Root");
+    // N: no merge; then the refusal is acknowledged.
+    EXPECT_EQ(load(b.s, {'N', 13}), 1);
+    EXPECT_EQ(shown(k.message), 1);
+    expect_empty();
+  }
+}
+
+TEST_F(DatabaseTest, TruncatedFileGivesTheReadErrorAndAnEmptyCatalogue) {
+  Sample m = sample();
+  struct Case {
+    const char* where;
+    size_t cut;
+    const char* numbers;
+  } cases[] = {
+      {"empty file", 0, "-1, -1, -1"},
+      {"magic", 5, "-1, -1, -1"},
+      {"version", m.version, "-1, -1, -1"},
+      {"counts", m.counts, "-1, -1, -1"},
+      {"second disk record", m.disk1, "1, -1, -1"},
+      {"root subdirectory", m.root, "1, -1, -1"},
+      {"third subdirectory", m.subdir2, "1, 1, -1"},
+      {"first file record", m.file0, "1, 2, 0"},
+      {"second file's comment", m.file1_comment, "1, 2, 1"},
+      {"last category", m.last_category, "1, 2, 2"},
+      {"last line feed", m.b.s.size() - 1, "1, 2, 2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.where);
+    h.dev.out.clear();
+    EXPECT_EQ(load(m.b.s.substr(0, k.cut), {13}), 1);
+    EXPECT_EQ(shown(std::string("Error reading database, nv, ns, nf = ") + k.numbers + "."), 1)
+        << h.dev.out;
+    expect_empty();
+  }
+}
+
+TEST_F(DatabaseTest, TruncatedMergeLeavesTheCatalogueAsItWas) {
+  Sample m = sample();
+  ASSERT_EQ(load(m.b.s), 0);
+  ctx.cat.files[1].comment = "edited";
+  ctx.cat.unsaved = true;
+  EXPECT_EQ(load(m.b.s.substr(0, m.last_category), {'Y', 13}, "CUT.DIR"), 1);
+  EXPECT_EQ(shown("Error reading database, nv, ns, nf = 3, 4, 5."), 1) << h.dev.out;
+  EXPECT_EQ(ctx.cat.disk_count, 2);
+  EXPECT_EQ(ctx.cat.subdir_count, 3);
+  EXPECT_EQ(ctx.cat.file_count, 3);
+  EXPECT_EQ(ctx.cat.files[1].comment, "edited");
+  EXPECT_EQ(ctx.cat.files[3].comment, "");  // the merged strings are released
+  EXPECT_TRUE(ctx.cat.unsaved);
+}
+
+TEST_F(DatabaseTest, MembersOnTheWrongDiskAreRepairedOrFlaggedForReindexing) {
+  Bytes b;
+  b.header(2, 1, 7).disk("DISK0", 0, 0, 2, 0, 0, 'N').disk("DISK1", 0, 0, 5, 0, 0, 'N').subdir(0, "Root");
+  b.file("A", "ZIP", 0, 0).text(nullopt).text(nullopt);                // 0
+  b.file("IN", "A", 0x8001, 0).text("member of A").text(nullopt);      // 1: wrong disk, archive fine
+  b.file("B", "ZIP", 1, 0).text(nullopt).text(nullopt);                // 2
+  b.file("LOST", "1", 0x8000, 0).text(nullopt).text(nullopt);          // 3: archive on another disk
+  b.file("IN", "B", 0x8000, 2).text(nullopt).text(nullopt);            // 4: wrong disk, archive fine
+  b.file("LOST", "2", 0x8000, 99).text(nullopt).text(nullopt);         // 5: no such archive
+  b.file("LOST", "3", 0x8001, 6).text(nullopt).text(nullopt);          // 6: names itself
+  ASSERT_EQ(load(b.s, {13, 13}), 0);
+  struct Want {
+    uint16_t disk, dir;
+  } want[] = {{0, 0}, {0x8000, 0}, {1, 0}, {1, 0}, {0x8001, 2}, {1, 0}, {1, 0}};
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ctx.cat.files[i].disk, want[i].disk);
+    EXPECT_EQ(ctx.cat.files[i].dir, want[i].dir);
+  }
+  EXPECT_EQ(ctx.cat.files[1].comment, "member of A");
+  EXPECT_EQ(shown("Invalid volume number found for archive file member(s)."), 1);
+  EXPECT_EQ(shown("Please reindex DISK1      "), 1);
+  EXPECT_EQ(shown("Please reindex"), 1);
+  EXPECT_EQ(shown("Hit any key to return to menu..."), 1);
+  EXPECT_TRUE(h.dev.input.empty());  // both waits took their key
+}
+
+TEST_F(DatabaseTest, InconsistentSubdirectoryIsReportedOnce) {
+  Bytes b;
+  b.header(2, 3, 4).disk("FIRST", 0, 0, 1, 1, 0, 'N').disk("SECOND", 0, 0, 3, 1, 0, 'N');
+  b.subdir(0, "Root").subdir(0, "\\ONE").subdir(1, "\\TWO");
+  b.file("OK", "", 0, 1).text(nullopt).text(nullopt);
+  b.file("WRONG", "", 1, 1).text(nullopt).text(nullopt);  // \ONE belongs to FIRST
+  b.file("WRONG2", "", 1, 1).text(nullopt).text(nullopt);
+  b.file("OUTSIDE", "", 1, 7).text(nullopt).text(nullopt);
+  ASSERT_EQ(load(b.s, {13}), 0);
+  EXPECT_EQ(shown("Inconsistent subdirectory info found starting at disk SECOND     "), 1);
+  EXPECT_EQ(shown("Inconsistent subdirectory"), 1);
+  EXPECT_EQ(shown("Contact QMX for help with data recovery"), 1);
+  EXPECT_EQ(ctx.cat.files[1].dir, 1);  // kept as read
+  EXPECT_EQ(ctx.cat.files[3].dir, 0);  // no such subdirectory: the root
+}
+
+TEST_F(DatabaseTest, LongCommentsAreCutWithOneWarning) {
+  const std::string hundred = std::string(60, 'x') + std::string(10, ' ') + std::string(30, 'y');
+  const std::string exact(64, 'z');
+  Bytes b;
+  b.header(1, 1, 3).disk("D", 0, 0, 3, 0, 0, 'N').subdir(0, "Root");
+  b.file("A", "", 0, 0).text(hundred).text(hundred);
+  b.file("B", "", 0, 0).text(exact).text(nullopt);
+  b.file("C", "", 0, 0).text(std::string(100, 'c')).text(nullopt);
+  ASSERT_EQ(load(b.s, {13}), 0);
+  EXPECT_EQ(ctx.cat.files[0].comment, std::string(60, 'x'));
+  EXPECT_EQ(ctx.cat.files[0].category, hundred);  // categories are not cut
+  EXPECT_EQ(ctx.cat.files[1].comment, exact);
+  EXPECT_EQ(ctx.cat.files[2].comment, std::string(64, 'c'));
+  EXPECT_EQ(shown("Warning, long comment(s) were found and truncated"), 1);
+}
+
+TEST_F(DatabaseTest, FileCapacityIsAcceptedButNotExceeded) {
+  for (int files : {4, 5}) {
+    SCOPED_TRACE(files);
+    tables(4, 5, 5);
+    h.dev.out.clear();
+    Bytes b;
+    b.header(1, 1, static_cast<uint16_t>(files)).disk("D", 0, 0, 0, 0, 0, 'N').subdir(0, "Root");
+    for (int i = 0; i < files; ++i) b.file("F", "", 0, 0).text(nullopt).text(nullopt);
+    int r = load(b.s, {13});
+    if (files == 4) {
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(ctx.cat.file_count, 4);
+    } else {
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(shown("Database too large, requires 5 files, 1 subdirectories, 1 disks"), 1);
+      EXPECT_EQ(shown("Configuration info must be changed to read this database."), 1);
+      expect_empty();
+    }
+  }
+}
+
+// The in-memory side of the merge: 5 disks, 8 subdirectories, 40 files.
+void fill_memory(Catalog& c) {
+  for (int d = 0; d < 5; ++d) set_disk_name(c.disks[d], "MEM" + std::to_string(d));
+  for (int s = 1; s < 8; ++s) c.subdirs[s] = {"\\S" + std::to_string(s), static_cast<uint16_t>(s * 5 / 8)};
+  for (int f = 0; f < 40; ++f) {
+    c.files[f] = {};
+    c.files[f].disk = static_cast<uint16_t>(f / 8);
+    c.files[f].comment = "mem" + std::to_string(f);
+  }
+  c.disk_count = 5;
+  c.subdir_count = 8;
+  c.file_count = 40;
+}
+
+TEST_F(DatabaseTest, MergeShiftsTheFilesIndices) {
+  fill_memory(ctx.cat);
+  int listed = 0;
+  ctx.hooks.list_duplicate_volumes = [&](Context&) { ++listed; };
+  Bytes b;
+  b.header(2, 3, 10).disk("NEW0", 0, 0, 5, 1, 0, 'N').disk("NEW1", 0, 0, 5, 1, 0, 'N');
+  b.subdir(0, "Root").subdir(0, "\\X").subdir(1, "\\Y");
+  b.file("ROOTFILE", "", 0, 0).text(nullopt).text(nullopt);  // file 0
+  b.file("INX", "", 0, 1).text(nullopt).text(nullopt);
+  for (int i = 2; i < 5; ++i) b.file("F", "", 1, 2).text(nullopt).text(nullopt);  // 4 is the archive
+  b.file("MEMBER", "", 0x8001, 4).text("in archive").text(nullopt);
+  for (int i = 6; i < 10; ++i) b.file("G", "", 1, 0).text(nullopt).text(nullopt);
+  ASSERT_EQ(load(b.s, {'Y'}), 0);
+  const Catalog& c = ctx.cat;
+  EXPECT_EQ(c.disk_count, 7);
+  EXPECT_EQ(c.subdir_count, 10);
+  EXPECT_EQ(c.file_count, 50);
+  EXPECT_STREQ(c.disks[5].name, "NEW0       ");
+  EXPECT_EQ(c.subdirs[8].path, "\\X");
+  EXPECT_EQ(c.subdirs[8].disk, 5);
+  EXPECT_EQ(c.subdirs[9].disk, 6);
+  EXPECT_EQ(c.files[40].dir, 0);
+  EXPECT_EQ(c.files[40].disk, 5);
+  EXPECT_EQ(c.files[41].dir, 8);
+  EXPECT_EQ(c.files[42].dir, 9);
+  EXPECT_EQ(c.files[45].disk, 6 | MEMBER_FLAG);
+  EXPECT_EQ(c.files[45].dir, 44);
+  EXPECT_EQ(c.files[39].comment, "mem39");
+  EXPECT_TRUE(c.unsaved);
+  EXPECT_EQ(listed, 1);
+  EXPECT_FALSE(ctx.prog.merging);
+  EXPECT_EQ(shown("Invalid volume number"), 0);
+  EXPECT_EQ(shown("Inconsistent subdirectory"), 0);
+}
+
+TEST_F(DatabaseTest, MergingAFileIntoItselfDoublesEveryDisk) {
+  Sample m = sample();
+  ASSERT_EQ(load(m.b.s), 0);
+  ASSERT_EQ(load(m.b.s, {'Y'}), 0);
+  const Catalog& c = ctx.cat;
+  ASSERT_EQ(c.disk_count, 4);
+  ASSERT_EQ(c.subdir_count, 5);
+  ASSERT_EQ(c.file_count, 6);
+  for (int d = 0; d < 2; ++d) EXPECT_STREQ(c.disks[d + 2].name, c.disks[d].name);
+  for (int s = 1; s < 3; ++s) {
+    EXPECT_EQ(c.subdirs[s + 2].path, c.subdirs[s].path);
+    EXPECT_EQ(c.subdirs[s + 2].disk, c.subdirs[s].disk + 2);
+  }
+  for (int f = 0; f < 3; ++f) {
+    EXPECT_EQ(c.files[f + 3].disk, c.files[f].disk + 2);
+    EXPECT_EQ(c.files[f + 3].dir, c.files[f].dir == 0 ? 0 : c.files[f].dir + 2);
+    EXPECT_EQ(c.files[f + 3].comment, c.files[f].comment);
+    EXPECT_EQ(c.files[f + 3].category, c.files[f].category);
+  }
+  EXPECT_TRUE(c.unsaved);
+}
+
+TEST_F(DatabaseTest, UnsavedDataIsOnlyDestroyedOnRequest) {
+  Sample m = sample();
+  ASSERT_EQ(load(m.b.s), 0);
+  ctx.cat.unsaved = true;
+  EXPECT_EQ(load(m.b.s, {'N', 'N'}), 1);
+  EXPECT_EQ(shown("Database has not been saved, reading will destroy the in-memory data."), 1);
+  EXPECT_EQ(ctx.cat.disk_count, 2);
+  EXPECT_TRUE(ctx.cat.unsaved);
+  EXPECT_EQ(load(m.b.s, {'N', 'Y'}), 0);
+  EXPECT_EQ(ctx.cat.disk_count, 2);
+  EXPECT_FALSE(ctx.cat.unsaved);
+}
+
+TEST_F(DatabaseTest, MissingFileKeepsTheCatalogueAndTheNewName) {
+  ASSERT_EQ(load(sample().b.s), 0);
+  EXPECT_EQ(load_existing("NONE.DIR", {'N', 13}), 1);
+  EXPECT_EQ(shown("File A:\\NONE.DIR not found, any in-memory"), 1);
+  EXPECT_EQ(ctx.cat.disk_count, 2);
+  EXPECT_EQ(ctx.prog.db_file_name, "A:\\NONE.DIR");
+}
+
+TEST_F(DatabaseTest, OutOfMemoryReleasesTheRead) {
+  ASSERT_EQ(load(sample().b.s), 0);
+  h.os.memory.set_override(2048 + 40);  // the buffer and one path, no more
+  EXPECT_EQ(load(sample().b.s, {'N', 13}), 1);
+  EXPECT_EQ(shown("Out of memory in routine getdvx, quit and restart recommended"), 1);
+  expect_empty();
+}
+
+TEST_F(DatabaseTest, SavingAgainKeepsThePreviousFileAsBackup) {
+  ASSERT_EQ(load(sample().b.s), 0);
+  std::string first, second;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    h.dev.out.clear();
+    ctx.cat.files[0].comment = "round " + std::to_string(round);
+    ASSERT_EQ(save("DB.DIR"), 0);
+    EXPECT_EQ(shown("Old file renamed A:\\DB.BAK"), 1);
+    EXPECT_EQ(shown("Erasing old .BAK file"), round == 0 ? 0 : 1);
+    EXPECT_EQ(drive.read("DB.BAK"), round == 0 ? sample().b.s : second);
+    second = drive.read("DB.DIR");
+    EXPECT_NE(second.find("round " + std::to_string(round)), std::string::npos);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 2);
+}
+
+TEST_F(DatabaseTest, SaveOntoAFullDiskKeepsTheOldFiles) {
+  ASSERT_EQ(load(sample().b.s), 0);
+  drive.write("DB.BAK", "older backup");
+  ctx.cat.unsaved = true;
+  ctx.cat.files[0].comment = std::string(64, 'n');
+  for (int64_t limit : {0, 30, 150}) {
+    SCOPED_TRACE(limit);
+    h.dev.out.clear();
+    platform::DosFile::set_write_limit_for_tests(limit);
+    EXPECT_EQ(save("DB.DIR", {13, 13}), 1);
+    platform::DosFile::set_write_limit_for_tests(-1);
+    EXPECT_EQ(shown("Error writing file") + shown("Error closing file"), 1);
+    EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
+    EXPECT_EQ(drive.read("DB.BAK"), "older backup");
+    EXPECT_TRUE(ctx.cat.unsaved);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 2);
+  }
+}
+
+TEST_F(DatabaseTest, WithoutBackupTheOldFileIsReplacedOnlyAfterYes) {
+  ctx.set.make_bak = 0;
+  Sample m = sample();
+  ASSERT_EQ(load(m.b.s), 0);
+  ctx.cat.files[0].comment = "changed";
+  ctx.cat.unsaved = true;
+  EXPECT_EQ(save("DB.DIR", {13, 'N', 13}), 1);
+  EXPECT_EQ(shown("A:\\DB.DIR already exists, OK to overwrite it (Y/N)? "), 1);
+  EXPECT_EQ(shown("Database not saved"), 1);
+  EXPECT_EQ(drive.read("DB.DIR"), m.b.s);
+  EXPECT_EQ(save("DB.DIR", {13, 'Y'}), 0);
+  EXPECT_NE(drive.read("DB.DIR").find("changed"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(drive.path() / "DB.BAK"));
+  EXPECT_FALSE(ctx.cat.unsaved);
+}
+
+TEST_F(DatabaseTest, SaveRefusals) {
+  EXPECT_EQ(save("DB.DIR", {}), 1);  // no disks: nothing is asked
+  EXPECT_EQ(shown("No disks in database"), 1);
+  ASSERT_EQ(load(sample().b.s), 0);
+  EXPECT_EQ(save("DB.BAK", {13, 13}), 1);
+  EXPECT_EQ(shown("You don't really want to use .BAK as the file extension do you?"), 1);
+  EXPECT_EQ(save("DB.DIR", {27}), 1);  // Escape at the name
+}
+
+TEST(BackupName, ReplacesOnlyTheLastComponentsExtension) {
+  EXPECT_EQ(backup_name("C:\\DATA\\DIRVAULT.DIR"), "C:\\DATA\\DIRVAULT.BAK");
+  EXPECT_EQ(backup_name("C:\\V1.2\\NOEXT"), "C:\\V1.2\\NOEXT.BAK");
+  EXPECT_EQ(backup_name("A:X.Y"), "A:X.BAK");
+}
+
+}  // namespace
+}  // namespace dv
