@@ -56,6 +56,7 @@ struct Field {
   std::string& text;
   int len, width, col, row, flags;
   int d = 0, e = 0;
+  int drawn_e = 0;  // the first character the window shows now
   bool edited = false;
 
   int g() const { return static_cast<int>(text.size()); }
@@ -64,17 +65,17 @@ struct Field {
   void draw() {
     scr_goto(con, col, row);
     scr_field(con, width, text.c_str() + e);
+    drawn_e = e;
   }
 
   // Keeps the cursor inside the window, scrolling by a third of it.
   void place_window() {
     int step = std::max(1, width / 3);
-    int old = e;
     if (e < 0) e = 0;
     while (d < e) e = std::max(0, e - step);
     if (len > width)
       while (d - e >= width) e += step;
-    if (e != old || edited) draw();
+    if (e != drawn_e || edited) draw();
     edited = false;
   }
 
@@ -220,7 +221,7 @@ int edit_field(Console& con, int len, int width, int col, int row, std::string& 
   if (static_cast<int>(text.size()) > len) text.resize(static_cast<size_t>(len));
   Field f{con, text, len, width, col, row, flags};
   if (f.has(EF_AT_END)) f.d = f.g();
-  f.e = f.d > width ? f.d - width : 0;
+  f.e = f.drawn_e = f.d > width ? f.d - width : 0;
   // An empty field with a placeholder keeps what the caller wrote there
   // until the first key that types.
   bool placeholder = f.has(EF_PLACEHOLDER) && text.empty();
@@ -259,22 +260,28 @@ std::optional<std::string> getname(Console& con, int maxlen, bool upper_case, st
 
 namespace {
 
-// "%ld%c" with exactly one conversion: blanks, an optional sign, digits and
-// nothing after. Values beyond 32 bits are malformed too.
-bool parse_number(const std::string& s, long& value) {
-  size_t i = 0;
+// One number as %d and %ld read it: blanks, an optional sign and digits,
+// from position i. Saturates far beyond 32 bits so that callers can check
+// the range without overflowing.
+bool scan_int(std::string_view s, size_t& i, long long& value) {
   while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   size_t first = i;
   long long v = 0;
-  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-    v = v * 10 + (s[i] - '0');
-    if (v > 0x80000000LL) return false;
-  }
-  if (i == first || i != s.size()) return false;
-  if (negative) v = -v;
-  if (v > INT32_MAX) return false;
+  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+    v = std::min(v * 10 + (s[i] - '0'), 1LL << 40);
+  if (i == first) return false;
+  value = negative ? -v : v;
+  return true;
+}
+
+// "%ld%c" with exactly one conversion: the number and nothing after it.
+// Values beyond 32 bits are malformed too.
+bool parse_number(std::string_view s, long& value) {
+  size_t i = 0;
+  long long v = 0;
+  if (!scan_int(s, i, v) || i != s.size() || v < INT32_MIN || v > INT32_MAX) return false;
   value = static_cast<long>(v);
   return true;
 }
@@ -344,8 +351,7 @@ constexpr DateOrder kDateOrders[4] = {
 };
 
 // "%d/%d/%d": how many numbers were converted before the first mismatch.
-// Numbers saturate instead of overflowing.
-int scan_date(const std::string& s, long out[3]) {
+int scan_date(std::string_view s, long long out[3]) {
   size_t i = 0;
   int n = 0;
   while (n < 3) {
@@ -353,15 +359,8 @@ int scan_date(const std::string& s, long out[3]) {
       if (i >= s.size() || s[i] != '/') break;
       ++i;
     }
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    size_t first = i;
-    long v = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
-      v = std::min(v * 10 + (s[i] - '0'), 1000000L);
-    if (i == first) break;
-    out[n++] = negative ? -v : v;
+    if (!scan_int(s, i, out[n])) break;
+    ++n;
   }
   return n;
 }
@@ -375,16 +374,16 @@ uint16_t get_date(Console& con, std::string_view name, uint16_t def) {
     scr_skip(con, -10);
     std::optional<std::string> text = getname(con, 10, true, "");
     if (!text) return def;
-    long v[3] = {0, 0, 0};
+    long long v[3] = {0, 0, 0};
     if (scan_date(*text, v) < 3) {
       say(con, {"\nInvalid date"});
       scr_newline(con);
       continue;
     }
-    long year = v[order.year];
+    long long year = v[order.year];
     if (year < 80) year += 100;
     if (year > 1900) year -= 1900;
-    long packed = (year - 80) * 512 + v[order.month] * 32 + (v[order.day] & 31);
+    long long packed = (year - 80) * 512 + v[order.month] * 32 + (v[order.day] & 31);
     return static_cast<uint16_t>(packed);
   }
 }

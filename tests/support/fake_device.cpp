@@ -30,6 +30,9 @@ int FakeDevice::poll_key_byte() {
 }
 
 platform::MouseReport FakeDevice::wait_mouse(int) {
+  // Nothing left to happen: the input has ended, as for read_key_byte;
+  // otherwise a mouse wait in a test would poll for ever.
+  if (mouse_events.empty() && input.empty()) throw ProgramExit{1};
   if (mouse_events.empty()) return {};
   auto m = mouse_events.front();
   mouse_events.pop_front();
