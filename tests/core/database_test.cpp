@@ -569,6 +569,96 @@ TEST_F(DatabaseTest, SaveRefusals) {
   EXPECT_EQ(save("DB.DIR", {27}), 1);  // Escape at the name
 }
 
+TEST_F(DatabaseTest, GetWithConfigurationReloadsAndKeepsTheMergeAnswer) {
+  ctx.set.limit_files = ctx.cat.max_files;
+  ctx.set.limit_subdirs = ctx.cat.max_subdirs;
+  ctx.set.limit_disks = ctx.cat.max_disks;
+  int conf_reads = 0;
+  ctx.hooks.getconf = [&](Context&, int) {
+    ++conf_reads;
+    return 0;
+  };
+  drive.write("WORK.DIR", sample().b.s);
+  ASSERT_EQ(load(sample().b.s), 0);
+  ctx.prog.cnf_file_name = "A:\\WORK.CNF";
+  // Yes to the merge, Enter at the configuration name: the reload merges
+  // WORK.DIR without asking again.
+  h.dev.keys({'Y', 13});
+  getdvx(ctx, 1);
+  EXPECT_EQ(conf_reads, 1);
+  EXPECT_EQ(ctx.prog.db_file_name, "A:\\WORK.DIR");
+  EXPECT_EQ(ctx.cat.disk_count, 4);
+  EXPECT_EQ(shown("Merge with in-memory database?"), 1);
+  EXPECT_FALSE(ctx.prog.merging);
+  EXPECT_TRUE(ctx.cat.unsaved);
+  // No: the question comes again after the reload; No again reads afresh.
+  ctx.cat.unsaved = false;
+  h.dev.keys({'N', 13, 'N'});
+  getdvx(ctx, 1);
+  EXPECT_EQ(shown("Merge with in-memory database?"), 3);
+  EXPECT_EQ(ctx.cat.disk_count, 2);
+  EXPECT_FALSE(ctx.cat.unsaved);
+}
+
+// The record layer on its own, for the large variant the companion programs
+// stream: 32-bit counts and indices, the member flag in bit 31, and markers
+// other than a blank announcing a line.
+TEST(DbFormat, LargeVariantRecordsReadAndWriteBack) {
+  Bytes b;
+  b.line("BIGVAULT").line("5.22").w32(1).w32(2).w32(1);
+  std::string name = "BIG";
+  name.resize(11, ' ');
+  b.raw(name).w32(100).w32(50).w32(70000).w16(1).w16(kDate);
+  b.s.push_back('N');
+  b.w32(0).line("Root").w32(0).line("\\DEEP");
+  b.field("PIC", 9).field("GIF", 4).w16(kDate).w16(kTime).w32(9).w32(0x80000000u).w32(70001);
+  b.raw("X").line("any marker").text("320x200x16");
+  test::TempDir dir;
+  dir.write("BIG.DIR", b.s);
+
+  platform::DosFile in;
+  ASSERT_EQ(in.open_host((dir.path() / "BIG.DIR").string(), platform::OpenMode::kRead), platform::kOk);
+  DbVariant v;
+  std::string magic, version, path, comment, category;
+  bool release1, present;
+  DbCounts n;
+  DbDisk d;
+  uint32_t sdisk[2];
+  std::string paths[2];
+  DbFileFixed r;
+  uint8_t m1, m2;
+  ASSERT_EQ(db_read_magic(in, v, magic), kDbOk);
+  ASSERT_EQ(v, DbVariant::kLarge);
+  ASSERT_EQ(db_read_version(in, version, release1), kDbOk);
+  ASSERT_EQ(db_read_counts(in, v, n), kDbOk);
+  EXPECT_EQ(n.subdirs, 2u);
+  ASSERT_EQ(db_read_disk(in, v, d), kDbOk);
+  EXPECT_EQ(d.file_count, 70000u);
+  EXPECT_EQ(d.date_indexed, kDate);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(db_read_subdir(in, v, sdisk[i], paths[i]), kDbOk);
+  EXPECT_EQ(paths[1], "\\DEEP");
+  ASSERT_EQ(db_read_file_fixed(in, v, r, m1), kDbOk);
+  EXPECT_EQ(r.disk, 0x80000000u);
+  EXPECT_EQ(r.dir, 70001u);
+  ASSERT_EQ(db_read_marked_line(in, m1, DbMarkers::kAnyButBlank, kDbCommentMax, comment, present), kDbOk);
+  EXPECT_TRUE(present);
+  EXPECT_EQ(comment, "any marker");
+  ASSERT_EQ(db_read_marker(in, m2), kDbOk);
+  ASSERT_EQ(db_read_marked_line(in, m2, DbMarkers::kAnyButBlank, kDbCategoryMax, category, present), kDbOk);
+  EXPECT_EQ(db_read_marker(in, m2), kDbShort);  // nothing follows
+
+  platform::DosFile out;
+  ASSERT_EQ(out.open_host((dir.path() / "COPY.DIR").string(), platform::OpenMode::kWrite), platform::kOk);
+  ASSERT_EQ(db_write_header(out, v, n), 0);
+  ASSERT_EQ(db_write_disk(out, v, d), 0);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(db_write_subdir(out, v, sdisk[i], paths[i]), 0);
+  ASSERT_EQ(db_write_file(out, v, r, comment, category), 0);
+  ASSERT_EQ(out.close(), platform::kOk);
+  std::string want = b.s;
+  want.replace(want.find("Xany"), 1, "C");  // written back as "C"
+  EXPECT_EQ(dir.read("COPY.DIR"), want);
+}
+
 TEST(BackupName, ReplacesOnlyTheLastComponentsExtension) {
   EXPECT_EQ(backup_name("C:\\DATA\\DIRVAULT.DIR"), "C:\\DATA\\DIRVAULT.BAK");
   EXPECT_EQ(backup_name("C:\\V1.2\\NOEXT"), "C:\\V1.2\\NOEXT.BAK");
