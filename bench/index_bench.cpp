@@ -1,0 +1,40 @@
+// Times one indexing pass over a host directory mounted as drive A: the
+// whole run as the menu starts it (label, free space, tree walk, archive
+// reading), with the console output kept in memory.
+// Usage: index_bench DIR  -> prints "<seconds> <file entries>"
+#include <chrono>
+#include <cstdio>
+
+#include "indexing/indexing.h"
+#include "tests/support/harness.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  dv::test::Harness h;
+  dv::Context& ctx = *h.ctx;
+  if (!h.os.drives.mount('A', argv[1])) {
+    std::fprintf(stderr, "cannot mount %s\n", argv[1]);
+    return 2;
+  }
+  h.os.memory.set_override(std::nullopt);  // the real free-memory checks
+  dv::Catalog& cat = ctx.cat;
+  const int n = dv::kMaxTable;
+  cat.files.assign(n, {});
+  cat.selection.assign(n, 0);
+  cat.subdirs.assign(n, {});
+  cat.disks.assign(16, {});
+  cat.max_files = cat.max_subdirs = n;
+  cat.max_disks = 16;
+  cat.subdirs[0] = {"Root", 0};
+  cat.subdir_count = 1;
+
+  h.dev.keys({' ', 'q'});
+  auto t0 = std::chrono::steady_clock::now();
+  int rc = dv::diskadd(ctx, dv::kPassIndex);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("%.6f %d\n", s, cat.file_count);
+  return rc == 0 && cat.disk_count == 1 ? 0 : 1;
+}
