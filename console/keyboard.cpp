@@ -65,6 +65,7 @@ bool mouse_motion(Console& con, int dx, int dy) {
 
 int read_key_byte(Console& con) {
   KeyboardState& k = con.kbd;
+  if (!con.os.device) program_exit(con, 1);
   for (;;) {
     poll_break(con);
     if (k.typeahead_count > 0) return take_typeahead(k);
@@ -83,8 +84,15 @@ int read_key_byte(Console& con) {
     if (b >= 0) return b & 0xFF;
     scr_show(con);
     platform::MouseReport m = con.os.device->wait_mouse(kMouseWaitMs);
-    if (m.left_presses > 0) return kKeySpace;
-    if (m.right_presses > 0) return kKeyEnter;
+    if (m.left_presses > 0 || m.right_presses > 0) {
+      // The driver would still hold the motion and the other button for the
+      // next poll: keep them.
+      k.mouse_dx = static_cast<int16_t>(k.mouse_dx + m.dx);
+      k.mouse_dy = static_cast<int16_t>(k.mouse_dy + m.dy);
+      if (m.left_presses == 0) return kKeyEnter;
+      if (m.right_presses > 0) push_key(con, kKeyEnter);
+      return kKeySpace;
+    }
     mouse_motion(con, m.dx, m.dy);
   }
 }

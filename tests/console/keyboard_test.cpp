@@ -101,6 +101,7 @@ TEST_F(KeyboardTest, MouseGivesSpaceEnterAndArrows) {
       {"down beyond 1x", {{0, 0, 20, 11}}, kKeyDown, 20, 0},
       {"up beyond 1x", {{0, 0, 0, -11}}, kKeyUp, 0, 0},
       {"horizontal first", {{0, 0, 40, 40}}, kKeyRight, 0, 40},
+      {"motion with a press is kept", {{1, 0, -50, 3}}, kKeySpace, -50, 3},
   };
   for (const auto& c : cases) {
     con.kbd.use_mouse = 1;
@@ -113,6 +114,16 @@ TEST_F(KeyboardTest, MouseGivesSpaceEnterAndArrows) {
     EXPECT_TRUE(h.dev.mouse_events.empty()) << c.name;
   }
   EXPECT_TRUE(h.dev.mouse_on);
+}
+
+TEST_F(KeyboardTest, BothButtonsAndMotionInOneReportAreAllDelivered) {
+  con.kbd.use_mouse = 1;
+  con.kbd.mouse_sensitivity = 10;
+  h.dev.mouse_events.push_back({1, 1, 0, 15});
+  h.dev.mouse_events.push_back({});
+  EXPECT_EQ(get_key(con), kKeySpace);
+  EXPECT_EQ(get_key(con), kKeyEnter);
+  EXPECT_EQ(get_key(con), kKeyDown);
 }
 
 TEST_F(KeyboardTest, TypedKeyBeatsTheMouse) {
