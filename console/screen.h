@@ -52,6 +52,9 @@ void scr_restore(Console& con);
 void scr_raw_mode(Console& con, int kind);
 // Computes the role attributes and blank cell from the colour table.
 void scr_apply_colours(Console& con);
+// The video attribute of a role (0..4) of the colour table: foreground
+// colour bits + 16 x background bits, 08h for bold, 80h for blink.
+uint8_t role_attribute(const ColourTable& table, int role);
 // Shows the video buffer and the hardware cursor (direct methods) before a
 // key wait.
 void scr_show(Console& con);

@@ -11,10 +11,12 @@ enum ScreenMethod : int { kMethodDos = 0, kMethodMda = 1, kMethodCga = 2, kMetho
 // The colour table: style, foreground and background of the roles 0 to 4
 // (normal, highlight, status, selector bar, border). Stored in the
 // configuration file as 15 words in that order.
+// Defaults: normal white on black, highlights bold white on black, status
+// black on white, selector bar black on magenta, black border.
 struct ColourTable {
-  std::array<uint16_t, 5> style{};
-  std::array<uint16_t, 5> fg{};
-  std::array<uint16_t, 5> bg{};
+  std::array<uint16_t, 5> style{0, 1, 0, 0, 0};
+  std::array<uint16_t, 5> fg{7, 7, 0, 0, 0};
+  std::array<uint16_t, 5> bg{0, 0, 7, 5, 0};
 };
 
 struct ScreenState {
@@ -28,7 +30,7 @@ struct ScreenState {
   int centre = 40;
   int cursor = 0;  // (row * columns + column) * 2
   uint8_t attribute = 0x07;
-  std::array<uint8_t, 4> role_attr{0x07, 0x0F, 0x70, 0x70};
+  std::array<uint8_t, 4> role_attr{0x07, 0x0F, 0x70, 0x50};
   int current_role = 0;
   uint16_t blank_cell = 0x0720;
   int use_colour = 0;

@@ -73,6 +73,9 @@ class ConsoleDevice {
   virtual void resume() = 0;
   // The terminal's size in cells (rows, columns).
   virtual void size(int& rows, int& columns) = 0;
+  // True when standard output is a terminal: the screen detection then
+  // chooses a direct method with colour.
+  virtual bool is_terminal() { return false; }
 };
 
 }  // namespace dv::platform
