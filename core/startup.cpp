@@ -1,2 +1,236 @@
-// Placeholder until this area is built.
-namespace dv {}
+// The main program's life: start-up in its fixed order (screen, banner, date
+// check, file names, configuration and database), the main menu, and the
+// ways out (quit, the DOS shell and back).
+#include "core/startup.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "console/keyboard.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "core/catalog.h"
+#include "menus/config_items.h"
+#include "menus/menus.h"
+#if __has_include("platform/terminal.h")
+#include "platform/terminal.h"
+#define DV_TMP_TERMINAL 1
+#endif
+
+namespace dv {
+namespace {
+
+constexpr const char* kVersion = "5.22";
+constexpr const char* kReleaseDate = "May 29, 1992";
+constexpr const char* kEdition = "Standard version for most MS/PC-DOS machines";
+
+// Waits until the clock's seconds have differed from the previous reading
+// three times (the first reading counts), one to two seconds. Sleeps between
+// equal readings, and gives up after a few seconds of real time should the
+// clock stand still.
+void hold_banner(Context& ctx) {
+  using namespace std::chrono;
+  const auto give_up = steady_clock::now() + seconds(4);
+  int differences = 0;
+  int last = -1;
+  while (differences < 3) {
+    int second = ctx.os.clock.now().second;
+    if (second != last) {
+      ++differences;
+      last = second;
+      continue;
+    }
+    if (steady_clock::now() > give_up) break;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+}
+
+// A year before 1992 asks whether to go on; No ends the program with
+// status 1 (it did not run to its end).
+void check_date(Context& ctx) {
+  platform::DateTime now = ctx.os.clock.now();
+  ctx.prog.today_year = now.year - 1900;
+  ctx.prog.today_month = now.month;
+  ctx.prog.today_day = now.day;
+  if (ctx.prog.today_year >= 92) return;
+  scr_puts(ctx.con,
+           "You have not initialized the date properly.  This will mess up the\n"
+           "date indexed field if you add a new disk to the database, as well\n"
+           "as giving an incorrect creation date for any volume labels written.\n\n\n"
+           "Do you want to continue? ");
+  scr_alert(ctx.con);
+  if (ask_yes_no(ctx.con, 0) != 1) {
+    scr_restore(ctx.con);
+    program_exit(ctx.con, 1);
+  }
+}
+
+}  // namespace
+
+void install_startup_hooks(Context& ctx) {
+  ctx.hooks.show_banner = show_banner;
+  ctx.hooks.quit_program = quit_program;
+  ctx.hooks.push_to_dos = push_to_dos;
+  ctx.hooks.post_command_check = post_command_check;
+  ctx.hooks.size_limits_menu = run_size_limits_menu;
+  if (!ctx.hooks.config_defaults) ctx.hooks.config_defaults = set_config_defaults;
+}
+
+void show_banner(Context& ctx) {
+  std::string text = "\nDIRVAULT disk indexing program version ";
+  text += kVersion;
+  text += " - ";
+  text += kReleaseDate;
+  text += '\n';
+  text += kEdition;
+  text += '\n';
+  scr_puts(ctx.con, text);
+}
+
+void start_screen(Context& ctx) {
+  Console& con = ctx.con;
+  // The version this platform reports is fixed; DOS 3 and later let the
+  // critical-error handler answer "fail".
+  con.scr.crit_action = ctx.prog.dos_version >= 300 ? 3 : 0;
+  ctx.cat.file_count = 0;
+  ctx.cat.disk_count = 0;
+  ctx.cat.unsaved = false;
+  // Ctrl-Break checking stays off for the whole run: a break only sets the
+  // user-break flag, which the keyboard layer takes from the device.
+  scr_apply_display(con, -1);
+  con.listing = nullptr;  // output goes to the screen
+  scr_clear(con);
+  show_banner(ctx);
+  if (con.scr.method == kMethodDos && con.scr.rows > 24)
+    scr_puts(con, "If you see garbage characters below, see the overview section of the manual.\n\n");
+  hold_banner(ctx);
+  check_date(ctx);
+}
+
+void build_file_names(Context& ctx, const std::vector<std::string>& args) {
+  ProgramState& p = ctx.prog;
+  std::string cwd = ctx.os.drives.current_directory();
+  if (cwd.size() > 70) cwd.resize(70);
+  if (cwd.empty())
+    scr_message(ctx.con, "Unable to determine current working directory", 0);
+  else if (cwd.back() != '\\')
+    cwd += '\\';
+  p.cnf_file_name = merge_file_name(ctx.os.env.get("DVXICNF").value_or(""), cwd, "DIRVAULT.CNF");
+  p.db_file_name = merge_file_name(ctx.os.env.get("DVXIDIR").value_or(""), cwd, "DIRVAULT.DIR");
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i >= 2) {
+      scr_puts_line(ctx.con, "Extra command line parameter(s) starting with " + a + " ignored");
+      break;
+    }
+    std::string& name = i == 0 ? p.cnf_file_name : p.db_file_name;
+    if (i == 1) p.db_name_given = true;
+    if (!a.empty() && a[0] == '*') continue;
+    if (a == "=") {
+      if (i == 1) name = merge_file_name(".DIR", p.cnf_file_name, "");
+      continue;
+    }
+    name = merge_file_name(a, name, "");
+  }
+}
+
+void run_dirvault(Context& ctx, const std::vector<std::string>& args) {
+  install_startup_hooks(ctx);
+  start_screen(ctx);
+  build_file_names(ctx, args);
+  edit_macros(ctx.con, 0);
+  int r = apply_size_limits(ctx, 0);
+  ctx.prog.db_name_given = false;
+  if (r == 1) run_size_limits_menu(ctx);
+  // The menu normally ends the program itself; should it return, leave
+  // through the quit question.
+  for (;;) {
+    run_main_menu(ctx);
+    quit_program(ctx, false);
+  }
+}
+
+void post_command_check(Context& ctx) {
+  if (ctx.prog.first_command && ctx.cat.disk_count == 0) {
+    ctx.prog.first_command = false;
+    scr_message(ctx.con, "No database loaded", kMsgNoAlert | kMsgNoWait);
+  }
+  long left = free_memory(ctx);
+  if (left < 4096) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Warning, only %ld bytes of memory left", left);
+    scr_message(ctx.con, buf, kMsgLastRow | kMsgNoAlert | kMsgNoWait);
+  }
+  ctx.con.kbd.user_break = 0;
+}
+
+int quit_program(Context& ctx, bool quick) {
+  Console& con = ctx.con;
+  const bool safe = !ctx.cat.unsaved || ctx.cat.disk_count == 0;
+  if (!(safe && quick)) {
+    if (!safe) scr_message(con, "Warning: in-memory data has not been saved to disk\n", kMsgNoWait);
+    scr_message(con, "\nReturn to DOS? ", kMsgNoAlert | kMsgNoWait);
+    if (ask_yes_no(con, safe ? 1 : 0) != 1) return 0;
+  }
+  scr_restore(con);
+  program_exit(con, 0);
+}
+
+int push_to_dos(Context& ctx) {
+  Console& con = ctx.con;
+  platform::Environment& env = ctx.os.env;
+  std::string shell = env.get("COMSPEC").value_or("");
+  if (shell.empty()) shell = env.get("SHELL").value_or("");
+  if (shell.empty()) shell = "/bin/sh";
+
+  scr_restore(con);
+  if (ctx.set.shell_prompt && !ctx.prog.prompt_changed) {
+    env.set("PROMPT", "type EXIT to return to Dirvault$_" + env.get("PROMPT").value_or("$n$g"));
+    ctx.prog.prompt_changed = true;
+  }
+  platform::ConsoleDevice* dev = ctx.os.device;
+  if (dev) {
+    dev->suspend();
+    dev->write_stdout("\nLoading secondary command processor, type EXIT to return to DIRVAULT\n");
+  }
+  int status = platform::run_program(shell, env.all());
+  if (dev) dev->resume();
+
+  scr_apply_display(con, con.scr.method);
+  if (status == -1) {
+    scr_message(con, "Error executing program or unable to load ",
+                kMsgNoAlert | kMsgLastRow | kMsgNoWait);
+    scr_message(con, shell, kMsgNoAlert | kMsgAtCursor);
+  }
+  scr_raw_mode(con, 1);
+  return 0;
+}
+
+int dirvault_main(int argc, char** argv) {
+  platform::Platform os;
+  std::string errors;
+  os.drives.configure(os.env, &errors);
+  if (!errors.empty()) {
+    std::cerr << errors;
+    if (errors.back() != '\n') std::cerr << '\n';
+  }
+#ifdef DV_TMP_TERMINAL
+  std::unique_ptr<platform::ConsoleDevice> device = platform::make_terminal_device();
+#else
+  std::unique_ptr<platform::ConsoleDevice> device;
+#endif
+  os.device = device.get();
+
+  // Large: the context holds the whole program state.
+  auto ctx = std::make_unique<Context>(os);
+  install_menu_hooks(*ctx);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  run_dirvault(*ctx, args);
+  return 0;
+}
+
+}  // namespace dv

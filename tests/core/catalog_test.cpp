@@ -124,7 +124,9 @@ TEST(CommitTest, OtherTablesAndFullTables) {
     EXPECT_EQ(tc.op(*h.ctx), tc.expect_result);
     EXPECT_EQ(h.ctx->cat.*tc.count, tc.expect_count);
     EXPECT_EQ(h.ctx->idx.abort, tc.message != nullptr);
-    if (tc.message) EXPECT_NE(shown(h).find(tc.message), std::string::npos);
+    if (tc.message) {
+      EXPECT_NE(shown(h).find(tc.message), std::string::npos);
+    }
     EXPECT_TRUE(h.dev.input.empty());
   }
 }
@@ -248,7 +250,9 @@ TEST(RemoveDiskTest, OnlyTheFirstMatchAtOrAfterStart) {
     add_file(c, "X2", "", 2, 0);
     EXPECT_EQ(remove_disk(*h.ctx, tc.name, "deleted", tc.start), tc.result);
     EXPECT_EQ(c.unsaved, tc.result == 0);
-    if (tc.result != 0) EXPECT_EQ(h.dev.out.find("Volume"), std::string::npos);
+    if (tc.result != 0) {
+      EXPECT_EQ(h.dev.out.find("Volume"), std::string::npos);
+    }
     ASSERT_EQ(c.disk_count, tc.remaining.size());
     for (size_t d = 0; d < tc.remaining.size(); ++d) {
       EXPECT_EQ(c.files[first_file_of_disk(*h.ctx, static_cast<int>(d))].name, tc.remaining[d]);
@@ -364,6 +368,7 @@ TEST(SizeLimitsTest, LimitsAreClampedToWhatATableHolds) {
   for (const Case& tc : {Case{20000, 16384}, Case{16384, 16384}, Case{16383, 16383}, Case{0, 1},
                          Case{-5, 1}}) {
     Harness h;
+    h.os.memory.set_override(4u << 20);
     allocate(h, tc.typed, tc.typed, tc.typed);
     EXPECT_EQ(h.ctx->cat.max_files, tc.applied) << tc.typed;
     EXPECT_EQ(h.ctx->cat.max_subdirs, tc.applied) << tc.typed;
@@ -494,8 +499,11 @@ TEST(SizeLimitsTest, StartupAndReloadSequences) {
     EXPECT_EQ(given_at_load, tc.given_at_load);
     EXPECT_EQ(db_at_load, tc.db_at_load);
     EXPECT_FALSE(ctx.prog.db_name_given);
-    if (tc.mode == 0) EXPECT_EQ(ctx.set.paper_width, 80);  // defaults set first
-    if (tc.mode == 3) EXPECT_FALSE(ctx.cat.unsaved);
+    if (tc.mode == 0) {
+      EXPECT_EQ(ctx.set.paper_width, 80);  // defaults set first
+    } else {
+      EXPECT_FALSE(ctx.cat.unsaved);
+    }
     EXPECT_TRUE(ctx.cat.has_tables());
   }
 }
