@@ -149,15 +149,15 @@ int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData&
     for (auto& it : state->items) it.attr = kAttrDirectory;
   }
 
-  std::vector<HostEntry> entries;
-  int err = list_host_dir(dir, entries);
+  std::shared_ptr<const std::vector<HostEntry>> entries;
+  int err = drives.list_directory(dir, entries);
   if (err != 0 && err != EACCES && err != EPERM) {
     int crit = crit_for_errno(err);
     drives.crit_error = crit ? crit : kCritGeneralFailure;
     return kFail;
   }
   // A directory the host refuses to list is an empty one (entries is empty).
-  for (const auto& e : entries) {
+  for (const auto& e : *entries) {
     if (name_part.empty() || !fcb_match(want, fcb_form(e.short_name))) continue;
     if (at_root && e.host == kLabelFile) continue;
     std::string path = host_join(dir, e.host);

@@ -26,10 +26,13 @@ struct FindData {
 };
 
 // `pattern` is a DOS path whose last component is a wildcard pattern
-// ("A:\DOS\*.*"). `attr` selects like DOS: hidden, system and directory
-// entries only when asked for. Returns kOk, kFileNotFound/kNoMoreFiles when
-// nothing matched, kPathNotFound, or kInvalidDrive; I/O errors set
-// drives.crit_error.
+// ("A:\DOS\*.*"), matched on the short names the way DOS matches directory
+// entries ("*" alone takes only names without an extension). `attr` selects
+// like DOS: hidden, system and directory entries only when asked for; the
+// volume label is never among the entries (Drives::read_volume_label).
+// Returns kOk, kNoMoreFiles when nothing matched, kPathNotFound, or
+// kInvalidDrive; a drive that is not ready or an I/O error sets
+// drives.crit_error and returns kFail.
 int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData& out);
 int find_next(Drives& drives, FindData& data);
 

@@ -267,26 +267,37 @@ int Drives::resolve(std::string_view dos_path, std::string& host, bool for_creat
     const std::string as_host = cp437_to_utf8(part);
     const std::string upper = cp437_upper(part);
 
-    std::vector<HostEntry> entries;
-    int err = list_host_dir(dir, entries);
+    // The best match of the name in the directory: its host name, a short
+    // name, or a long name in another case.
     std::string found;
-    if (err == 0) {
-      Match best = Match::kNone;
-      for (const auto& e : entries) {
-        Match m = Match::kNone;
-        if (e.host == as_host) m = Match::kExact;
-        else if (e.short_name == upper) m = Match::kShort;
-        else if (cp437_upper(utf8_to_cp437(e.host, '_')) == upper) m = Match::kLong;
-        if (m > best) {
-          best = m;
-          found = e.host;
+    auto lookup = [&](bool fresh) {
+      found.clear();
+      std::shared_ptr<const std::vector<HostEntry>> entries;
+      int err = list_directory(dir, entries, fresh);
+      if (err == 0) {
+        Match best = Match::kNone;
+        for (const auto& e : *entries) {
+          Match m = Match::kNone;
+          if (e.host == as_host) m = Match::kExact;
+          else if (e.short_name == upper) m = Match::kShort;
+          else if (cp437_upper(utf8_to_cp437(e.host, '_')) == upper) m = Match::kLong;
+          if (m > best) {
+            best = m;
+            found = e.host;
+          }
         }
+      } else if (err == EACCES || err == EPERM) {
+        // A directory we may pass through but not list: only the exact name.
+        struct stat st {};
+        if (lstat(host_join(dir, as_host).c_str(), &st) == 0) found = as_host;
+        err = 0;
       }
-    } else if (err == EACCES || err == EPERM) {
-      // A directory we may pass through but not list: only the exact name.
-      struct stat st {};
-      if (lstat(host_join(dir, as_host).c_str(), &st) == 0) found = as_host;
-    } else {
+      return err;
+    };
+    int err = lookup(false);
+    struct stat lst {};
+    if (err == 0 && (found.empty() || lstat(host_join(dir, found).c_str(), &lst) != 0)) err = lookup(true);
+    if (err != 0) {
       if (int crit = crit_for_errno(err)) {
         crit_error = crit;
         return kFail;
@@ -303,7 +314,6 @@ int Drives::resolve(std::string_view dos_path, std::string& host, bool for_creat
     }
 
     const std::string path = host_join(dir, found);
-    struct stat lst {};
     if (lstat(path.c_str(), &lst) != 0) return dos_error_for_errno(errno, last);
     if (S_ISLNK(lst.st_mode)) {
       char buf[PATH_MAX];
@@ -321,6 +331,12 @@ int Drives::resolve(std::string_view dos_path, std::string& host, bool for_creat
   }
   host = path_of(walked.size());
   return kOk;
+}
+
+int Drives::list_directory(const std::string& host_dir,
+                           std::shared_ptr<const std::vector<HostEntry>>& out, bool fresh) {
+  if (!cache_) cache_ = std::make_shared<DirCache>();
+  return cache_->list(host_dir, out, fresh);
 }
 
 DiskFree Drives::disk_free(int drive) {

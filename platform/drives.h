@@ -3,6 +3,7 @@
 // critical-error code of the last failed access.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "platform/env.h"
 
 namespace dv::platform {
+
+struct HostEntry;
+class DirCache;
 
 struct Mount {
   enum Kind { kNone, kDirectory, kChanger } kind = kNone;
@@ -93,6 +97,12 @@ class Drives {
   // refuses the write.
   int write_volume_label(char letter, std::string_view name, uint16_t date, uint16_t time);
 
+  // The entries of a host directory in byte order with their short names
+  // (what resolve and find_first see); 0 or the errno that stopped the
+  // listing. Unchanged directories are not read again unless `fresh`.
+  int list_directory(const std::string& host_dir,
+                     std::shared_ptr<const std::vector<HostEntry>>& out, bool fresh = false);
+
   // Critical-error code of the last access that failed like a hardware
   // error (DOS error code + 1), as the installed handler would store it.
   int crit_error = 0;
@@ -100,6 +110,7 @@ class Drives {
  private:
   Mount mounts_[26];
   char current_ = 'C';
+  std::shared_ptr<DirCache> cache_;
 };
 
 }  // namespace dv::platform

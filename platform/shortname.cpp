@@ -143,6 +143,33 @@ int list_host_dir(const std::string& dir, std::vector<HostEntry>& out) {
   return 0;
 }
 
+int DirCache::list(const std::string& dir, std::shared_ptr<const std::vector<HostEntry>>& out,
+                   bool fresh) {
+  constexpr size_t kMaxItems = 256;
+  constexpr time_t kSettleSeconds = 2;
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return errno;
+  auto it = items_.find(dir);
+  if (!fresh && it != items_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+      it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+    out = it->second.entries;
+    return 0;
+  }
+  auto entries = std::make_shared<std::vector<HostEntry>>();
+  int err = list_host_dir(dir, *entries);
+  out = entries;
+  if (err) return err;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (st.st_mtim.tv_sec + kSettleSeconds < now.tv_sec) {
+    if (items_.size() >= kMaxItems) items_.clear();
+    items_[dir] = Item{st.st_dev, st.st_ino, st.st_mtim, entries};
+  } else if (it != items_.end()) {
+    items_.erase(it);
+  }
+  return 0;
+}
+
 uint8_t cp437_upper(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 0x20);
   if (c < 0x80) return c;

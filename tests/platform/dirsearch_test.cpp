@@ -231,6 +231,21 @@ TEST_F(DirSearchTest, LinksAreFilesAndOddFilesAreNotFound) {
   EXPECT_EQ(drives.resolve("A:\\LNKFILE", host), kOk);
 }
 
+TEST_F(DirSearchTest, ChangesToASettledDirectoryAreSeen) {
+  // A directory untouched for long may be answered from memory; any change
+  // to it must still show at once.
+  dir.write("old/first.txt", "");
+  set_mtime("old", 2001, 1, 1, 0, 0, 0);
+  EXPECT_EQ(names("A:\\OLD\\*.*", 0), "FIRST.TXT");
+  dir.write("old/second.txt", "");
+  EXPECT_EQ(names("A:\\OLD\\*.*", 0), "FIRST.TXT SECOND.TXT");
+  std::filesystem::rename(dir.path() / "old/first.txt", dir.path() / "old/renamed.txt");
+  EXPECT_EQ(names("A:\\OLD\\*.*", 0), "RENAMED.TXT SECOND.TXT");
+  std::string host;
+  EXPECT_EQ(drives.resolve("A:\\OLD\\FIRST.TXT", host), kFileNotFound);
+  EXPECT_EQ(drives.resolve("A:\\OLD\\RENAMED.TXT", host), kOk);
+}
+
 TEST_F(DirSearchTest, UnreadableDirectoryIsEmpty) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
   dir.write("locked/file.txt", "x");
