@@ -8,6 +8,7 @@
 
 #include "console/screen.h"
 #include "core/catalog.h"
+#include "tests/core/shown.h"
 #include "tests/support/harness.h"
 
 namespace dv {
@@ -15,13 +16,7 @@ namespace {
 
 using test::Harness;
 using test::ProgramExit;
-
-// Everything the program showed: standard output and the screen rows.
-std::string shown(const Harness& h) {
-  std::string s = h.dev.out;
-  for (const auto& r : h.screen()) s += r + "\n";
-  return s;
-}
+using test::shown;
 
 void allocate(Harness& h, int files, int subdirs, int disks) {
   h.ctx->set.limit_files = files;

@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "core/catalog.h"
 #include "core/startup.h"
+#include "tests/core/shown.h"
 #include "tests/support/harness.h"
 
 namespace dv {
@@ -19,12 +20,7 @@ namespace {
 
 using test::Harness;
 using test::ProgramExit;
-
-std::string shown(const Harness& h) {
-  std::string s = h.dev.out;
-  for (const auto& r : h.screen()) s += r + "\n";
-  return s;
-}
+using test::shown;
 
 bool contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
