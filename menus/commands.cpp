@@ -16,6 +16,9 @@ namespace {
 
 using Handler = int (*)(Context&, int argument);
 
+// A handler's answer when the routine it calls is not there.
+constexpr int kMissing = -1;
+
 struct Command {
   int number;
   Handler run;      // null: not built yet, answers as an unknown number
@@ -24,16 +27,17 @@ struct Command {
 
 // Start-up's routines sit above the menus and are reached through hooks.
 int banner(Context& ctx, int) {
-  if (!ctx.hooks.show_banner) return 1;
+  if (!ctx.hooks.show_banner) return kMissing;
   ctx.hooks.show_banner(ctx);
   return 0;
 }
 
 int quit(Context& ctx, int argument) {
-  return ctx.hooks.quit_program ? ctx.hooks.quit_program(ctx, argument == 1) : 1;
+  return ctx.hooks.quit_program ? ctx.hooks.quit_program(ctx, argument == 1) : kMissing;
 }
 
-int shell(Context& ctx, int) { return ctx.hooks.push_to_dos ? ctx.hooks.push_to_dos(ctx) : 1; }
+int shell(Context& ctx, int) { return ctx.hooks.push_to_dos ? ctx.hooks.push_to_dos(ctx) : kMissing;
+}
 
 constexpr Command kCommands[] = {
     {1, banner, false},
@@ -96,6 +100,7 @@ int run_command(Context& ctx, int number, int argument) {
   const Command* c = find_command(number);
   if (c == nullptr || c->run == nullptr) return 1;
   const int result = c->run(ctx, argument);
+  if (result == kMissing) return 1;
   return c->own_result ? result : 0;
 }
 
