@@ -15,10 +15,7 @@
 #include "core/catalog.h"
 #include "menus/config_items.h"
 #include "menus/menus.h"
-#if __has_include("platform/terminal.h")
 #include "platform/terminal.h"
-#define DV_TMP_TERMINAL 1
-#endif
 
 namespace dv {
 namespace {
@@ -106,6 +103,7 @@ void start_screen(Context& ctx) {
   show_banner(ctx);
   if (con.scr.method == kMethodDos && con.scr.rows > 24)
     scr_puts(con, "If you see garbage characters below, see the overview section of the manual.\n\n");
+  scr_show(con);  // the direct methods draw only when asked
   hold_banner(ctx);
   check_date(ctx);
 }
@@ -218,11 +216,7 @@ int dirvault_main(int argc, char** argv) {
     std::cerr << errors;
     if (errors.back() != '\n') std::cerr << '\n';
   }
-#ifdef DV_TMP_TERMINAL
   std::unique_ptr<platform::ConsoleDevice> device = platform::make_terminal_device();
-#else
-  std::unique_ptr<platform::ConsoleDevice> device;
-#endif
   os.device = device.get();
 
   // Large: the context holds the whole program state.
