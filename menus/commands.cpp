@@ -36,7 +36,8 @@ int quit(Context& ctx, int argument) {
   return ctx.hooks.quit_program ? ctx.hooks.quit_program(ctx, argument == 1) : kMissing;
 }
 
-int shell(Context& ctx, int) { return ctx.hooks.push_to_dos ? ctx.hooks.push_to_dos(ctx) : kMissing;
+int shell(Context& ctx, int) {
+  return ctx.hooks.push_to_dos ? ctx.hooks.push_to_dos(ctx) : kMissing;
 }
 
 constexpr Command kCommands[] = {

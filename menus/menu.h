@@ -17,21 +17,21 @@ struct MenuItem;
 
 // Item kinds.
 enum MenuKind : uint8_t {
-  kMenuDrive = 0,        // value: char* letter; extra: char* kept equal, or none
-  kMenuDriveHl = 1,      // as kMenuDrive, the letter shown in the highlight role
-  kMenuNumber = 2,       // value: int* or uint16_t* setting
-  kMenuNumberMax = 3,    // as kMenuNumber; extra: the maximum (unsigned)
-  kMenuNumberWide = 4,   // as kMenuNumber
-  kMenuText = 5,         // value: std::string*, at most value_width characters
-  kMenuSpecList = 6,     // value: std::vector<FileSpec>*
-  kMenuYesNo = 7,        // value: int* flag; shows " NO" for 0, "YES" otherwise
-  kMenuYesNoInv = 8,     // value: int* flag; shows "YES" for 0, " NO" otherwise
-  kMenuChoice = 9,       // value: choice texts (const char* const*, ended by "");
-                         // extra: int* index
-  kMenuSubmenu = 10,     // value: the submenu's header (MenuItem*)
-  kMenuReturn = 11,      // value: command number, or none; extra: its argument
-  kMenuCommand = 12,     // value: command number; extra: its argument, or none
-  kMenuLabel = 13,       // text only; also the kind of every header
+  kMenuDrive = 0,       // value: char* letter; extra: char* kept equal, or none
+  kMenuDriveHl = 1,     // as kMenuDrive, the letter shown in the highlight role
+  kMenuNumber = 2,      // value: int* or uint16_t* setting
+  kMenuNumberMax = 3,   // as kMenuNumber; extra: the maximum (unsigned)
+  kMenuNumberWide = 4,  // as kMenuNumber
+  kMenuText = 5,        // value: std::string*, at most value_width characters
+  kMenuSpecList = 6,    // value: std::vector<FileSpec>*
+  kMenuYesNo = 7,       // value: int* flag; shows " NO" for 0, "YES" otherwise
+  kMenuYesNoInv = 8,    // value: int* flag; shows "YES" for 0, " NO" otherwise
+  kMenuChoice = 9,      // value: choice texts (const char* const*, ended by "");
+                        // extra: int* index
+  kMenuSubmenu = 10,    // value: the submenu's header (MenuItem*)
+  kMenuReturn = 11,     // value: command number, or none; extra: its argument
+  kMenuCommand = 12,    // value: command number; extra: its argument, or none
+  kMenuLabel = 13,      // text only; also the kind of every header
 };
 
 // What `value` and `extra` point at or hold. Implicit constructors let tables
@@ -83,8 +83,8 @@ struct MenuItem {
   int8_t text_col = 0;
   int8_t value_col = 0;
   uint8_t row = 0;
-  uint8_t bar_width = 0;      // selector bar cells; text padded to it
-  uint8_t cursor_offset = 0;  // cursor within the bar (0 in all tables)
+  uint8_t bar_width = 0;                         // selector bar cells; text padded to it
+  uint8_t cursor_offset = 0;                     // cursor within the bar (0 in all tables)
   int8_t up = 0, down = 0, left = 0, right = 0;  // item reached; right 0: never current
   uint8_t hl_start = 0, hl_len = 0;              // part of the text in the highlight role
   uint8_t value_width = 0;

@@ -208,8 +208,8 @@ void menu_item_draw(Context& ctx, const MenuItem& item) {
   scr_puts(con, text.substr(start, len));
   scr_role(con, 0);
   const std::string rest(text.substr(start + len));
-  const int pad = std::max<int>(item.bar_width - static_cast<int>(start + len),
-                                static_cast<int>(rest.size()));
+  const int pad =
+      std::max<int>(item.bar_width - static_cast<int>(start + len), static_cast<int>(rest.size()));
   scr_field(con, pad, rest.c_str());
   if (item.kind == kMenuLabel || item.kind >= kMenuSubmenu || item.kind == kMenuSpecList) return;
 
@@ -353,13 +353,26 @@ int menu_do(Context& ctx, MenuItem* menu, bool status_hook) {
     } else if ((key & 0xFF) == 0) {
       const MenuItem& c = menu[cur];
       switch (key) {
-        case kKeyHome: set_current(first_selectable(menu, n)); break;
-        case kKeyEnd: set_current(n); break;
-        case kKeyUp: set_current(c.up); break;
-        case kKeyDown: set_current(c.down); break;
-        case kKeyLeft: set_current(c.left); break;
-        case kKeyRight: set_current(c.right); break;
-        default: break;
+        case kKeyHome:
+          set_current(first_selectable(menu, n));
+          break;
+        case kKeyEnd:
+          set_current(n);
+          break;
+        case kKeyUp:
+          set_current(c.up);
+          break;
+        case kKeyDown:
+          set_current(c.down);
+          break;
+        case kKeyLeft:
+          set_current(c.left);
+          break;
+        case kKeyRight:
+          set_current(c.right);
+          break;
+        default:
+          break;
       }
       continue;
     } else {

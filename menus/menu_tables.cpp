@@ -7,6 +7,7 @@ namespace dv {
 
 namespace {
 
+// clang-format off
 // Control-key hot keys.
 constexpr uint8_t kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlN = 14, kCtrlQ = 17, kCtrlR = 18,
                   kCtrlV = 22;
@@ -122,6 +123,8 @@ std::vector<MenuItem> main_menu(MenuItem* indexing, MenuItem* listing, MenuItem*
       {"^Q quick quit", 1, kCtrlQ, 6, 0, 15, 13, 0, 23, 24, 12, 24, 0, 2, 0, kMenuCommand, 7, 1},
   };
 }
+
+// clang-format on
 
 }  // namespace
 

@@ -30,13 +30,29 @@ class MenuEngineTest : public ::testing::Test {
     menu = {
         {"Test menu", 0, 0, -4, 0, 1, 9, 1, -30, 0, 30, 11, 0, 0, 0, kMenuLabel, {}, {}},
         {"Number", 0, 'N', -28, 0, 3, 6, 0, 1, 2, 1, 1, 0, 1, 3, kMenuNumber, &s.paper_width, {}},
-        {"Maximum", 0, 'X', -28, 0, 4, 7, 0, 1, 3, 2, 2, 1, 1, 3, kMenuNumberMax,
-         &s.max_wrap_lines, 20},
+        {"Maximum", 0, 'X', -28, 0, 4, 7, 0, 1, 3, 2, 2, 1, 1, 3, kMenuNumberMax, &s.max_wrap_lines,
+         20},
         {"Flag", 0, 'F', -28, 0, 5, 4, 0, 2, 4, 3, 3, 0, 1, 3, kMenuYesNo, &s.page_pause, {}},
         {"Drive", 0, 'D', -28, 0, 6, 5, 0, 3, 5, 4, 4, 0, 1, 2, kMenuDrive, &s.drive1,
          &s.label_drive},
-        {"Text", 0, 'T', -28, 0, 7, 4, 0, 4, 6, 5, 5, 0, 1, 10, kMenuText,
-         &s.auto_category_text, {}},
+        {"Text",
+         0,
+         'T',
+         -28,
+         0,
+         7,
+         4,
+         0,
+         4,
+         6,
+         5,
+         5,
+         0,
+         1,
+         10,
+         kMenuText,
+         &s.auto_category_text,
+         {}},
         {"Choice", 0, 'C', -28, 0, 8, 6, 0, 5, 7, 6, 6, 0, 1, 5, kMenuChoice, kChoices,
          &s.name_style},
         {"Leave", 1, 'L', -28, 0, 10, 5, 0, 6, 7, 7, 7, 0, 1, 0, kMenuReturn, {}, {}},
@@ -137,8 +153,10 @@ TEST_F(MenuEngineTest, HotKeyMovesOnAfterSettingsOnly) {
   const Case cases[] = {{'f', 4}, {'C', 6}, {'N', 2}};
   for (const Case& c : cases) {
     open_on(1);
-    if (c.key == 'N') h.dev.type("N4\r");
-    else h.dev.keys({c.key});
+    if (c.key == 'N')
+      h.dev.type("N4\r");
+    else
+      h.dev.keys({c.key});
     EXPECT_FALSE(run());
     EXPECT_EQ(current(), c.current_after) << static_cast<char>(c.key);
     EXPECT_EQ(h.attr(menu[c.current_after].row, 12), kBar) << static_cast<char>(c.key);
@@ -223,7 +241,8 @@ TEST_F(MenuEngineTest, UnknownKindLeavesWithMessage) {
   h.dev.keys({'N', 'x'});
   EXPECT_TRUE(run());
   bool found = false;
-  for (const auto& r : h.screen()) found |= r.find("Undefined case in menu_do") != std::string::npos;
+  for (const auto& r : h.screen())
+    found |= r.find("Undefined case in menu_do") != std::string::npos;
   EXPECT_TRUE(found);
 }
 

@@ -32,10 +32,20 @@ std::vector<std::string> boxed_rows(const Harness& h, int count) {
     std::string s = h.row(r);
     for (char& ch : s) {
       switch (static_cast<uint8_t>(ch)) {
-        case 201: case 187: case 200: case 188: ch = '+'; break;
-        case 205: ch = '='; break;
-        case 186: ch = '|'; break;
-        default: break;
+        case 201:
+        case 187:
+        case 200:
+        case 188:
+          ch = '+';
+          break;
+        case 205:
+          ch = '=';
+          break;
+        case 186:
+          ch = '|';
+          break;
+        default:
+          break;
       }
     }
     s.erase(s.find_last_not_of(' ') + 1);
@@ -54,19 +64,32 @@ std::vector<std::string> ansi_rows(const std::string& out, int count) {
     if (ch == '\033' && i + 1 < out.size() && out[i + 1] == '[') {
       size_t j = i + 2;
       std::vector<int> p(1, 0);
-      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) ||
-                                out[j] == ';' || out[j] == '=')) {
-        if (out[j] == ';') p.push_back(0);
-        else if (out[j] != '=') p.back() = p.back() * 10 + (out[j] - '0');
+      while (j < out.size() &&
+             (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';' || out[j] == '=')) {
+        if (out[j] == ';')
+          p.push_back(0);
+        else if (out[j] != '=')
+          p.back() = p.back() * 10 + (out[j] - '0');
         ++j;
       }
       if (j >= out.size()) break;
       switch (out[j]) {
-        case 'H': row = std::max(p[0], 1) - 1; col = p.size() > 1 ? std::max(p[1], 1) - 1 : 0; break;
-        case 'J': for (auto& r : g) r.assign(80, ' '); row = col = 0; break;
-        case 'K': if (row < 25) g[row].replace(col, 80 - col, 80 - col, ' '); break;
-        case 'C': col += std::max(p[0], 1); break;
-        default: break;
+        case 'H':
+          row = std::max(p[0], 1) - 1;
+          col = p.size() > 1 ? std::max(p[1], 1) - 1 : 0;
+          break;
+        case 'J':
+          for (auto& r : g) r.assign(80, ' ');
+          row = col = 0;
+          break;
+        case 'K':
+          if (row < 25) g[row].replace(col, 80 - col, 80 - col, ' ');
+          break;
+        case 'C':
+          col += std::max(p[0], 1);
+          break;
+        default:
+          break;
       }
       i = j;
     } else if (ch == '\r') {
@@ -76,7 +99,10 @@ std::vector<std::string> ansi_rows(const std::string& out, int count) {
     } else if (ch == '\b') {
       col = std::max(col - 1, 0);
     } else if (static_cast<uint8_t>(ch) >= 32) {
-      if (col >= 80) { col = 0; ++row; }
+      if (col >= 80) {
+        col = 0;
+        ++row;
+      }
       if (row < 25) g[row][col] = ch;
       ++col;
     }
@@ -130,9 +156,9 @@ TEST_F(MenuTablesTest, MainMenuOnADirectMethod) {
   EXPECT_EQ(h.attr(5, 21), kNormal);
   // Highlighted letters: one for letter keys, two for control keys.
   const std::tuple<int, int, uint8_t> cells[] = {
-      {4, 8, kHigh},  {4, 9, kNormal},  {10, 8, kNormal}, {10, 9, kHigh},  {9, 8, kHigh},
-      {9, 9, kHigh},  {9, 10, kNormal}, {15, 16, kHigh}, {15, 15, kNormal}, {10, 62, kHigh},
-      {3, 6, kNormal},  {12, 44, kNormal}, {1, 31, kNormal},
+      {4, 8, kHigh},   {4, 9, kNormal},   {10, 8, kNormal}, {10, 9, kHigh},    {9, 8, kHigh},
+      {9, 9, kHigh},   {9, 10, kNormal},  {15, 16, kHigh},  {15, 15, kNormal}, {10, 62, kHigh},
+      {3, 6, kNormal}, {12, 44, kNormal}, {1, 31, kNormal},
   };
   for (auto [r, c, a] : cells) EXPECT_EQ(h.attr(r, c), a) << r << "," << c;
   // The shadow: two cells right of every row but the top one, and the row
@@ -245,8 +271,8 @@ TEST_F(MenuTablesTest, MovesFollowTheLinksAndRefuseLabels) {
     int item;  // current item of the listing menu afterwards
   };
   const Case cases[] = {
-      {{kKeyRight}, 1},                       // its right link names the label
-      {{kKeyDown, kKeyRight}, 2},             // links to itself
+      {{kKeyRight}, 1},            // its right link names the label
+      {{kKeyDown, kKeyRight}, 2},  // links to itself
       {{kKeyDown, kKeyDown, kKeyRight}, 11},
       {{kKeyUp}, 1},
       {{kKeyEnd}, 17},
