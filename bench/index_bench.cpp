@@ -4,6 +4,7 @@
 // Usage: index_bench DIR  -> prints "<seconds> <file entries>"
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "indexing/indexing.h"
 #include "tests/support/harness.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot mount %s\n", argv[1]);
     return 2;
   }
-  h.os.memory.set_override(std::nullopt);  // the real free-memory checks
+  if (!std::getenv("DV_BENCH_FIXED_MEMORY")) h.os.memory.set_override(std::nullopt);  // the real free-memory checks
   dv::Catalog& cat = ctx.cat;
   const int n = dv::kMaxTable;
   cat.files.assign(n, {});

@@ -43,10 +43,14 @@ find "$tree" -printf '%s %T@ %p\n' >/dev/null
 t1=$(now)
 set -- $("$build/bench/index_bench" "$tree")
 t2=$(now)
+# The same run with the free-memory check (made after every entry) answered
+# from a fixed value: shows what the host's memory query costs.
+fixed=$(DV_BENCH_FIXED_MEMORY=1 "$build/bench/index_bench" "$tree" | cut -d' ' -f1)
 
-awk -v f0="$t0" -v f1="$t1" -v i2="$t2" -v inner="$1" -v entries="$2" 'BEGIN {
+awk -v f0="$t0" -v f1="$t1" -v i2="$t2" -v inner="$1" -v entries="$2" -v fixed="$fixed" 'BEGIN {
   find = f1 - f0; index_ = i2 - f1;
   printf "find:     %.3f s\n", find;
   printf "indexing: %.3f s (%.3f s in the run, %d entries)\n", index_, inner, entries;
   printf "ratio:    %.2fx (goal <= 1.5x)\n", index_ / find;
+  printf "without the cost of the free-memory query: %.3f s in the run, %.2fx\n", fixed, fixed / find;
 }'

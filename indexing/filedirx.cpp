@@ -120,6 +120,59 @@ bool record_file(Context& ctx, IndexRun& run, const std::string& spec, const std
   return true;
 }
 
+// The directory read of FILEDIRX for selector 0 or 16. With `subdirs` (a
+// file read by the walk) the same search also gathers the subdirectory
+// names into it, as a second search with selector 16 would, so that the
+// walk scans each directory once.
+std::string read_directory(Context& ctx, IndexRun& run, std::string_view path, int selector,
+                           int mode, std::string* subdirs) {
+  const bool packed = selector == kSelectSubdirs || mode == kPassCollect;
+  const uint8_t base = kAcceptBase | (ctx.set.index_hidden ? kHiddenSystem : 0);
+  const std::string spec(path);
+  std::string out = packed ? std::string{} : std::string(2, '\0');
+
+  if (mode == kPassList && selector == kSelectFiles && !ctx.con.kbd.user_break) {
+    pager_line(ctx, run);
+    scr_end_line(ctx.con);
+    scr_puts(ctx.con, spec + "\n");
+  }
+
+  const int search = (subdirs ? kSelectSubdirs : selector) | kHiddenSystem;
+  bool files_done = false;  // the files of this directory ended early
+  platform::FindData fd;
+  int rc = platform::find_first(ctx.os.drives, spec, static_cast<uint8_t>(search), fd);
+  for (; rc == platform::kOk; rc = platform::find_next(ctx.os.drives, fd)) {
+    if (disk_error(ctx) || stop_requested(ctx)) break;
+    if (!fd.name.empty() && fd.name[0] == '.' && !(mode == kPassCollect && fd.name == "..")) continue;
+    std::string name = clean_name(fd.name);
+    if (subdirs && (fd.attr | base) == (kSelectSubdirs | base)) {
+      *subdirs += name;
+      *subdirs += '\0';
+      continue;
+    }
+    if ((fd.attr | base) != (selector | base)) continue;
+    if (packed) {
+      out += name;
+      out += '\0';
+      continue;
+    }
+    if (files_done || (ctx.set.ignore_backed_up && !(fd.attr & platform::kAttrArchive))) continue;
+    out[0] = 'F';
+    if (mode == kPassList) {
+      pager_line(ctx, run);
+      scr_puts(ctx.con, "  " + name + "\n");
+      poll_listing(ctx);
+      continue;
+    }
+    files_done = !record_file(ctx, run, spec, name, fd);
+    if (files_done && !subdirs) break;
+  }
+  disk_error(ctx);
+  if (packed) out += '\0';
+  if (subdirs) *subdirs += '\0';
+  return out;
+}
+
 }  // namespace
 
 void pager_line(Context& ctx, IndexRun& run) {
@@ -136,42 +189,7 @@ std::optional<std::string> FILEDIRX(Context& ctx, IndexRun& run, std::string_vie
     volume_label(ctx, run, path, mode, label);
     return label;
   }
-  const bool packed = selector == kSelectSubdirs || mode == kPassCollect;
-  const uint8_t base = kAcceptBase | (ctx.set.index_hidden ? kHiddenSystem : 0);
-  std::string spec(path);
-  std::string out = packed ? std::string{} : std::string(2, '\0');
-
-  if (mode == kPassList && selector == kSelectFiles && !ctx.con.kbd.user_break) {
-    pager_line(ctx, run);
-    scr_end_line(ctx.con);
-    scr_puts(ctx.con, spec + "\n");
-  }
-
-  platform::FindData fd;
-  int rc = platform::find_first(ctx.os.drives, spec, static_cast<uint8_t>(selector | kHiddenSystem), fd);
-  for (; rc == platform::kOk; rc = platform::find_next(ctx.os.drives, fd)) {
-    if (disk_error(ctx) || stop_requested(ctx)) break;
-    if (!fd.name.empty() && fd.name[0] == '.' && !(mode == kPassCollect && fd.name == "..")) continue;
-    if ((fd.attr | base) != (selector | base)) continue;
-    std::string name = clean_name(fd.name);
-    if (packed) {
-      out += name;
-      out += '\0';
-      continue;
-    }
-    if (ctx.set.ignore_backed_up && !(fd.attr & platform::kAttrArchive)) continue;
-    out[0] = 'F';
-    if (mode == kPassList) {
-      pager_line(ctx, run);
-      scr_puts(ctx.con, "  " + name + "\n");
-      poll_listing(ctx);
-      continue;
-    }
-    if (!record_file(ctx, run, spec, name, fd)) break;
-  }
-  disk_error(ctx);
-  if (packed) out += '\0';
-  return out;
+  return read_directory(ctx, run, path, selector, mode, nullptr);
 }
 
 void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool subdirs_only) {
@@ -182,17 +200,20 @@ void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool su
     ctx.idx.abort = true;
   };
 
-  if (!subdirs_only) {
-    auto files = FILEDIRX(ctx, run, spec, kSelectFiles, mode);
-    if (!files) return out_of_memory();
+  std::optional<std::string> names;
+  if (subdirs_only) {
+    names = FILEDIRX(ctx, run, spec, kSelectSubdirs, mode);
+  } else {
+    std::string dirs;
+    const std::string files = read_directory(ctx, run, spec, kSelectFiles, mode, &dirs);
     if (ctx.idx.abort) return;
-    if ((*files)[0] == 0) {
+    if (files[0] == 0) {
       pager_line(ctx, run);
       scr_end_line(ctx.con);
       scr_puts(ctx.con, "No files match " + spec + "\n");
     }
+    names = std::move(dirs);
   }
-  auto names = FILEDIRX(ctx, run, spec, kSelectSubdirs, mode);
   if (!names) return out_of_memory();
 
   Catalog& cat = ctx.cat;

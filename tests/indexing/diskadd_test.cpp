@@ -375,7 +375,7 @@ TEST_F(RunTest, ReadErrorKeepsASickDiskAndTheOldCopy) {
   EXPECT_EQ(ctx.cat.files[1].comment, "old comment");
   EXPECT_EQ(disk(1), "Sick Disk  ");
   EXPECT_EQ(ctx.cat.disks[1].file_count, 1);
-  EXPECT_EQ(ctx.cat.disks[1].subdir_count, 0);
+  EXPECT_EQ(ctx.cat.disks[1].subdir_count, 1) << "SUB was listed before the disk went";
   const int first = first_file_of_disk(ctx, 1);
   EXPECT_STREQ(ctx.cat.files[first + 1].name, "A1");
 }
