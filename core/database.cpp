@@ -464,33 +464,27 @@ int save_database(Context& ctx) {
   // Nothing of the old files is touched until the new one is complete.
   const std::string temp = temp_name(name);
   if (write_temp(ctx, temp) != 0) return 1;
+  // A failure from here on drops the new file and leaves the old ones.
+  auto not_saved = [&](const std::string& message) {
+    scr_message(con, message, kAlertWait);
+    platform::dos_delete(drives, temp);
+    return 1;
+  };
+  const char* rename_failed = "Unable to rename %s as %s, new file not saved";
   if (exists && make_bak) {
     if (platform::dos_exists(drives, bak)) {
-      if (platform::dos_delete(drives, bak) != platform::kOk) {
-        scr_message(con, "Unable to erase old .BAK file, new file not saved", kAlertWait);
-        platform::dos_delete(drives, temp);
-        return 1;
-      }
+      if (platform::dos_delete(drives, bak) != platform::kOk)
+        return not_saved("Unable to erase old .BAK file, new file not saved");
       scr_puts(con, "Erasing old .BAK file\n");
     }
-    if (platform::dos_rename(drives, name, bak) != platform::kOk) {
-      scr_message(con,
-                  format("Unable to rename %s as %s, new file not saved", name.c_str(), bak.c_str()),
-                  kAlertWait);
-      platform::dos_delete(drives, temp);
-      return 1;
-    }
+    if (platform::dos_rename(drives, name, bak) != platform::kOk)
+      return not_saved(format(rename_failed, name.c_str(), bak.c_str()));
     scr_puts(con, "Old file renamed ");
     scr_puts(con, bak);
     scr_puts(con, "\n");
   }
-  if (replace_file(drives, temp, name) != 0) {
-    scr_message(con,
-                format("Unable to rename %s as %s, new file not saved", temp.c_str(), name.c_str()),
-                kAlertWait);
-    platform::dos_delete(drives, temp);
-    return 1;
-  }
+  if (replace_file(drives, temp, name) != 0)
+    return not_saved(format(rename_failed, temp.c_str(), name.c_str()));
   scr_puts(con, "\nReady\n");
   ctx.cat.unsaved = false;
   return 0;

@@ -102,19 +102,14 @@ class DatabaseTest : public ::testing::Test {
  protected:
   DatabaseTest() : drive(h.mount_temp('A')), ctx(*h.ctx) { tables(100, 50, 20); }
 
-  // Fresh empty tables with the given capacities.
+  // Fresh empty tables with the given capacities, as the size limits make them.
   void tables(int files, int subdirs, int disks) {
-    Catalog& c = ctx.cat;
-    c.files.assign(files, {});
-    c.selection.assign(files, 0);
-    c.subdirs.assign(subdirs, {});
-    c.disks.assign(disks, {});
-    c.max_files = static_cast<uint16_t>(files);
-    c.max_subdirs = static_cast<uint16_t>(subdirs);
-    c.max_disks = static_cast<uint16_t>(disks);
-    c.disk_count = c.file_count = 0;
-    c.subdirs[0] = {"Root", 0};
-    c.subdir_count = 1;
+    free_catalog(ctx);
+    ctx.set.limit_files = files;
+    ctx.set.limit_subdirs = subdirs;
+    ctx.set.limit_disks = disks;
+    ASSERT_EQ(apply_size_limits(ctx, 5), 0);
+    make_root_entry(ctx);
   }
 
   // Loads bytes written as A:\<name> without the name prompt; `keys`
@@ -570,9 +565,6 @@ TEST_F(DatabaseTest, SaveRefusals) {
 }
 
 TEST_F(DatabaseTest, GetWithConfigurationReloadsAndKeepsTheMergeAnswer) {
-  ctx.set.limit_files = ctx.cat.max_files;
-  ctx.set.limit_subdirs = ctx.cat.max_subdirs;
-  ctx.set.limit_disks = ctx.cat.max_disks;
   int conf_reads = 0;
   ctx.hooks.getconf = [&](Context&, int) {
     ++conf_reads;

@@ -12,16 +12,11 @@
 namespace {
 
 // Small tables, so that the size checks and the full-table paths are reached.
-void make_tables(dv::Catalog& c) {
-  c.files.assign(300, {});
-  c.selection.assign(300, 0);
-  c.subdirs.assign(60, {});
-  c.disks.assign(20, {});
-  c.max_files = 300;
-  c.max_subdirs = 60;
-  c.max_disks = 20;
-  c.subdirs[0] = {"Root", 0};
-  c.subdir_count = 1;
+void make_tables(dv::Context& ctx) {
+  ctx.set.limit_files = 300;
+  ctx.set.limit_subdirs = 60;
+  ctx.set.limit_disks = 20;
+  if (dv::apply_size_limits(ctx, 5) != 0) std::abort();
 }
 
 // Loads the file once; every wait for a key gets one, and should the keys
@@ -56,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dv::test::Harness h;
   dv::test::TempDir& drive = h.mount_temp('A');
   drive.write("FUZZ.DIR", std::string(reinterpret_cast<const char*>(data), size));
-  make_tables(h.ctx->cat);
+  make_tables(*h.ctx);
   load(h, false);
   check(h.ctx->cat);
   if (h.ctx->cat.disk_count > 0) {
