@@ -105,6 +105,9 @@ void draw_menu(Context& ctx, MenuItem* menu) {
     scr.below_menu = bottom + 1;
   }
   scr.scroll_top = scr.below_menu;
+  // Messages shown while the menu waits (the post-command check) start under
+  // the box, not on the row after the selector bar.
+  scr.next_line = scr.below_menu;
   scr.output_below = 0;
   scr.menu_intact = 1;
 }

@@ -261,6 +261,14 @@ TEST_F(MenuEngineTest, EscapeInTheMainMenuReturnsAndTheLoopRedraws) {
   EXPECT_NE(h.row(1).find("Dirvault Main Menu"), std::string::npos);
 }
 
+TEST_F(MenuEngineTest, MessagesWhileTheMainMenuWaitsGoUnderTheBox) {
+  ctx.hooks.post_command_check = [](Context& k) { scr_message(k.con, "No database loaded", 6); };
+  h.dev.keys({kKeyEscape});
+  menu_do(ctx, menu_tables(ctx).main, true);
+  EXPECT_EQ(h.row(18).substr(0, 18), "No database loaded");
+  for (int r = 0; r < 17; ++r) EXPECT_EQ(h.row(r).find("No database"), std::string::npos) << r;
+}
+
 TEST_F(MenuEngineTest, CommandsWriteBelowTheBoxWhichStays) {
   struct Case {
     int method;
