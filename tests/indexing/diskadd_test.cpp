@@ -75,6 +75,36 @@ TEST_F(RunTest, ArchiveMembersFollowTheirArchiveAndCount) {
   EXPECT_EQ(ctx.cat.disks[0].bootable, 'N') << "COMMAND.COM inside an archive does not boot";
 }
 
+TEST_F(RunTest, LowMemoryAfterADiskWarnsAndTheRunGoesOn) {
+  label(a, "LOW");
+  a.write("f.txt", "f");
+  h.os.memory.set_override(4000);
+  h.dev.keys({' ', 'x', 'q'});
+  EXPECT_EQ(diskadd(ctx, kPassIndex), 0);
+  EXPECT_TRUE(contains(out(), "Almost out of memory, directory partially processed"));
+  EXPECT_TRUE(contains(out(), "Warning, only 4000 bytes of memory left"));
+  EXPECT_EQ(ctx.cat.disk_count, 1);
+  EXPECT_TRUE(contains(out().substr(out().find("Warning, only")), "Hit space bar"));
+}
+
+TEST_F(RunTest, AutoCommentListsTheNewDisksEntries) {
+  ctx.set.auto_comment = 1;
+  label(a, "NOTES");
+  a.write("f.txt", "f");
+  a.write("g.txt", "g");
+  index_one();
+  index_one();  // replaces the first copy: its entries are the last ones again
+  ASSERT_EQ(ctx.cat.file_count, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ctx.cat.selection[i], i);
+
+  make_tables(ctx, 50, 10, 4);
+  ctx.set.make_id_entries = 0;
+  std::filesystem::remove(a.path() / "f.txt");
+  std::filesystem::remove(a.path() / "g.txt");
+  index_one();
+  EXPECT_TRUE(contains(out(), "No files for auto-commenting"));
+}
+
 TEST_F(RunTest, StartingSubdirectory) {
   label(a, "SRC");
   a.write("top.txt", "t");

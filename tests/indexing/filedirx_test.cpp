@@ -231,6 +231,8 @@ TEST_F(ReaderTest, HostileTreeIsWalkedWithoutLeavingTheDrive) {
   ASSERT_EQ(mkfifo((a.path() / "pipe").c_str(), 0600), 0);
   std::filesystem::create_directory_symlink(".", a.path() / "loop");
   std::filesystem::create_directory_symlink(outside.path() / "secret", a.path() / "escape");
+  outside.write("far.zip", make_zip({{"s.txt", "s"}}, 0x2821, 0));
+  std::filesystem::create_symlink(outside.path() / "far.zip", a.path() / "far.zip");
   a.write(std::string("bad\xff\xfe.txt"), "b");
   chmod((a.path() / "locked").c_str(), 0);
   chmod((a.path() / "noread.txt").c_str(), 0);
@@ -247,6 +249,7 @@ TEST_F(ReaderTest, HostileTreeIsWalkedWithoutLeavingTheDrive) {
   EXPECT_TRUE(has("Root:NOREAD.TXT"));
   EXPECT_TRUE(has("Root:LOOP.")) << "a link is a file, never entered";
   EXPECT_TRUE(has("Root:ESCAPE."));
+  EXPECT_TRUE(has("Root:FAR.ZIP")) << "recorded, but its members stay unread";
   EXPECT_TRUE(has("\\LOCKED:.ID"));
   EXPECT_EQ(subdirs(), (Strings{"\\LOCKED"}));
   bool bad_name = false;
