@@ -1,0 +1,407 @@
+// The real terminal: termios raw mode, the alternate screen, signal and exit
+// handling that always give the terminal back, drawing the video buffer as
+// ANSI text, and key input through poll()/read() and the key decoder.
+#include "platform/terminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+
+namespace dv::platform {
+namespace {
+
+// What a signal handler needs to give the terminal back. Signal handlers can
+// reach nothing but statics, so this is the one piece of process-wide state
+// of the device; it only mirrors the live device.
+struct Restore {
+  volatile sig_atomic_t active = 0;
+  int in_fd = 0;
+  int out_fd = 1;
+  bool have_termios = false;
+  bool out_tty = false;
+  struct termios termios_saved {};
+};
+Restore g_restore;
+volatile sig_atomic_t g_break = 0;
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;
+bool g_exit_registered = false;
+
+// Mouse off, colours reset, cursor shown, main screen back.
+constexpr char kLeaveScreen[] = "\033[?1006l\033[?1003l\033[?1000l\033[0m\033[?25h\033[?1049l";
+constexpr char kEnterScreen[] = "\033[?1049h\033[H\033[2J";
+constexpr char kMouseOn[] = "\033[?1000h\033[?1003h\033[?1006h";
+constexpr char kMouseOff[] = "\033[?1006l\033[?1003l\033[?1000l";
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restore_terminal_now() {
+  if (!g_restore.active) return;
+  g_restore.active = 0;
+  if (g_restore.out_tty) {
+    ssize_t ignored = write(g_restore.out_fd, kLeaveScreen, sizeof kLeaveScreen - 1);
+    (void)ignored;
+  }
+  if (g_restore.have_termios) tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.termios_saved);
+}
+
+void restore_at_exit() { restore_terminal_now(); }
+
+// Signals that end the program: give the terminal back, then end as the
+// signal would have ended it.
+void on_fatal_signal(int sig) {
+  restore_terminal_now();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void on_interrupt(int) { g_break = 1; }
+void on_resize(int) { g_resized = 1; }
+void on_continue(int) { g_continued = 1; }
+// Caught rather than ignored, so that a program started from here (the
+// command processor) gets the default action back on exec.
+void on_nothing(int) {}
+
+struct Handled {
+  int sig;
+  void (*handler)(int);
+  bool keep_ignored;  // an inherited SIG_IGN stays (nohup, background jobs)
+  bool keep_caught;   // a handler installed by someone else stays (sanitizers)
+};
+constexpr Handled kSignals[] = {
+    {SIGTERM, on_fatal_signal, false, false}, {SIGHUP, on_fatal_signal, true, false},
+    {SIGQUIT, on_fatal_signal, true, false},  {SIGINT, on_interrupt, true, false},
+    {SIGWINCH, on_resize, false, false},      {SIGCONT, on_continue, false, false},
+    // Ctrl+Z from outside does not stop the program; a closed output is a
+    // write error, not death with the terminal left raw.
+    {SIGTSTP, on_nothing, true, false},       {SIGPIPE, on_nothing, true, false},
+    {SIGSEGV, on_fatal_signal, false, true},  {SIGBUS, on_fatal_signal, false, true},
+    {SIGFPE, on_fatal_signal, false, true},   {SIGILL, on_fatal_signal, false, true},
+    {SIGABRT, on_fatal_signal, false, true},
+};
+struct sigaction g_previous[std::size(kSignals)];
+
+void install_signals() {
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    const Handled& h = kSignals[i];
+    sigaction(h.sig, nullptr, &g_previous[i]);
+    bool ignored = !(g_previous[i].sa_flags & SA_SIGINFO) && g_previous[i].sa_handler == SIG_IGN;
+    bool caught = (g_previous[i].sa_flags & SA_SIGINFO) ||
+                  (g_previous[i].sa_handler != SIG_DFL && g_previous[i].sa_handler != SIG_IGN);
+    if ((h.keep_ignored && ignored) || (h.keep_caught && caught)) continue;
+    struct sigaction sa {};
+    sa.sa_handler = h.handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a waiting poll() wakes up to look
+    sigaction(h.sig, &sa, nullptr);
+  }
+}
+
+void remove_signals() {
+  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i].sig, &g_previous[i], nullptr);
+}
+
+// Standard descriptors that are closed get /dev/null, so that a file the
+// program opens later can never take their place.
+void fill_closed_descriptor(int fd, int flags) {
+  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
+  int n = open("/dev/null", flags);
+  if (n >= 0 && n != fd) {
+    dup2(n, fd);
+    close(n);
+  }
+}
+
+int64_t now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The ANSI colour of an IBM colour number (blue, green and red bits).
+constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+void append_attribute(std::string& out, uint8_t attr) {
+  // Intensity as bold and the bright colour, for terminals that show only one.
+  out += (attr & 0x08) ? "\033[0;1;9" : "\033[0;3";
+  out += kAnsiDigit[attr & 7];
+  out += ";4";
+  out += kAnsiDigit[(attr >> 4) & 7];
+  out += 'm';
+}
+
+void append_cursor(std::string& out, int row, int col) {
+  out += "\033[";
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(col + 1);
+  out += 'H';
+}
+
+}  // namespace
+
+bool stdout_is_terminal() { return isatty(1) == 1; }
+
+std::unique_ptr<ConsoleDevice> make_terminal_device() { return std::make_unique<TerminalDevice>(); }
+
+TerminalDevice::TerminalDevice(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+  fill_closed_descriptor(0, O_RDONLY);
+  fill_closed_descriptor(1, O_WRONLY);
+  fill_closed_descriptor(2, O_WRONLY);
+  in_tty_ = isatty(in_fd_) == 1;
+  out_tty_ = isatty(out_fd_) == 1;
+  decoder_ = KeyDecoder(!in_tty_);
+  have_termios_ = in_tty_ && tcgetattr(in_fd_, &saved_) == 0;
+  g_restore.in_fd = in_fd_;
+  g_restore.out_fd = out_fd_;
+  g_restore.have_termios = have_termios_;
+  g_restore.out_tty = out_tty_;
+  g_restore.termios_saved = saved_;
+  install_signals();
+  if (!g_exit_registered) {
+    std::atexit(restore_at_exit);
+    g_exit_registered = true;
+  }
+  update_size();
+  take_terminal();
+}
+
+TerminalDevice::~TerminalDevice() {
+  give_back_terminal();
+  remove_signals();
+}
+
+void TerminalDevice::take_terminal() {
+  if (active_) return;
+  if (have_termios_) {
+    struct termios raw = saved_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_fd_, TCSADRAIN, &raw);
+  }
+  active_ = true;
+  g_restore.active = 1;
+  if (out_tty_) {
+    write_all(kEnterScreen);
+    if (mouse_on_) write_all(kMouseOn);
+  }
+  shown_valid_ = false;
+}
+
+void TerminalDevice::give_back_terminal() {
+  if (!active_) return;
+  active_ = false;
+  restore_terminal_now();
+}
+
+void TerminalDevice::write_all(std::string_view bytes) {
+  while (!bytes.empty() && !out_gone_) {
+    ssize_t n = write(out_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{out_fd_, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else {
+      out_gone_ = true;  // the terminal or the pipe is gone
+    }
+  }
+}
+
+void TerminalDevice::write_stdout(std::string_view bytes) {
+  if (bytes.empty()) return;
+  write_all(cp437_to_utf8(bytes));
+  // Anything but the alert may have changed the screen behind the frame.
+  if (bytes.find_first_not_of('\a') != std::string_view::npos) {
+    shown_valid_ = false;
+    frame_is_last_ = false;
+  }
+}
+
+void TerminalDevice::update_size() {
+  winsize ws{};
+  int fd = out_tty_ ? out_fd_ : in_fd_;
+  if ((out_tty_ || in_tty_) && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    term_rows_ = ws.ws_row;
+    term_columns_ = ws.ws_col;
+  }
+}
+
+void TerminalDevice::present(const VideoBuffer& video) {
+  handle_signals();
+  bool full = !shown_valid_ || shown_.rows != video.rows || shown_.columns != video.columns;
+  int rows = std::min(video.rows, term_rows_);
+  int cols = std::min(video.columns, term_columns_);
+  std::string out = "\033[?25l";
+  if (full) out += "\033[0m\033[2J";
+  int at_row = -1, at_col = -1, attr = -1;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const Cell& cell = video.at(r, c);
+      if (!full && shown_.at(r, c) == cell) continue;
+      if (r != at_row || c != at_col) append_cursor(out, r, c);
+      if (cell.attr != attr) {
+        append_attribute(out, cell.attr);
+        attr = cell.attr;
+      }
+      append_utf8(out, cp437_glyph(cell.ch));
+      at_row = r;
+      at_col = c + 1;
+    }
+  }
+  if (rows > 0 && cols > 0) {
+    append_cursor(out, std::clamp(video.cursor_row, 0, rows - 1), std::clamp(video.cursor_col, 0, cols - 1));
+    out += "\033[?25h";
+  }
+  write_all(out);
+  shown_ = video;
+  shown_valid_ = true;
+  frame_is_last_ = true;
+  redraw_pending_ = false;
+}
+
+void TerminalDevice::handle_signals() {
+  if (g_continued) {
+    g_continued = 0;
+    // Whoever stopped the program may have changed the terminal's modes.
+    if (active_) {
+      active_ = false;
+      take_terminal();
+      redraw_pending_ = true;
+    }
+  }
+  if (g_resized) {
+    g_resized = 0;
+    update_size();
+    shown_valid_ = false;
+    redraw_pending_ = true;
+  }
+}
+
+void TerminalDevice::redraw_if_pending() {
+  handle_signals();
+  if (!redraw_pending_) return;
+  redraw_pending_ = false;
+  // Only a frame that is still what the screen shows is drawn again; after
+  // DOS-method output the program draws by itself.
+  if (frame_is_last_ && active_) {
+    VideoBuffer again = shown_;
+    present(again);
+  }
+}
+
+void TerminalDevice::read_available() {
+  char buf[256];
+  ssize_t n = read(in_fd_, buf, sizeof buf);
+  if (n > 0) {
+    decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), now_ms());
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    ended_ = true;  // end of file, or the terminal is gone (EIO, EBADF)
+  }
+}
+
+void TerminalDevice::wait_input(int timeout_ms) {
+  redraw_if_pending();
+  int escape_wait = decoder_.wait_ms(now_ms());
+  int t = timeout_ms;
+  if (escape_wait >= 0 && (t < 0 || escape_wait < t)) t = escape_wait;
+  pollfd p{in_fd_, POLLIN, 0};
+  int r = poll(&p, 1, t);
+  if (r < 0) {
+    if (errno != EINTR && errno != EAGAIN) ended_ = true;
+    return;
+  }
+  if (r == 0) {
+    decoder_.expire(now_ms());
+    return;
+  }
+  if (p.revents & POLLIN)
+    read_available();
+  else if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+    ended_ = true;
+}
+
+int TerminalDevice::read_key_byte() {
+  for (;;) {
+    if (decoder_.has_key()) return decoder_.next_key_byte();
+    if (ended_) {
+      decoder_.expire(0, true);
+      if (decoder_.has_key()) continue;
+      return kInputEnded;
+    }
+    wait_input(-1);
+  }
+}
+
+int TerminalDevice::poll_key_byte() {
+  handle_signals();
+  if (!decoder_.has_key() && !ended_) {
+    pollfd p{in_fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) {
+      if (p.revents & POLLIN)
+        read_available();
+      else if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+        ended_ = true;
+    }
+    decoder_.expire(now_ms());
+  }
+  if (decoder_.has_key()) return decoder_.next_key_byte();
+  if (ended_) {
+    decoder_.expire(0, true);
+    return decoder_.has_key() ? decoder_.next_key_byte() : kInputEnded;
+  }
+  return kNoKey;
+}
+
+bool TerminalDevice::enable_mouse(bool on) {
+  if (on && !(in_tty_ && out_tty_)) return false;
+  if (on != mouse_on_ && out_tty_) write_all(on ? kMouseOn : kMouseOff);
+  mouse_on_ = on;
+  return true;
+}
+
+MouseReport TerminalDevice::wait_mouse(int timeout_ms) {
+  int64_t deadline = now_ms() + std::max(timeout_ms, 0);
+  for (;;) {
+    if (decoder_.has_mouse()) return decoder_.take_mouse();
+    if (decoder_.has_key() || ended_) return {};
+    int64_t left = deadline - now_ms();
+    if (left <= 0) return {};
+    wait_input(static_cast<int>(left));
+  }
+}
+
+bool TerminalDevice::take_break() {
+  bool b = g_break != 0;
+  g_break = 0;
+  return b;
+}
+
+void TerminalDevice::suspend() { give_back_terminal(); }
+
+void TerminalDevice::resume() {
+  take_terminal();
+  update_size();
+}
+
+void TerminalDevice::size(int& rows, int& columns) {
+  handle_signals();
+  rows = term_rows_;
+  columns = term_columns_;
+}
+
+}  // namespace dv::platform

@@ -1,0 +1,85 @@
+// The console device of a real Linux terminal: raw mode and the alternate
+// screen while the program runs (given back on every way out), the video
+// buffer drawn with ANSI sequences, keys and mouse through the key decoder.
+#pragma once
+#include <memory>
+#include <string>
+#include <termios.h>
+
+#include "platform/device.h"
+#include "platform/keydecode.h"
+
+namespace dv::platform {
+
+// True when standard output is a terminal.
+bool stdout_is_terminal();
+
+// The device start-up code installs: standard input and output of the
+// process. Only one may exist at a time.
+std::unique_ptr<ConsoleDevice> make_terminal_device();
+
+// Contract beyond ConsoleDevice:
+// - Taking the terminal: raw mode without signals (Ctrl+C is the key 3,
+//   Ctrl+S and Ctrl+Z are keys too), output processing kept (LF starts a new
+//   line), the alternate screen. suspend(), the destructor, exit() and the
+//   signals SIGTERM, SIGHUP and SIGQUIT (and crashes not caught elsewhere)
+//   give it back; the signals then end the program as they would have.
+//   SIGINT from outside sets the break flag; SIGTSTP is ignored; SIGWINCH
+//   redraws at the new size; SIGCONT takes the terminal again.
+// - Standard input that is not a terminal is read as a plain byte stream
+//   (LF is Enter); standard output that is not a terminal gets no mode
+//   sequences.
+// - Reading blocks in poll() and read(); only the pause after an ESC uses a
+//   timeout. Input that has ended (end of file, a read error, hang-up) gives
+//   kInputEnded at once and from then on.
+// - Mouse reporting uses the xterm any-motion mode with SGR reports (and
+//   the X10 form from terminals without it).
+class TerminalDevice : public ConsoleDevice {
+ public:
+  TerminalDevice(int in_fd = 0, int out_fd = 1);
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  void write_stdout(std::string_view bytes) override;
+  void present(const VideoBuffer& video) override;
+  int read_key_byte() override;
+  int poll_key_byte() override;
+  bool enable_mouse(bool on) override;
+  MouseReport wait_mouse(int timeout_ms) override;
+  bool take_break() override;
+  void suspend() override;
+  void resume() override;
+  void size(int& rows, int& columns) override;
+  bool is_terminal() override { return out_tty_; }
+
+ private:
+  void take_terminal();
+  void give_back_terminal();
+  // Waits at most timeout_ms (-1: no limit, besides the ESC pause) for
+  // input and decodes what arrives.
+  void wait_input(int timeout_ms);
+  void read_available();
+  void handle_signals();
+  void redraw_if_pending();
+  void update_size();
+  void write_all(std::string_view bytes);
+
+  int in_fd_, out_fd_;
+  bool in_tty_ = false, out_tty_ = false;
+  bool have_termios_ = false;
+  struct termios saved_ {};
+  bool active_ = false;
+  bool ended_ = false;
+  bool out_gone_ = false;
+  bool mouse_on_ = false;
+  KeyDecoder decoder_;
+  int term_rows_ = 25, term_columns_ = 80;
+  // The frame on the terminal, for drawing changed cells only.
+  VideoBuffer shown_;
+  bool shown_valid_ = false;   // the terminal shows shown_ (else: draw all)
+  bool frame_is_last_ = false; // nothing was written since shown_ was drawn
+  bool redraw_pending_ = false;
+};
+
+}  // namespace dv::platform

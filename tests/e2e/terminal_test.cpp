@@ -1,0 +1,117 @@
+// The program in a real terminal: it gives the terminal back exactly as it
+// found it on every way out, ends at once when its input ends, lives through
+// the signals that should not end it, and draws into a small terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/tmux.h"
+
+namespace dv::e2e {
+namespace {
+
+constexpr char kBanner[] = "DIRVAULT disk indexing program version 5.22 - May 29, 1992";
+
+class TerminalE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+// From the banner to the main menu, whatever questions come first.
+bool reach_main_menu(Tmux& t) {
+  for (int i = 0; i < 8; ++i) {
+    if (t.wait_for("Main Menu", 800)) return true;
+    t.keys({"Enter"});
+  }
+  return false;
+}
+
+// The process state letter of /proc/<pid>/stat ('T' when stopped).
+char process_state(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+// The terminal after the program: same modes, main screen back, and a shell
+// that reads and echoes a line.
+void expect_terminal_given_back(Tmux& t) {
+  EXPECT_FALSE(t.stty_before().empty());
+  EXPECT_EQ(t.stty_after(), t.stty_before());
+  ASSERT_TRUE(t.wait_for("dvsh$", 3000)) << t.screen_text();
+  EXPECT_EQ(t.screen_text().find(kBanner), std::string::npos) << "still on the program's screen";
+  t.type("echo ok-$((40+2))");
+  t.keys({"Enter"});
+  EXPECT_TRUE(t.wait_for("ok-42", 3000)) << t.screen_text();
+}
+
+TEST_F(TerminalE2E, QuitGivesTheTerminalBack) {
+  Tmux t;
+  ASSERT_TRUE(t.wait_for(kBanner)) << t.screen_text();
+  ASSERT_TRUE(reach_main_menu(t)) << t.screen_text();
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+  expect_terminal_given_back(t);
+}
+
+TEST_F(TerminalE2E, EndingSignalsGiveTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    Tmux t;
+    ASSERT_TRUE(t.wait_for(kBanner)) << t.screen_text();
+    int pid = t.pid();
+    ASSERT_GT(pid, 0);
+    kill(pid, sig);
+    EXPECT_EQ(t.wait_exit(), 128 + sig) << strsignal(sig);
+    expect_terminal_given_back(t);
+  }
+}
+
+TEST_F(TerminalE2E, OtherSignalsFromOutsideDoNotEndOrStopIt) {
+  Tmux t;
+  ASSERT_TRUE(t.wait_for(kBanner)) << t.screen_text();
+  int pid = t.pid();
+  ASSERT_GT(pid, 0);
+  for (int sig : {SIGINT, SIGTSTP, SIGWINCH, SIGCONT}) kill(pid, sig);
+  EXPECT_FALSE(t.wait_exit(300).has_value());
+  EXPECT_NE(process_state(pid), 'T');
+  ASSERT_TRUE(reach_main_menu(t)) << t.screen_text();
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST_F(TerminalE2E, EndedInputEndsTheProgramAtOnce) {
+  for (const char* input : {"/dev/null", "-"}) {
+    TmuxOptions o;
+    o.stdin_from = input;
+    Tmux t({}, o);
+    // The banner is held for up to two seconds; the first key read must
+    // then end the program within a second.
+    EXPECT_EQ(t.wait_exit(3000), 1) << "standard input " << input;
+    EXPECT_EQ(t.stty_after(), t.stty_before()) << input;
+  }
+}
+
+TEST_F(TerminalE2E, SmallTerminalIsDrawnClippedAndRedrawnWhenItGrows) {
+  TmuxOptions o;
+  o.columns = 60;
+  o.rows = 20;
+  Tmux t({}, o);
+  ASSERT_TRUE(t.wait_for(kBanner)) << t.screen_text();
+  ASSERT_TRUE(reach_main_menu(t)) << t.screen_text();
+  std::string small = t.screen_text();
+  EXPECT_NE(small.find("Add or label disks"), std::string::npos) << small;
+  EXPECT_EQ(small.find("mixed case"), std::string::npos) << "beyond column 60: " << small;
+  t.resize(80, 25);
+  EXPECT_TRUE(t.wait_for("^N rename with mixed case", 3000)) << t.screen_text();
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace dv::e2e
