@@ -366,6 +366,24 @@ TEST_F(DatabaseTest, InconsistentSubdirectoryIsReportedOnce) {
   EXPECT_EQ(ctx.cat.files[3].dir, 0);  // no such subdirectory: the root
 }
 
+// Indices that point outside the tables would send later lookups astray:
+// they are brought back to the last valid disk, and entries without any
+// disk of their own make the file unreadable.
+TEST_F(DatabaseTest, OutOfRangeIndicesStayInsideTheTables) {
+  Bytes b;
+  b.header(1, 1, 2).disk("ONLY", 0, 0, 2, 0, 0, 'N').subdir(0, "Root");
+  b.file("A", "", 0, 0).text(nullopt).text(nullopt);
+  b.file("FAR", "", 9, 0).text(nullopt).text(nullopt);
+  ASSERT_EQ(load(b.s), 0);
+  EXPECT_EQ(ctx.cat.files[1].disk, 0);
+
+  Bytes none;
+  none.header(0, 1, 1).subdir(0, "Root").file("ORPHAN", "", 0, 0).text(nullopt).text(nullopt);
+  EXPECT_EQ(load(none.s, {'N', 13}), 1);
+  EXPECT_EQ(shown("Error reading database, nv, ns, nf = -1, 0, 0."), 1);
+  expect_empty();
+}
+
 TEST_F(DatabaseTest, LongCommentsAreCutWithOneWarning) {
   const std::string hundred = std::string(60, 'x') + std::string(10, ' ') + std::string(30, 'y');
   const std::string exact(64, 'z');
