@@ -1,0 +1,95 @@
+// A new user's first runs: no configuration and no database at the start,
+// one setting changed in a configuration menu and saved, and the setting
+// back after the program is started again in the same directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/e2e/tmux.h"
+
+namespace dv::e2e {
+namespace {
+
+// An empty directory kept across both runs.
+struct HomeDir {
+  HomeDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "dve2e-cfg-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~HomeDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+// The line of the "MaNual cursor motion in menus" item, value included.
+std::string manual_cursor_line(Tmux& t) {
+  for (const std::string& line : t.screen())
+    if (line.find("MaNual cursor motion in menus") != std::string::npos) return line;
+  return "";
+}
+
+TEST(ConfigEndToEnd, SavedSettingIsBackAfterARestart) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
+  HomeDir home;
+  ASSERT_FALSE(home.path.empty());
+  TmuxOptions opts;
+  opts.cwd = home.path;
+  {
+    Tmux t({}, opts);
+    ASSERT_TRUE(t.wait_for("Configuration file C:\\DIRVAULT.CNF not found.")) << t.screen_text();
+    EXPECT_TRUE(t.wait_for("Configuration unchanged"));
+    t.keys({"Space"});
+    ASSERT_TRUE(t.wait_for("Enter/edit input database file name")) << t.screen_text();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
+    t.keys({"Space"});
+    ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+    EXPECT_TRUE(t.wait_for("No database loaded"));
+
+    // Change cOnfiguration info, Screen/keyboard/Miscellaneous, MaNual cursor.
+    t.keys({"O"});
+    ASSERT_TRUE(t.wait_for("Primary Configuration Menu"));
+    t.keys({"M"});
+    ASSERT_TRUE(t.wait_for("Screen, keyboard and miscellaneous configuration"));
+    EXPECT_NE(manual_cursor_line(t).find(" NO"), std::string::npos) << t.screen_text();
+    t.keys({"N"});
+    ASSERT_TRUE(t.wait_for("YES"));
+    EXPECT_NE(manual_cursor_line(t).find("YES"), std::string::npos) << t.screen_text();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("Save configuration file"));
+    t.keys({"S"});
+    ASSERT_TRUE(t.wait_for("Enter/edit output configuration file name"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Configuration file C:\\DIRVAULT.CNF saved")) << t.screen_text();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+    t.keys({"C-q"});
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(home.path) / "DIRVAULT.CNF"));
+
+  Tmux t({}, opts);
+  ASSERT_TRUE(t.wait_for("Configuration initialized from file C:\\DIRVAULT.CNF")) << t.screen_text();
+  ASSERT_TRUE(t.wait_for("Enter/edit input database file name"));
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found"));
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+  t.keys({"O"});
+  ASSERT_TRUE(t.wait_for("Primary Configuration Menu"));
+  t.keys({"M"});
+  ASSERT_TRUE(t.wait_for("Screen, keyboard and miscellaneous configuration"));
+  EXPECT_NE(manual_cursor_line(t).find("YES"), std::string::npos) << t.screen_text();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for("Return to previous menu"));
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace dv::e2e
