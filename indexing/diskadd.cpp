@@ -165,8 +165,13 @@ NameChoice name_unlabeled(Context& ctx, IndexRun& run, char letter, const std::s
   int key = get_key_answer(con, kNoDefault);
   if (key == 'L') {
     if (!write_volume_label(ctx, root)) return {};
+    run.pager_lines = 1;
     auto label = FILEDIRX(ctx, run, root, kSelectVolume, kPassIndex);
-    if (disk_error(ctx) || !label) return {};
+    if (disk_error(ctx)) {
+      sick_disk(ctx, run, kPassList);
+      return {};
+    }
+    if (!label) return {};
     return {Naming::kNamed, *label, false};
   }
   if (key == 'E' || key == kCtrlE) {
@@ -212,6 +217,90 @@ int read_failed(Context& ctx, IndexRun& run, int mode, char letter) {
   sick_disk(ctx, run, mode);
   if (mode != kPassList) eject_if_changer(ctx, letter);
   return 1;
+}
+
+// Builds the disk's record and its own .ID entry, then reads the tree (or,
+// for a dummy entry, only its subdirectories) from the starting directory.
+enum class Read { kDone, kEnd, kListed };
+
+Read read_disk(Context& ctx, IndexRun& run, int mode, const std::string& name,
+               const platform::DiskFree& df, const std::string& start_dir) {
+  Catalog& cat = ctx.cat;
+  const Settings& set = ctx.set;
+  const char letter = run.letter;
+  const std::string root = drive_root(letter);
+  const std::string start = std::string{letter, ':'} + start_dir;
+  auto failed = [&] {
+    read_failed(ctx, run, mode, letter);
+    return Read::kEnd;
+  };
+  auto give_up = [&] {
+    withdraw_id_entry(ctx, run);
+    return Read::kEnd;
+  };
+
+  run.disk = cat.disk_count;
+  run.dir = 0;
+  run.first_file = cat.file_count;
+  run.first_subdir = cat.subdir_count;
+  if (mode != kPassList) {
+    DiskEntry& d = cat.disks[run.disk];
+    d = DiskEntry{};
+    set_disk_name(d, name);
+    d.date_indexed = static_cast<uint16_t>(ctx.prog.today_year * 512 + 0x6000 +
+                                           ctx.prog.today_month * 32 + ctx.prog.today_day);
+    uint64_t cluster = uint64_t{df.sectors_per_cluster} * df.bytes_per_sector;
+    d.bytes_total = clamp32(cluster * df.total_clusters);
+    d.bytes_free = clamp32(cluster * df.free_clusters);
+    if (set.make_id_entries) {
+      FileEntry& id = cat.file_slot();
+      id = FileEntry{};
+      id.ext[0] = 'I';
+      id.ext[1] = 'D';
+      id.date = run.label_date;
+      id.time = run.label_time;
+      id.disk = run.disk;
+      commit_file(ctx);
+    }
+  }
+  ctx.con.kbd.user_break = 0;
+
+  if (mode == kPassDummy) {
+    if (set.dummy_subdirs) {
+      dvxifl(ctx, run, root, kPassDummy, true);
+      if (disk_error(ctx)) return failed();
+    }
+    complete_disk(ctx, run, mode);
+    return Read::kDone;
+  }
+  if (mode != kPassList) scr_puts(ctx.con, "Indexing...");
+  if (!start_dir.empty()) {
+    auto found = FILEDIRX(ctx, run, start, kSelectSubdirs, mode);
+    if (!found) return give_up();
+    if (disk_error(ctx)) return failed();
+    if ((*found)[0] == 0) {
+      give_up();
+      scr_message(ctx.con, "Starting subdirectory not found");
+      return Read::kEnd;
+    }
+    if (mode != kPassList) {
+      if (cat.subdir_count >= cat.max_subdirs) {
+        commit_subdir(ctx);  // no work slot: the limit alert and the abort flag
+        return give_up();
+      }
+      SubdirEntry& s = cat.subdir_slot();
+      s.path = start_dir;
+      s.disk = run.disk;
+      run.dir = cat.subdir_count;
+      if (commit_subdir(ctx)) return give_up();
+    }
+  }
+  dvxifl(ctx, run, start + "\\", mode, false);
+  if (disk_error(ctx)) return failed();
+  if (mode == kPassList) return Read::kListed;
+  scr_end_line(ctx.con);
+  complete_disk(ctx, run, mode);
+  return Read::kDone;
 }
 
 }  // namespace
@@ -305,8 +394,7 @@ int diskadd(Context& ctx, int mode) {
   for (;;) {
     const char letter = static_cast<char>(std::toupper(static_cast<uint8_t>(run.drive ? set.drive2 : set.drive1)));
     const std::string root = drive_root(letter);
-    const std::string start = std::string{letter, ':'} + start_dir;
-    const std::string walk = start + "\\";
+    run.letter = letter;
 
     if (check_disk_room(ctx)) return 1;
     if (cat.file_count >= cat.max_files) {
@@ -365,73 +453,13 @@ int diskadd(Context& ctx, int mode) {
       }
     }
 
-    run.disk = cat.disk_count;
-    run.dir = 0;
-    run.first_file = cat.file_count;
-    run.first_subdir = cat.subdir_count;
-    if (mode != kPassList) {
-      DiskEntry& d = cat.disks[run.disk];
-      d = DiskEntry{};
-      set_disk_name(d, name);
-      d.date_indexed = static_cast<uint16_t>(ctx.prog.today_year * 512 + 0x6000 +
-                                             ctx.prog.today_month * 32 + ctx.prog.today_day);
-      uint64_t cluster = uint64_t{df.sectors_per_cluster} * df.bytes_per_sector;
-      d.bytes_total = clamp32(cluster * df.total_clusters);
-      d.bytes_free = clamp32(cluster * df.free_clusters);
-      if (set.make_id_entries) {
-        FileEntry& id = cat.file_slot();
-        id = FileEntry{};
-        id.ext[0] = 'I';
-        id.ext[1] = 'D';
-        id.date = run.label_date;
-        id.time = run.label_time;
-        id.disk = run.disk;
-        commit_file(ctx);
-      }
-    }
-    con.kbd.user_break = 0;
-
-    if (mode == kPassDummy) {
-      if (set.dummy_subdirs) {
-        dvxifl(ctx, run, root, kPassDummy, true);
-        if (disk_error(ctx)) return read_failed(ctx, run, mode, letter);
-      }
-      complete_disk(ctx, run, mode);
-    } else {
-      if (mode != kPassList) scr_puts(con, "Indexing...");
-      if (!start_dir.empty()) {
-        auto found = FILEDIRX(ctx, run, start, kSelectSubdirs, mode);
-        if (!found) {
-          withdraw_id_entry(ctx, run);
-          return 1;
-        }
-        if (disk_error(ctx)) return read_failed(ctx, run, mode, letter);
-        if ((*found)[0] == 0) {
-          withdraw_id_entry(ctx, run);
-          scr_message(con, "Starting subdirectory not found");
-          return 1;
-        }
-        if (mode != kPassList) {
-          if (cat.subdir_count >= cat.max_subdirs) {
-            commit_subdir(ctx);
-            withdraw_id_entry(ctx, run);
-            return 1;
-          }
-          SubdirEntry& s = cat.subdir_slot();
-          s.path = start_dir;
-          s.disk = run.disk;
-          run.dir = cat.subdir_count;
-          if (commit_subdir(ctx)) {
-            withdraw_id_entry(ctx, run);
-            return 1;
-          }
-        }
-      }
-      dvxifl(ctx, run, walk, mode, false);
-      if (disk_error(ctx)) return read_failed(ctx, run, mode, letter);
-      if (mode == kPassList) return 0;
-      scr_end_line(con);
-      complete_disk(ctx, run, mode);
+    switch (read_disk(ctx, run, mode, name, df, start_dir)) {
+      case Read::kEnd:
+        return 1;
+      case Read::kListed:
+        return 0;
+      case Read::kDone:
+        break;
     }
 
     ++cat.disk_count;

@@ -29,6 +29,7 @@ enum EntrySelector : int { kSelectFiles = 0, kSelectVolume = 8, kSelectSubdirs =
 // platform's ctx.os.drives.crit_error after each disk access).
 struct IndexRun {
   int drive = 0;            // current indexing drive: 0 first, 1 second
+  char letter = 'A';        // its letter
   uint16_t disk = 0;        // index the disk being read will have
   uint16_t dir = 0;         // SubdirEntry index of the directory being read
   uint16_t label_date = 0;  // packed date and time of the volume label read
