@@ -1,0 +1,91 @@
+// Starting the real program in a terminal: the banner and its hold, the
+// start-up questions when no configuration or database exists, the
+// statistics, and quitting with status 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/e2e/tmux.h"
+
+namespace dv::e2e {
+namespace {
+
+constexpr char kBanner[] = "DIRVAULT disk indexing program version 5.22 - May 29, 1992";
+constexpr char kEdition[] = "Standard version for most MS/PC-DOS machines";
+
+class StartupE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(StartupE2E, BannerHoldStatisticsAndQuit) {
+  Tmux t;
+  ASSERT_TRUE(t.wait_for(kBanner)) << t.screen_text();
+  const auto banner_seen = std::chrono::steady_clock::now();
+  EXPECT_NE(t.screen_text().find(kEdition), std::string::npos) << t.screen_text();
+
+  // Nothing else comes until the banner has been held for one to two
+  // seconds; then the missing configuration file is reported.
+  ASSERT_TRUE(t.wait_for("Configuration file C:\\DIRVAULT.CNF not found.", 6000))
+      << t.screen_text();
+  const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - banner_seen)
+                        .count();
+  EXPECT_GE(held, 700);
+  EXPECT_LE(held, 3500);
+
+  // Without a configuration the database name is asked for; the default
+  // file does not exist either.
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("database file name")) << t.screen_text();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+
+  t.keys({"D"});
+  ASSERT_TRUE(t.wait_for("Current database name: C:\\DIRVAULT.DIR")) << t.screen_text();
+  const std::string stats = t.screen_text();
+  EXPECT_NE(stats.find("         0  files          (3000 max)"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("         1  subdirectories (600 max)"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("         0  disks          (300 max)"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("bytes of (contiguous) memory remaining."), std::string::npos) << stats;
+
+  t.keys({"Q"});
+  ASSERT_TRUE(t.wait_for("Return to DOS? ")) << t.screen_text();
+  t.keys({"Y"});
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// "WORK.CNF =": the database takes the configuration's name; as that file
+// is missing, the name is offered in the prompt instead of being used as is.
+TEST_F(StartupE2E, DatabaseNamedAfterAMissingConfiguration) {
+  Tmux t({"WORK.CNF", "="});
+  ASSERT_TRUE(t.wait_for("Configuration file C:\\WORK.CNF not found.", 6000)) << t.screen_text();
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("C:\\WORK.DIR")) << t.screen_text();
+  EXPECT_NE(t.screen_text().find("database file name"), std::string::npos) << t.screen_text();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST_F(StartupE2E, ExtraArgumentsAreNamedAndIgnored) {
+  Tmux t({"A.CNF", "B.DIR", "C.XYZ", "D"});
+  ASSERT_TRUE(t.wait_for("Extra command line parameter(s) starting with C.XYZ ignored", 6000))
+      << t.screen_text();
+  ASSERT_TRUE(t.wait_for("Configuration file C:\\A.CNF not found.")) << t.screen_text();
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("C:\\B.DIR")) << t.screen_text();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace dv::e2e
