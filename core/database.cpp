@@ -350,20 +350,21 @@ size_t base_start(std::string_view path) {
 }
 
 // The file the new database is written to before it takes the real name:
-// in the same directory, so that the final rename stays on one drive.
-std::string temp_name(std::string_view db_name) {
+// in the same directory, so that the final rename stays on one drive, and
+// under a name no file there has, so that nothing of the user's is lost.
+std::string temp_name(platform::Drives& drives, std::string_view db_name) {
   std::string dir(db_name.substr(0, base_start(db_name)));
-  std::string t = dir + "DVSAVE.$$$";
-  if (same_name(t, db_name)) t = dir + "DVSAVE.$$1";
-  return t;
+  for (char c : std::string_view("$123456789")) {
+    std::string t = dir + "DVSAVE.$$" + c;
+    if (!same_name(t, db_name) && !platform::dos_exists(drives, t)) return t;
+  }
+  return dir + "DVSAVE.$$$";
 }
 
-// Replaces `to` by `from`: a plain rename, or, where the platform refuses
-// to rename over an existing file, the old one goes first.
+// Replaces `to` by `from` in one step, so the database name never stands
+// without a complete file behind it.
 int replace_file(platform::Drives& drives, const std::string& from, const std::string& to) {
-  if (platform::dos_rename(drives, from, to) == platform::kOk) return 0;
-  if (!platform::dos_exists(drives, to) || platform::dos_delete(drives, to) != platform::kOk) return 1;
-  return platform::dos_rename(drives, from, to) == platform::kOk ? 0 : 1;
+  return platform::dos_replace(drives, from, to) == platform::kOk ? 0 : 1;
 }
 
 // Writes the catalogue to `path`; removes it again on any failure.
@@ -462,7 +463,7 @@ int save_database(Context& ctx) {
   }
 
   // Nothing of the old files is touched until the new one is complete.
-  const std::string temp = temp_name(name);
+  const std::string temp = temp_name(drives, name);
   if (write_temp(ctx, temp) != 0) return 1;
   // A failure from here on drops the new file and leaves the old ones.
   auto not_saved = [&](const std::string& message) {

@@ -326,6 +326,22 @@ int dos_rename(Drives& drives, std::string_view from, std::string_view to) {
   return kOk;
 }
 
+int dos_replace(Drives& drives, std::string_view from, std::string_view to) {
+  char from_letter = drive_letter(drives, from);
+  if (drive_letter(drives, to) != from_letter) return kNotSameDevice;
+  std::string src, dst;
+  int rc = drives.resolve(from, src);
+  if (rc != kOk) return rc;
+  rc = drives.resolve(to, dst, true);
+  if (rc != kOk) return rc;
+  if (refuse_write(drives, from_letter)) return kAccessDenied;
+  struct stat st {};
+  if (lstat(dst.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
+  // rename(2) swaps the new file in atomically: no moment without the file.
+  if (::rename(src.c_str(), dst.c_str()) != 0) return fail(drives, errno);
+  return kOk;
+}
+
 bool dos_exists(Drives& drives, std::string_view dos_path) {
   std::string host;
   if (drives.resolve(dos_path, host) != kOk) return false;

@@ -62,5 +62,7 @@ class DosFile {
 int dos_delete(Drives& drives, std::string_view dos_path);
 int dos_rename(Drives& drives, std::string_view from, std::string_view to);
 bool dos_exists(Drives& drives, std::string_view dos_path);
+// Renames `from` onto `to`, replacing a file of that name in one step.
+int dos_replace(Drives& drives, std::string_view from, std::string_view to);
 
 }  // namespace dv::platform

@@ -557,6 +557,15 @@ TEST_F(DatabaseTest, SaveOntoAFullDiskKeepsTheOldFiles) {
   }
 }
 
+TEST_F(DatabaseTest, SaveNeverOverwritesAFileOfTheTemporaryName) {
+  ASSERT_EQ(load(sample().b.s), 0);
+  drive.write("DVSAVE.$$$", "the user's own file");
+  ctx.cat.unsaved = true;
+  ASSERT_EQ(save("DB.DIR", {13}), 0);
+  EXPECT_EQ(drive.read("DVSAVE.$$$"), "the user's own file");
+  EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
+}
+
 TEST_F(DatabaseTest, WithoutBackupTheOldFileIsReplacedOnlyAfterYes) {
   ctx.set.make_bak = 0;
   Sample m = sample();

@@ -179,5 +179,18 @@ TEST_F(FilesTest, DeleteRenameExists) {
   EXPECT_EQ(dos_delete(drives, "A:\\D"), kAccessDenied);
 }
 
+TEST_F(FilesTest, ReplaceSwapsTheNewFileInOverTheOld) {
+  dir.write("NEW.TMP", "new");
+  dir.write("DB.DIR", "old");
+  EXPECT_EQ(dos_replace(drives, "A:\\NEW.TMP", "A:\\db.dir"), kOk);
+  EXPECT_EQ(dir.read("DB.DIR"), "new");
+  EXPECT_FALSE(dos_exists(drives, "A:\\NEW.TMP"));
+  dir.write("NEW.TMP", "x");
+  dir.mkdir("SUB");
+  EXPECT_EQ(dos_replace(drives, "A:\\NEW.TMP", "A:\\SUB"), kAccessDenied);
+  EXPECT_EQ(dos_replace(drives, "A:\\NEW.TMP", "A:\\FRESH.DIR"), kOk);
+  EXPECT_EQ(dir.read("FRESH.DIR"), "x");
+}
+
 }  // namespace
 }  // namespace dv::platform
