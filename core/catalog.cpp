@@ -59,7 +59,7 @@ int commit(Context& ctx, uint16_t& count, uint16_t max, const char* what) {
 // threshold) are chosen on the same scale.
 constexpr uint64_t kFileEntryBytes = 33;  // 25 stored bytes + two references
 constexpr uint64_t kSelectionBytes = 2;
-constexpr uint64_t kSubdirBytes = 6;      // path reference + disk index
+constexpr uint64_t kSubdirBytes = 6;  // path reference + disk index
 constexpr uint64_t kDiskBytes = 28;
 
 uint64_t table_bytes(int files, int subdirs, int disks) {
@@ -178,7 +178,8 @@ int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int 
   scr_puts(ctx.con, line);
 
   --cat.disk_count;
-  std::move(cat.disks.begin() + t + 1, cat.disks.begin() + cat.disk_count + 1, cat.disks.begin() + t);
+  std::move(cat.disks.begin() + t + 1, cat.disks.begin() + cat.disk_count + 1,
+            cat.disks.begin() + t);
   cat.disks[cat.disk_count] = DiskEntry{};
 
   // Files: one pass that drops the disk's entries and renumbers the later
@@ -213,7 +214,8 @@ int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int 
     if (sd.disk > t) --sd.disk;
     if (dropped > 0) cat.subdirs[i - dropped] = std::move(sd);
   }
-  for (int i = cat.subdir_count - dropped; i < cat.subdir_count; ++i) cat.subdirs[i] = SubdirEntry{};
+  for (int i = cat.subdir_count - dropped; i < cat.subdir_count; ++i)
+    cat.subdirs[i] = SubdirEntry{};
   if (dropped > 0) {
     for (int i = 0; i < cat.file_count; ++i) {
       FileEntry& f = cat.files[i];
@@ -260,11 +262,12 @@ long free_memory(const Context& ctx) {
 void show_statistics(Context& ctx) {
   const Catalog& c = ctx.cat;
   char buf[512];
-  std::snprintf(buf, sizeof buf,
-                "%10d  files          (%d max)\n%10d  subdirectories (%d max)\n%10d  disks          "
-                "(%d max)\n%10ld  bytes of (contiguous) memory remaining.\n\nCurrent database name: %s",
-                c.file_count, c.max_files, c.subdir_count, c.max_subdirs, c.disk_count, c.max_disks,
-                free_memory(ctx), ctx.prog.db_file_name.c_str());
+  std::snprintf(
+      buf, sizeof buf,
+      "%10d  files          (%d max)\n%10d  subdirectories (%d max)\n%10d  disks          "
+      "(%d max)\n%10ld  bytes of (contiguous) memory remaining.\n\nCurrent database name: %s",
+      c.file_count, c.max_files, c.subdir_count, c.max_subdirs, c.disk_count, c.max_disks,
+      free_memory(ctx), ctx.prog.db_file_name.c_str());
   scr_end_line(ctx.con);
   scr_puts(ctx.con, buf);
 }
@@ -340,7 +343,8 @@ int apply_size_limits(Context& ctx, int mode) {
     ctx.prog.previous_subset = false;
     if (!allocate_tables(ctx)) {
       release_tables(cat);
-      scr_message(con, "Not enough memory.  Do you want to give up and return to DOS? ", kMsgNoWait);
+      scr_message(con, "Not enough memory.  Do you want to give up and return to DOS? ",
+                  kMsgNoWait);
       if (ask_yes_no(con, 0) == 1) {
         scr_restore(con);
         program_exit(con, 1);

@@ -49,8 +49,8 @@ struct FileEntry {
   uint16_t date = 0;
   uint16_t time = 0;
   uint32_t size = 0;
-  uint16_t disk = 0;  // bits 0-14 disk index; MEMBER_FLAG for an archive member
-  uint16_t dir = 0;   // subdirectory index, or the archive's file index
+  uint16_t disk = 0;     // bits 0-14 disk index; MEMBER_FLAG for an archive member
+  uint16_t dir = 0;      // subdirectory index, or the archive's file index
   std::string comment;   // empty: none
   std::string category;  // empty: none
 

@@ -102,7 +102,8 @@ void start_screen(Context& ctx) {
   scr_clear(con);
   show_banner(ctx);
   if (con.scr.method == kMethodDos && con.scr.rows > 24)
-    scr_puts(con, "If you see garbage characters below, see the overview section of the manual.\n\n");
+    scr_puts(con,
+             "If you see garbage characters below, see the overview section of the manual.\n\n");
   scr_show(con);  // the direct methods draw only when asked
   hold_banner(ctx);
   check_date(ctx);

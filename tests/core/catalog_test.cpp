@@ -1,13 +1,14 @@
 // The catalogue operations: committing into the work slot up to the limits,
 // removing a disk while keeping every index rule, the lookups, the
 // statistics text and applying the size limits.
+#include "core/catalog.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
-#include "core/catalog.h"
 #include "tests/core/shown.h"
 #include "tests/support/harness.h"
 
@@ -136,11 +137,11 @@ class ThreeDisks : public ::testing::Test {
     add_disk(c, "DISK_A");
     add_disk(c, "DISK_B");
     add_disk(c, "DISK_C");
-    add_subdir(c, "\\A1", 0);  // 1
-    add_subdir(c, "\\B1", 1);  // 2
-    add_subdir(c, "\\B2", 1);  // 3
-    add_subdir(c, "\\C1", 2);  // 4
-    add_subdir(c, "\\C2", 2);  // 5
+    add_subdir(c, "\\A1", 0);                          // 1
+    add_subdir(c, "\\B1", 1);                          // 2
+    add_subdir(c, "\\B2", 1);                          // 3
+    add_subdir(c, "\\C1", 2);                          // 4
+    add_subdir(c, "\\C2", 2);                          // 5
     add_file(c, "", "ID", 0, 0);                       // 0
     add_file(c, "A", "ZIP", 0, 1);                     // 1
     add_file(c, "AM", "TXT", 0, 1, true);              // 2
@@ -182,7 +183,7 @@ TEST_F(ThreeDisks, RemovingTheMiddleDiskRenumbersTheLaterOne) {
     const char* comment;
   };
   const Want files[] = {
-      {"", 0, 0, ""},                          // first disk untouched
+      {"", 0, 0, ""},  // first disk untouched
       {"A", 0, 1, ""},
       {"AM", MEMBER_FLAG | 0, 1, ""},
       {"", 1, 0, "disk c"},                    // root keeps dir 0
@@ -225,11 +226,9 @@ TEST(RemoveDiskTest, OnlyTheFirstMatchAtOrAfterStart) {
     std::vector<std::string> remaining;  // first file's name of each disk
   };
   const Case cases[] = {
-      {"TWICE", 0, 0, {"Y", "X2"}},
-      {"TWICE", 1, 0, {"X1", "Y"}},
+      {"TWICE", 0, 0, {"Y", "X2"}},       {"TWICE", 1, 0, {"X1", "Y"}},
       {"TWICE      ", 2, 0, {"X1", "Y"}},  // padded form matches too
-      {"TWICE", 3, 1, {"X1", "Y", "X2"}},
-      {"twice", 0, 1, {"X1", "Y", "X2"}},  // case counts
+      {"TWICE", 3, 1, {"X1", "Y", "X2"}}, {"twice", 0, 1, {"X1", "Y", "X2"}},  // case counts
       {"OTHER", 0, 1, {"X1", "Y", "X2"}},
   };
   for (const Case& tc : cases) {
@@ -345,8 +344,8 @@ TEST(SizeLimitsTest, DefaultsFollowFreeMemory) {
     uint64_t memory;
     int files, subdirs, disks;
   };
-  for (const Case& tc : {Case{119001, 3000, 600, 300}, Case{119000, 1000, 200, 100},
-                         Case{40000, 1000, 200, 100}}) {
+  for (const Case& tc :
+       {Case{119001, 3000, 600, 300}, Case{119000, 1000, 200, 100}, Case{40000, 1000, 200, 100}}) {
     Harness h;
     h.os.memory.set_override(tc.memory);
     set_default_settings(*h.ctx);
@@ -360,8 +359,8 @@ TEST(SizeLimitsTest, LimitsAreClampedToWhatATableHolds) {
   struct Case {
     int typed, applied;
   };
-  for (const Case& tc : {Case{20000, 16384}, Case{16384, 16384}, Case{16383, 16383}, Case{0, 1},
-                         Case{-5, 1}}) {
+  for (const Case& tc :
+       {Case{20000, 16384}, Case{16384, 16384}, Case{16383, 16383}, Case{0, 1}, Case{-5, 1}}) {
     Harness h;
     h.os.memory.set_override(4u << 20);
     allocate(h, tc.typed, tc.typed, tc.typed);

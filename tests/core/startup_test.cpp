@@ -1,6 +1,8 @@
 // The main program's start-up and exits: the file names from the command
 // line and environment, the banner and date check, the post-command check,
 // quitting and the DOS shell.
+#include "core/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "console/screen.h"
 #include "core/catalog.h"
-#include "core/startup.h"
 #include "tests/core/shown.h"
 #include "tests/support/harness.h"
 
@@ -50,17 +51,37 @@ TEST(FileNamesTest, FromEnvironmentAndCommandLine) {
   const Case cases[] = {
       {"defaults", {}, {}, "C:\\DIRVAULT.CNF", "C:\\DIRVAULT.DIR", false},
       {"star keeps the default", {}, {"*", "MY.DIR"}, "C:\\DIRVAULT.CNF", "C:\\MY.DIR", true},
-      {"equals takes the configuration's name", {}, {"WORK.CNF", "="}, "C:\\WORK.CNF",
-       "C:\\WORK.DIR", true},
+      {"equals takes the configuration's name",
+       {},
+       {"WORK.CNF", "="},
+       "C:\\WORK.CNF",
+       "C:\\WORK.DIR",
+       true},
       {"equals first keeps the default", {}, {"="}, "C:\\DIRVAULT.CNF", "C:\\DIRVAULT.DIR", false},
-      {"second star still counts as given", {}, {"*", "*"}, "C:\\DIRVAULT.CNF",
-       "C:\\DIRVAULT.DIR", true},
-      {"directory in DVXIDIR", {{"DVXIDIR", "D:\\DATA\\"}}, {}, "C:\\DIRVAULT.CNF",
-       "D:\\DATA\\DIRVAULT.DIR", false},
-      {"argument completed from DVXICNF", {{"DVXICNF", "E:\\CFG\\MINE.CNF"}}, {"OTHER"},
-       "E:\\CFG\\OTHER.CNF", "C:\\DIRVAULT.DIR", false},
-      {"equals follows the configuration's directory", {{"DVXICNF", "E:\\CFG\\"}},
-       {"*", "="}, "E:\\CFG\\DIRVAULT.CNF", "E:\\CFG\\DIRVAULT.DIR", true},
+      {"second star still counts as given",
+       {},
+       {"*", "*"},
+       "C:\\DIRVAULT.CNF",
+       "C:\\DIRVAULT.DIR",
+       true},
+      {"directory in DVXIDIR",
+       {{"DVXIDIR", "D:\\DATA\\"}},
+       {},
+       "C:\\DIRVAULT.CNF",
+       "D:\\DATA\\DIRVAULT.DIR",
+       false},
+      {"argument completed from DVXICNF",
+       {{"DVXICNF", "E:\\CFG\\MINE.CNF"}},
+       {"OTHER"},
+       "E:\\CFG\\OTHER.CNF",
+       "C:\\DIRVAULT.DIR",
+       false},
+      {"equals follows the configuration's directory",
+       {{"DVXICNF", "E:\\CFG\\"}},
+       {"*", "="},
+       "E:\\CFG\\DIRVAULT.CNF",
+       "E:\\CFG\\DIRVAULT.DIR",
+       true},
       {"three arguments", {}, {"A", "B", "C"}, "C:\\A.CNF", "C:\\B.DIR", true},
   };
   for (const Case& tc : cases) {
@@ -90,8 +111,7 @@ TEST(StartupTest, BannerAndHold) {
   start_screen(*h.ctx);
   // Six readings for the hold, one for the date.
   EXPECT_EQ(reads, 7);
-  EXPECT_TRUE(contains(shown(h),
-                       "DIRVAULT disk indexing program version 5.22 - May 29, 1992"));
+  EXPECT_TRUE(contains(shown(h), "DIRVAULT disk indexing program version 5.22 - May 29, 1992"));
   EXPECT_TRUE(contains(shown(h), "Standard version for most MS/PC-DOS machines"));
   EXPECT_EQ(h.ctx->prog.today_year, 92);
   EXPECT_EQ(h.ctx->prog.today_month, 6);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/tmux.h"
 
@@ -60,31 +61,37 @@ TEST_F(StartupE2E, BannerHoldStatisticsAndQuit) {
   EXPECT_EQ(t.wait_exit(), 0);
 }
 
-// "WORK.CNF =": the database takes the configuration's name; as that file
-// is missing, the name is offered in the prompt instead of being used as is.
-TEST_F(StartupE2E, DatabaseNamedAfterAMissingConfiguration) {
-  Tmux t({"WORK.CNF", "="});
-  ASSERT_TRUE(t.wait_for("Configuration file C:\\WORK.CNF not found.", 6000)) << t.screen_text();
-  t.keys({"Space"});
-  ASSERT_TRUE(t.wait_for("C:\\WORK.DIR")) << t.screen_text();
-  EXPECT_NE(t.screen_text().find("database file name"), std::string::npos) << t.screen_text();
-  t.keys({"Escape"});
-  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
-  t.keys({"C-q"});
-  EXPECT_EQ(t.wait_exit(), 0);
-}
-
-TEST_F(StartupE2E, ExtraArgumentsAreNamedAndIgnored) {
-  Tmux t({"A.CNF", "B.DIR", "C.XYZ", "D"});
-  ASSERT_TRUE(t.wait_for("Extra command line parameter(s) starting with C.XYZ ignored", 6000))
-      << t.screen_text();
-  ASSERT_TRUE(t.wait_for("Configuration file C:\\A.CNF not found.")) << t.screen_text();
-  t.keys({"Space"});
-  ASSERT_TRUE(t.wait_for("C:\\B.DIR")) << t.screen_text();
-  t.keys({"Escape"});
-  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
-  t.keys({"C-q"});
-  EXPECT_EQ(t.wait_exit(), 0);
+// Names from the command line. The configuration file is missing, so the
+// database name is offered in the prompt instead of being used as is.
+TEST_F(StartupE2E, CommandLineNames) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* cnf_message;
+    const char* db_offered;
+    const char* extra;  // the ignored-arguments line, or null
+  };
+  const Case cases[] = {
+      {{"WORK.CNF", "="}, "Configuration file C:\\WORK.CNF not found.", "C:\\WORK.DIR", nullptr},
+      {{"A.CNF", "B.DIR", "C.XYZ", "D"},
+       "Configuration file C:\\A.CNF not found.",
+       "C:\\B.DIR",
+       "Extra command line parameter(s) starting with C.XYZ ignored"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.args[0]);
+    Tmux t(tc.args);
+    ASSERT_TRUE(t.wait_for(tc.cnf_message, 6000)) << t.screen_text();
+    if (tc.extra) {
+      EXPECT_NE(t.screen_text().find(tc.extra), std::string::npos) << t.screen_text();
+    }
+    t.keys({"Space"});
+    ASSERT_TRUE(t.wait_for(tc.db_offered)) << t.screen_text();
+    EXPECT_NE(t.screen_text().find("database file name"), std::string::npos) << t.screen_text();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+    t.keys({"C-q"});
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
 }
 
 }  // namespace
