@@ -1,0 +1,223 @@
+// The terminal device over a pseudo-terminal: the modes it takes and gives
+// back, what it draws (changed cells only, clipped, code page 437 as UTF-8),
+// key input with the Escape pause, the end of input, streams and the mouse.
+#include "platform/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <regex>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace dv::platform {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+int elapsed_ms(steady_clock::time_point since) {
+  return static_cast<int>(std::chrono::duration_cast<milliseconds>(steady_clock::now() - since).count());
+}
+
+// A pseudo-terminal of a given size; the device gets the slave side.
+struct Pty {
+  Pty(int rows = 25, int columns = 80) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+      slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    if (slave >= 0) ioctl(slave, TIOCSWINSZ, &ws);
+  }
+  ~Pty() {
+    if (slave >= 0) close(slave);
+    hang_up();
+  }
+  void hang_up() {
+    if (master >= 0) close(master);
+    master = -1;
+  }
+  void send(std::string_view bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // Everything the device has written so far.
+  std::string output() const {
+    std::string out;
+    char buf[4096];
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  termios modes() const {
+    termios t{};
+    tcgetattr(slave, &t);
+    return t;
+  }
+  int master = -1, slave = -1;
+};
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (pty.slave < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  }
+  Pty pty;
+};
+
+TEST_F(TerminalTest, TakesTheTerminalAndGivesItBackOnEveryWayOut) {
+  const termios before = pty.modes();
+  {
+    TerminalDevice dev(pty.slave, pty.slave);
+    EXPECT_TRUE(dev.is_terminal());
+    termios raw = pty.modes();
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+    EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
+    EXPECT_TRUE(raw.c_oflag & OPOST) << "a line feed still starts a new line";
+    EXPECT_NE(pty.output().find("\033[?1049h"), std::string::npos) << "alternate screen";
+
+    dev.suspend();
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    EXPECT_NE(pty.output().find("\033[?1049l"), std::string::npos);
+    dev.suspend();  // twice is harmless
+    EXPECT_EQ(pty.output(), "");
+    dev.resume();
+    EXPECT_FALSE(pty.modes().c_lflag & ICANON);
+  }
+  EXPECT_TRUE(same_modes(pty.modes(), before)) << "the destructor gives it back";
+  EXPECT_NE(pty.output().find("\033[?1049l"), std::string::npos);
+}
+
+TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
+  Pty small(5, 10);
+  TerminalDevice dev(small.slave, small.slave);
+  small.output();
+  VideoBuffer v;  // 25 x 80
+  v.at(0, 0) = {'A', 0x07};
+  v.at(1, 1) = {0xC9, 0x1F};  // a box corner, bright white on blue
+  v.at(4, 9) = {'E', 0x07};   // the last cell that fits
+  v.at(4, 10) = {'W', 0x07};  // just beyond the right edge
+  v.at(20, 70) = {'Z', 0x07};
+  v.cursor_row = 22;
+  v.cursor_col = 40;
+  dev.present(v);
+  std::string full = small.output();
+  EXPECT_NE(full.find("\033[0;1;97;44m\xe2\x95\x94"), std::string::npos) << "corner as UTF-8 in its colours";
+  EXPECT_NE(full.find('E'), std::string::npos);
+  EXPECT_EQ(full.find('W'), std::string::npos);
+  EXPECT_EQ(full.find('Z'), std::string::npos);
+  std::regex cup("\033\\[(\\d+);(\\d+)H");
+  for (auto it = std::sregex_iterator(full.begin(), full.end(), cup); it != std::sregex_iterator(); ++it) {
+    EXPECT_LE(std::stoi((*it)[1]), 5) << full;
+    EXPECT_LE(std::stoi((*it)[2]), 10) << full;
+  }
+  EXPECT_NE(full.find("\033[5;10H\033[?25h"), std::string::npos) << "cursor clamped into view";
+
+  v.at(2, 4) = {'X', 0x07};
+  v.cursor_row = v.cursor_col = 0;
+  dev.present(v);
+  EXPECT_EQ(small.output(), "\033[?25l\033[3;5H\033[0;37;40mX\033[1;1H\033[?25h");
+  dev.present(v);
+  EXPECT_EQ(small.output(), "\033[?25l\033[1;1H\033[?25h");
+  // Output behind the frame's back makes the next frame a whole one.
+  dev.write_stdout("\xC9\xCD");
+  EXPECT_EQ(small.output(), "\xe2\x95\x94\xe2\x95\x90");
+  dev.present(v);
+  EXPECT_NE(small.output().find("\033[2J"), std::string::npos);
+}
+
+TEST_F(TerminalTest, KeysAndTheEscapePause) {
+  TerminalDevice dev(pty.slave, pty.slave);
+  EXPECT_EQ(dev.poll_key_byte(), kNoKey);
+  pty.send("a\x1b[A");
+  EXPECT_EQ(dev.read_key_byte(), 'a');
+  EXPECT_EQ(dev.read_key_byte(), 0);
+  EXPECT_EQ(dev.read_key_byte(), 0x48);
+  pty.send("\x1b");
+  auto start = steady_clock::now();
+  EXPECT_EQ(dev.read_key_byte(), 27);
+  EXPECT_GE(elapsed_ms(start), kEscapeWaitMs - 10);
+  EXPECT_LT(elapsed_ms(start), 1000);
+  pty.send("\x03");
+  EXPECT_EQ(dev.read_key_byte(), 3) << "Ctrl+C is a key, not a signal";
+}
+
+TEST_F(TerminalTest, HangUpEndsInputAtOnce) {
+  TerminalDevice dev(pty.slave, pty.slave);
+  pty.send("k");
+  EXPECT_EQ(dev.read_key_byte(), 'k');
+  pty.hang_up();
+  auto start = steady_clock::now();
+  EXPECT_EQ(dev.read_key_byte(), kInputEnded);
+  EXPECT_EQ(dev.read_key_byte(), kInputEnded);
+  EXPECT_EQ(dev.poll_key_byte(), kInputEnded);
+  EXPECT_TRUE(dev.wait_mouse(1000).left_presses == 0);
+  EXPECT_LT(elapsed_ms(start), 500);
+}
+
+TEST_F(TerminalTest, PlainStreamInput) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int null_out = open("/dev/null", O_WRONLY);
+  {
+    TerminalDevice dev(fds[0], null_out);
+    EXPECT_FALSE(dev.is_terminal());
+    EXPECT_FALSE(dev.enable_mouse(true));
+    ASSERT_EQ(write(fds[1], "y\n\x1b", 3), 3);
+    close(fds[1]);
+    EXPECT_EQ(dev.read_key_byte(), 'y');
+    EXPECT_EQ(dev.read_key_byte(), 13) << "a line of a stream ends with Enter";
+    EXPECT_EQ(dev.read_key_byte(), 27) << "a trailing ESC still counts";
+    EXPECT_EQ(dev.read_key_byte(), kInputEnded);
+  }
+  close(fds[0]);
+  close(null_out);
+}
+
+TEST_F(TerminalTest, MouseReportsAndWaits) {
+  TerminalDevice dev(pty.slave, pty.slave);
+  pty.output();
+  ASSERT_TRUE(dev.enable_mouse(true));
+  EXPECT_NE(pty.output().find("\033[?1003h\033[?1006h"), std::string::npos);
+  pty.send("\x1b[<0;3;3M");
+  EXPECT_EQ(dev.wait_mouse(1000).left_presses, 1);
+
+  auto start = steady_clock::now();
+  MouseReport none = dev.wait_mouse(100);
+  EXPECT_EQ(none.left_presses + none.right_presses + none.dx + none.dy, 0);
+  EXPECT_GE(elapsed_ms(start), 90) << "it waits for the time given";
+
+  pty.send("k");
+  start = steady_clock::now();
+  dev.wait_mouse(2000);
+  EXPECT_LT(elapsed_ms(start), 1000) << "a key ends the wait";
+  EXPECT_EQ(dev.read_key_byte(), 'k') << "and stays queued";
+
+  dev.suspend();
+  EXPECT_NE(pty.output().find("\033[?1000l"), std::string::npos) << "mouse reporting off when leaving";
+}
+
+TEST_F(TerminalTest, OutsideInterruptSetsTheBreakFlagOnce) {
+  TerminalDevice dev(pty.slave, pty.slave);
+  EXPECT_FALSE(dev.take_break());
+  raise(SIGINT);
+  EXPECT_TRUE(dev.take_break());
+  EXPECT_FALSE(dev.take_break());
+}
+
+}  // namespace
+}  // namespace dv::platform
