@@ -159,7 +159,7 @@ std::vector<ConfigItem> build_table() {
       number("paper_width", 80, 0, 16, M::kPrinter, 1, REF(set.paper_width)),
       // The segment always follows from the method; what a file holds is
       // not used.
-      screen_entry(number("video segment", 0, 0, 17, M::kNone, 0, nullptr, kCfgDetected),
+      screen_entry(number("video segment", 0, 0, 17, M::kNone, 0, nullptr),
                    REF(con.scr.video_segment)),
       screen_entry(number("screen_height", 25, 0, 18, M::kVideo, 10, REF(con.scr.screen_height)),
                    REF(con.scr.rows)),

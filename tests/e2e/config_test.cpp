@@ -31,6 +31,24 @@ std::string manual_cursor_line(Tmux& t) {
   return "";
 }
 
+// From the database name prompt of start-up to the main menu: the default
+// name is taken and there is no such database yet.
+void reach_main_menu(Tmux& t) {
+  ASSERT_TRUE(t.wait_for("Enter/edit input database file name")) << t.screen_text();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+}
+
+// Main menu, "Change cOnfiguration info", "Screen, keyboard and Miscellaneous".
+void open_screen_menu(Tmux& t) {
+  t.keys({"O"});
+  ASSERT_TRUE(t.wait_for("Primary Configuration Menu"));
+  t.keys({"M"});
+  ASSERT_TRUE(t.wait_for("Screen, keyboard and miscellaneous configuration"));
+}
+
 TEST(ConfigEndToEnd, SavedSettingIsBackAfterARestart) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
   HomeDir home;
@@ -42,18 +60,10 @@ TEST(ConfigEndToEnd, SavedSettingIsBackAfterARestart) {
     ASSERT_TRUE(t.wait_for("Configuration file C:\\DIRVAULT.CNF not found.")) << t.screen_text();
     EXPECT_TRUE(t.wait_for("Configuration unchanged"));
     t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Enter/edit input database file name")) << t.screen_text();
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+    ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
     EXPECT_TRUE(t.wait_for("No database loaded"));
 
-    // Change cOnfiguration info, Screen/keyboard/Miscellaneous, MaNual cursor.
-    t.keys({"O"});
-    ASSERT_TRUE(t.wait_for("Primary Configuration Menu"));
-    t.keys({"M"});
-    ASSERT_TRUE(t.wait_for("Screen, keyboard and miscellaneous configuration"));
+    ASSERT_NO_FATAL_FAILURE(open_screen_menu(t));
     EXPECT_NE(manual_cursor_line(t).find(" NO"), std::string::npos) << t.screen_text();
     t.keys({"N"});
     ASSERT_TRUE(t.wait_for("YES"));
@@ -73,15 +83,8 @@ TEST(ConfigEndToEnd, SavedSettingIsBackAfterARestart) {
 
   Tmux t({}, opts);
   ASSERT_TRUE(t.wait_for("Configuration initialized from file C:\\DIRVAULT.CNF")) << t.screen_text();
-  ASSERT_TRUE(t.wait_for("Enter/edit input database file name"));
-  t.keys({"Enter"});
-  ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found"));
-  t.keys({"Space"});
-  ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
-  t.keys({"O"});
-  ASSERT_TRUE(t.wait_for("Primary Configuration Menu"));
-  t.keys({"M"});
-  ASSERT_TRUE(t.wait_for("Screen, keyboard and miscellaneous configuration"));
+  ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
+  ASSERT_NO_FATAL_FAILURE(open_screen_menu(t));
   EXPECT_NE(manual_cursor_line(t).find("YES"), std::string::npos) << t.screen_text();
   t.keys({"Escape"});
   ASSERT_TRUE(t.wait_for("Return to previous menu"));

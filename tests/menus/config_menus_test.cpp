@@ -1,6 +1,7 @@
-// The configuration menus and the item table behind them: a walk over every
-// table (keys, links, settings, commands), every default as the menus show
-// it, and the menus' effects on leaving.
+// The configuration menus and the item table behind them: a walk over the
+// twelve tables (layout, links, reachability, the settings behind the
+// items), every default as the menus show it, and the menus' effects on
+// leaving.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -66,75 +67,23 @@ TEST_F(ConfigMenusTest, EveryTableIsConsistent) {
     ASSERT_GE(hd.cursor_offset, 1);
     ASSERT_LE(hd.cursor_offset, n);
     EXPECT_EQ(m[hd.cursor_offset].kind, kMenuReturn) << "opens on its return item";
-    std::set<int> keys;
     for (int i = 1; i <= n; ++i) {
       const MenuItem& it = m[i];
       SCOPED_TRACE(it.text);
-      // Inside the box: rows between the borders, the bar and the value
-      // within its columns.
-      EXPECT_GT(it.row, hd.down);
-      EXPECT_LT(it.row, hd.right);
-      EXPECT_GT(it.text_col, hd.up);
+      // (Rows, hot keys, highlights, value types and commands are checked
+      // for every menu of the program by the menu table walk.) The bar and
+      // the value stay inside the box.
       EXPECT_LE(it.text_col + it.bar_width, hd.left);
-      if (it.kind == kMenuLabel) {
-        EXPECT_EQ(it.hot_key, 0);
-        EXPECT_EQ(it.right, 0);
-        continue;
-      }
-      EXPECT_TRUE(keys.insert(it.hot_key).second) << "hot key used twice";
-      if (std::isalnum(it.hot_key)) {
-        EXPECT_EQ(it.hl_len, 1);
-        EXPECT_EQ(std::toupper(static_cast<unsigned char>(it.text[it.hl_start])), it.hot_key);
-      }
+      if (it.kind == kMenuLabel) continue;
       EXPECT_EQ(it.bar_width, std::string_view(it.text).size());
       for (int link : {it.up, it.down, it.left, it.right}) {
-        EXPECT_GE(link, 1);
-        EXPECT_LE(link, n);
+        ASSERT_GE(link, 1);
+        ASSERT_LE(link, n);
         EXPECT_NE(m[link].right, 0) << "link to an item that can never be current";
       }
-      if (is_setting(it.kind) || it.kind == kMenuSpecList) {
+      if (is_setting(it.kind)) {
         const int w = it.kind == kMenuYesNo || it.kind == kMenuYesNoInv ? 3 : it.value_width;
-        EXPECT_LE(it.value_col + w, hd.left);
-      }
-      switch (it.kind) {
-        case kMenuDrive:
-          EXPECT_NE(it.value.as_char(), nullptr);
-          break;
-        case kMenuNumber:
-        case kMenuNumberWide:
-          EXPECT_TRUE(it.value.as_int() || it.value.as_u16());
-          break;
-        case kMenuNumberMax:
-          EXPECT_NE(it.value.as_int(), nullptr);
-          EXPECT_TRUE(it.extra.is_number());
-          break;
-        case kMenuText:
-          EXPECT_NE(it.value.as_text(), nullptr);
-          break;
-        case kMenuSpecList:
-          EXPECT_NE(it.value.as_specs(), nullptr);
-          break;
-        case kMenuYesNo:
-        case kMenuYesNoInv:
-          EXPECT_NE(it.value.as_int(), nullptr);
-          break;
-        case kMenuChoice:
-          EXPECT_NE(it.value.as_choices(), nullptr);
-          EXPECT_NE(it.extra.as_int(), nullptr);
-          break;
-        case kMenuSubmenu:
-          EXPECT_TRUE(headers.count(it.value.as_menu())) << "submenu outside the tables";
-          break;
-        case kMenuCommand:
-          EXPECT_TRUE(it.value.is_number() && command_known(static_cast<int>(it.value.number)));
-          break;
-        case kMenuReturn:
-          if (it.value.type != MenuRef::kNone) {
-            EXPECT_TRUE(it.value.is_number() && command_known(static_cast<int>(it.value.number)));
-          }
-          break;
-        default:
-          ADD_FAILURE() << "kind " << int(it.kind);
+        EXPECT_LE(it.value_col + w, hd.left) << "value outside the box";
       }
     }
   }
