@@ -3,6 +3,9 @@
 // stable answer even while the directory changes under it.
 #include "platform/dirsearch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -157,12 +160,22 @@ int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData&
     return kFail;
   }
   // A directory the host refuses to list is an empty one (entries is empty).
+  // Entries are looked at relative to the directory: one path step each.
+  int dir_fd = entries->empty() ? -1 : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct DirFd {
+    int fd;
+    ~DirFd() {
+      if (fd >= 0) close(fd);
+    }
+  } dir_guard{dir_fd};
   for (const auto& e : *entries) {
     if (name_part.empty() || !fcb_match(want, fcb_form(e.short_name))) continue;
     if (at_root && e.host == kLabelFile) continue;
     std::string path = host_join(dir, e.host);
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
+    int got = dir_fd >= 0 ? fstatat(dir_fd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                          : lstat(path.c_str(), &st);
+    if (got != 0) {
       if (errno == EIO) {
         drives.crit_error = kCritReadFault;
         return kFail;

@@ -98,9 +98,10 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     error_ = std::exchange(other.error_, false);
     pending_cr_ = std::exchange(other.pending_cr_, false);
     inbuf_ = std::move(other.inbuf_);
+    inlen_ = std::exchange(other.inlen_, 0);
     inpos_ = std::exchange(other.inpos_, 0);
     outbuf_ = std::move(other.outbuf_);
-    other.inbuf_.clear();
+    other.inlen_ = 0;
     other.outbuf_.clear();
   }
   return *this;
@@ -141,7 +142,7 @@ int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text) {
   eof_ = false;
   error_ = false;
   pending_cr_ = false;
-  inbuf_.clear();
+  inlen_ = 0;
   inpos_ = 0;
   outbuf_.clear();
   return kOk;
@@ -166,25 +167,25 @@ int DosFile::read(void* buf, size_t n, size_t& got) {
     if (writing_ && flush_out() != kOk) return kWriteFault;
     writing_ = false;
     while (got < n) {
-      if (inpos_ >= inbuf_.size()) {
+      if (inpos_ >= inlen_) {
         if (eof_) break;
-        inbuf_.resize(kBufferSize);
+        if (inbuf_.size() < kBufferSize) inbuf_.resize(kBufferSize);
         inpos_ = 0;
         ssize_t r;
-        do r = ::read(fd_, inbuf_.data(), inbuf_.size());
+        do r = ::read(fd_, inbuf_.data(), kBufferSize);
         while (r < 0 && errno == EINTR);
         if (r < 0) {
-          inbuf_.clear();
+          inlen_ = 0;
           error_ = true;
           return kReadFault;
         }
-        inbuf_.resize(static_cast<size_t>(r));
+        inlen_ = static_cast<size_t>(r);
         if (r == 0) {
           eof_ = true;
           break;
         }
       }
-      size_t take = std::min(n - got, inbuf_.size() - inpos_);
+      size_t take = std::min(n - got, inlen_ - inpos_);
       std::memcpy(out + got, inbuf_.data() + inpos_, take);
       inpos_ += take;
       got += take;
@@ -202,22 +203,22 @@ int DosFile::read(void* buf, size_t n, size_t& got) {
 int DosFile::getc() {
   if (fd_ < 0) return -1;
   auto raw = [this]() -> int {
-    if (inpos_ >= inbuf_.size()) {
+    if (inpos_ >= inlen_) {
       if (eof_) return -1;
       if (writing_ && flush_out() != kOk) return -1;
       writing_ = false;
-      inbuf_.resize(kBufferSize);
+      if (inbuf_.size() < kBufferSize) inbuf_.resize(kBufferSize);
       inpos_ = 0;
       ssize_t r;
-      do r = ::read(fd_, inbuf_.data(), inbuf_.size());
+      do r = ::read(fd_, inbuf_.data(), kBufferSize);
       while (r < 0 && errno == EINTR);
       if (r <= 0) {
-        inbuf_.clear();
+        inlen_ = 0;
         if (r < 0) error_ = true;
         else eof_ = true;
         return -1;
       }
-      inbuf_.resize(static_cast<size_t>(r));
+      inlen_ = static_cast<size_t>(r);
     }
     return static_cast<uint8_t>(inbuf_[inpos_++]);
   };
@@ -226,7 +227,7 @@ int DosFile::getc() {
   if (c == kCtrlZ) {
     // The rest of a text file after Ctrl-Z is not text.
     eof_ = true;
-    inbuf_.clear();
+    inlen_ = 0;
     inpos_ = 0;
     return -1;
   }
@@ -241,11 +242,11 @@ int DosFile::getc() {
 int DosFile::write(const void* buf, size_t n) {
   if (fd_ < 0) return kInvalidHandle;
   if (error_) return kWriteFault;
-  if (!writing_ && inpos_ < inbuf_.size()) {
+  if (!writing_ && inpos_ < inlen_) {
     // Reading ahead moved the host position past the caller's.
-    lseek(fd_, -static_cast<off_t>(inbuf_.size() - inpos_), SEEK_CUR);
+    lseek(fd_, -static_cast<off_t>(inlen_ - inpos_), SEEK_CUR);
   }
-  inbuf_.clear();
+  inlen_ = 0;
   inpos_ = 0;
   eof_ = false;
   writing_ = true;
@@ -265,9 +266,9 @@ int DosFile::write(const void* buf, size_t n) {
 int DosFile::seek(int64_t offset, int whence, int64_t& pos) {
   if (fd_ < 0) return kInvalidHandle;
   if (writing_ && flush_out() != kOk) return kWriteFault;
-  if (whence == SEEK_CUR && inpos_ < inbuf_.size())
-    offset -= static_cast<int64_t>(inbuf_.size() - inpos_);
-  inbuf_.clear();
+  if (whence == SEEK_CUR && inpos_ < inlen_)
+    offset -= static_cast<int64_t>(inlen_ - inpos_);
+  inlen_ = 0;
   inpos_ = 0;
   eof_ = false;
   writing_ = false;
@@ -292,7 +293,7 @@ int DosFile::close() {
   if (::close(fd_) != 0 && writing_) rc = kWriteFault;
   fd_ = -1;
   writing_ = false;
-  inbuf_.clear();
+  inlen_ = 0;
   inpos_ = 0;
   outbuf_.clear();
   return rc;

@@ -53,7 +53,8 @@ class DosFile {
   bool eof_ = false;
   bool error_ = false;
   bool pending_cr_ = false;
-  std::string inbuf_;
+  std::string inbuf_;  // allocated once; inlen_ bytes of it are valid
+  size_t inlen_ = 0;
   size_t inpos_ = 0;
   std::string outbuf_;
 };

@@ -8,12 +8,15 @@ namespace dv::platform {
 
 class Memory {
  public:
-  // Bytes available (MemAvailable), or the value a test has set.
+  // Bytes available (MemAvailable), or the value a test has set. The host's
+  // answer is kept for a tenth of a second: indexing asks after every entry.
   uint64_t available() const;
   void set_override(std::optional<uint64_t> bytes) { override_ = bytes; }
 
  private:
   std::optional<uint64_t> override_;
+  mutable uint64_t cached_ = 0;
+  mutable int64_t cached_at_ns_ = -1;
 };
 
 }  // namespace dv::platform
