@@ -291,7 +291,7 @@ void set_default_settings(Context& ctx) {
   s.raw_mode = 0;
   s.bios_size = 0;
   s.size_ax = s.size_bx = s.exit_ax = s.exit_bx = 0;
-  ctx.con.wrap_indent = ctx.set.wrap_indent;
+  ctx.con.wrap_indent = 0;
   ctx.con.prm.date_style = ctx.set.date_style;
   // The configuration item table, where the program has one, has the last
   // word on every other default.

@@ -50,9 +50,7 @@ struct Settings {
   int archive_delim = 0, comment_delim = 0, width_subdir = 0, width_archive = 0, width_comment = 0;
   int comments_first = 0, comment_new_line = 0, max_wrap_lines = 2;
   // "Indentation for Wrapped lines" lives in the console (Console::wrap_indent),
-  // where the screen writers expand the continuation mark; this copy is not
-  // loaded, saved or shown and is kept only until its last reader goes.
-  int wrap_indent = 0;
+  // where the screen writers expand the continuation mark.
   // Reserved entries of the configuration file, kept as read.
   std::array<int, 2> reserved_yes_no{};
   std::array<int, 6> reserved_numbers{};
