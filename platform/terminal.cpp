@@ -263,12 +263,19 @@ void TerminalDevice::present(const VideoBuffer& video) {
       at_col = c + 1;
     }
   }
+  bool drew = at_row >= 0 || full;
   if (rows > 0 && cols > 0) {
-    append_cursor(out, std::clamp(video.cursor_row, 0, rows - 1), std::clamp(video.cursor_col, 0, cols - 1));
+    int cursor_row = std::clamp(video.cursor_row, 0, rows - 1);
+    int cursor_col = std::clamp(video.cursor_col, 0, cols - 1);
+    // Nothing new at all: the terminal already shows this frame.
+    if (!drew && cursor_row == shown_.cursor_row && cursor_col == shown_.cursor_col) return;
+    append_cursor(out, cursor_row, cursor_col);
     out += "\033[?25h";
   }
   write_all(out);
   shown_ = video;
+  shown_.cursor_row = std::clamp(video.cursor_row, 0, std::max(rows - 1, 0));
+  shown_.cursor_col = std::clamp(video.cursor_col, 0, std::max(cols - 1, 0));
   shown_valid_ = true;
   frame_is_last_ = true;
   redraw_pending_ = false;

@@ -107,7 +107,10 @@ Tmux::Tmux(std::vector<std::string> args, TmuxOptions opts, std::string program)
   }
   program_name_ = fs::path(program).filename().string().substr(0, 15);
 
+  // The sanitizer settings of the test run reach a sanitized program too.
   std::string line = "env -i HOME=\"$HOME\" PATH=\"$PATH\" TERM=\"$TERM\" LANG=C.UTF-8";
+  for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(v)) line += " " + shell_quote(std::string(v) + "=" + value);
   for (const auto& [k, v] : opts.env) line += " " + shell_quote(k + "=" + v);
   line += " " + shell_quote(program);
   for (const auto& a : args) line += " " + shell_quote(a);

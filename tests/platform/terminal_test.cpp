@@ -132,7 +132,10 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
   dev.present(v);
   EXPECT_EQ(small.output(), "\033[?25l\033[3;5H\033[0;37;40mX\033[1;1H\033[?25h");
   dev.present(v);
-  EXPECT_EQ(small.output(), "\033[?25l\033[1;1H\033[?25h");
+  EXPECT_EQ(small.output(), "") << "nothing changed, nothing drawn";
+  v.cursor_col = 3;
+  dev.present(v);
+  EXPECT_EQ(small.output(), "\033[?25l\033[1;4H\033[?25h");
   // Output behind the frame's back makes the next frame a whole one.
   dev.write_stdout("\xC9\xCD");
   EXPECT_EQ(small.output(), "\xe2\x95\x94\xe2\x95\x90");
