@@ -1,0 +1,113 @@
+// A new user catalogues a folder holding a ZIP archive from drive A:, saves
+// the database, quits, and finds the same counts after starting again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/tmux.h"
+
+namespace dv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempTree {
+  TempTree() {
+    std::string tmpl = (fs::temp_directory_path() / "dve2e-idx-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~TempTree() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  void write(const std::string& rel, const std::string& bytes) const {
+    fs::create_directories((fs::path(path) / rel).parent_path());
+    std::ofstream(fs::path(path) / rel, std::ios::binary) << bytes;
+  }
+  std::string path;
+};
+
+std::string fixture(const std::string& name) {
+  std::ifstream f(std::string(DV_SOURCE_DIR) + "/tests/fixtures/zip/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Through the start-up questions of a directory without a configuration
+// file to the main menu.
+void reach_main_menu(Tmux& t) {
+  ASSERT_TRUE(t.wait_for("Configuration unchanged")) << t.screen_text();
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("Enter/edit input database file name")) << t.screen_text();
+  t.keys({"Enter"});
+}
+
+// The three count lines of "Display statistics".
+std::string statistics(Tmux& t) {
+  t.keys({"D"});
+  EXPECT_TRUE(t.wait_for("Current database name: C:\\DIRVAULT.DIR")) << t.screen_text();
+  std::string counts;
+  for (const std::string& line : t.screen())
+    if (line.find("(") != std::string::npos && line.find("max)") != std::string::npos)
+      counts += line + "\n";
+  return counts;
+}
+
+TEST(IndexingEndToEnd, CataloguedFolderSurvivesSaveAndRestart) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
+  TempTree disk, home;
+  ASSERT_FALSE(disk.path.empty());
+  ASSERT_FALSE(home.path.empty());
+  disk.write(".dvxlabel", "E2EDISK\n");
+  disk.write("readme.txt", "hello\n");
+  disk.write("docs/a.doc", "x\n");
+  disk.write("docs/ARCH.ZIP", fixture("paths.zip"));
+  TmuxOptions opts;
+  opts.cwd = home.path;
+  opts.env["DVXDRIVES"] = "A=" + disk.path;
+
+  std::string before;
+  {
+    Tmux t({}, opts);
+    ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
+    ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
+    t.keys({"Space"});
+    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+    t.keys({"A"});
+    ASSERT_TRUE(t.wait_for("Dirvault Indexing Menu"));
+    t.keys({"I"});
+    ASSERT_TRUE(t.wait_for("Hit space bar to read next disk from drive A")) << t.screen_text();
+    t.keys({"Space"});
+    ASSERT_TRUE(t.wait_for("Volume name: E2EDISK")) << t.screen_text();
+    t.keys({"q"});
+    t.keys({"R"});
+    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+    t.keys({"W"});
+    ASSERT_TRUE(t.wait_for("Enter/edit output database file name")) << t.screen_text();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Ready")) << t.screen_text();
+    before = statistics(t);
+    // The root and the docs .ID entries, two files, the archive and its six
+    // members; the root and \DOCS; one disk.
+    EXPECT_NE(before.find("11  files"), std::string::npos) << before;
+    EXPECT_NE(before.find("2  subdirectories"), std::string::npos) << before;
+    EXPECT_NE(before.find("1  disks"), std::string::npos) << before;
+    t.keys({"C-q"});  // saved: no question
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  ASSERT_TRUE(fs::exists(fs::path(home.path) / "DIRVAULT.DIR"));
+
+  Tmux t({}, opts);
+  ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+  EXPECT_EQ(statistics(t), before);
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace dv::e2e
