@@ -179,18 +179,21 @@ TerminalDevice::~TerminalDevice() {
   remove_signals();
 }
 
+void TerminalDevice::set_raw_modes() {
+  if (!have_termios_) return;
+  struct termios raw = saved_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(in_fd_, TCSADRAIN, &raw);
+}
+
 void TerminalDevice::take_terminal() {
   if (active_) return;
-  if (have_termios_) {
-    struct termios raw = saved_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(in_fd_, TCSADRAIN, &raw);
-  }
+  set_raw_modes();
   active_ = true;
   g_restore.active = 1;
   if (out_tty_) {
@@ -284,10 +287,11 @@ void TerminalDevice::present(const VideoBuffer& video) {
 void TerminalDevice::handle_signals() {
   if (g_continued) {
     g_continued = 0;
-    // Whoever stopped the program may have changed the terminal's modes.
+    // Whoever stopped the program may have changed the terminal's modes
+    // and written on the screen; the alternate screen is still in use.
     if (active_) {
-      active_ = false;
-      take_terminal();
+      set_raw_modes();
+      shown_valid_ = false;
       redraw_pending_ = true;
     }
   }

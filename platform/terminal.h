@@ -54,6 +54,7 @@ class TerminalDevice : public ConsoleDevice {
   bool is_terminal() override { return out_tty_; }
 
  private:
+  void set_raw_modes();
   void take_terminal();
   void give_back_terminal();
   // Waits at most timeout_ms (-1: no limit, besides the ESC pause) for
