@@ -21,16 +21,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!std::getenv("DV_BENCH_FIXED_MEMORY")) h.os.memory.set_override(std::nullopt);  // the real free-memory checks
+  dv::test::make_tables(ctx, dv::kMaxTable, dv::kMaxTable, 16);
   dv::Catalog& cat = ctx.cat;
-  const int n = dv::kMaxTable;
-  cat.files.assign(n, {});
-  cat.selection.assign(n, 0);
-  cat.subdirs.assign(n, {});
-  cat.disks.assign(16, {});
-  cat.max_files = cat.max_subdirs = n;
-  cat.max_disks = 16;
-  cat.subdirs[0] = {"Root", 0};
-  cat.subdir_count = 1;
 
   h.dev.keys({' ', 'q'});
   auto t0 = std::chrono::steady_clock::now();

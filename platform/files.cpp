@@ -311,7 +311,11 @@ int dos_delete(Drives& drives, std::string_view dos_path) {
   return kOk;
 }
 
-int dos_rename(Drives& drives, std::string_view from, std::string_view to) {
+namespace {
+
+// Renames within one drive. DOS never renames onto an existing file; with
+// `replace` an existing regular file is swapped out in one step.
+int rename_on_drive(Drives& drives, std::string_view from, std::string_view to, bool replace) {
   char from_letter = drive_letter(drives, from);
   if (drive_letter(drives, to) != from_letter) return kNotSameDevice;
   std::string src, dst;
@@ -321,26 +325,20 @@ int dos_rename(Drives& drives, std::string_view from, std::string_view to) {
   if (rc != kOk) return rc;
   if (refuse_write(drives, from_letter)) return kAccessDenied;
   struct stat st {};
-  // DOS never replaces an existing file by renaming onto it.
-  if (lstat(dst.c_str(), &st) == 0 && dst != src) return kAccessDenied;
+  if (lstat(dst.c_str(), &st) == 0 && dst != src && (!replace || !S_ISREG(st.st_mode)))
+    return kAccessDenied;
   if (::rename(src.c_str(), dst.c_str()) != 0) return fail(drives, errno);
   return kOk;
 }
 
+}  // namespace
+
+int dos_rename(Drives& drives, std::string_view from, std::string_view to) {
+  return rename_on_drive(drives, from, to, false);
+}
+
 int dos_replace(Drives& drives, std::string_view from, std::string_view to) {
-  char from_letter = drive_letter(drives, from);
-  if (drive_letter(drives, to) != from_letter) return kNotSameDevice;
-  std::string src, dst;
-  int rc = drives.resolve(from, src);
-  if (rc != kOk) return rc;
-  rc = drives.resolve(to, dst, true);
-  if (rc != kOk) return rc;
-  if (refuse_write(drives, from_letter)) return kAccessDenied;
-  struct stat st {};
-  if (lstat(dst.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
-  // rename(2) swaps the new file in atomically: no moment without the file.
-  if (::rename(src.c_str(), dst.c_str()) != 0) return fail(drives, errno);
-  return kOk;
+  return rename_on_drive(drives, from, to, true);
 }
 
 bool dos_exists(Drives& drives, std::string_view dos_path) {

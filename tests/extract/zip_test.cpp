@@ -25,16 +25,7 @@ class ZipTest : public ::testing::Test {
  protected:
   void SetUp() override {
     drive = &h.mount_temp('A');
-    Catalog& c = h.ctx->cat;
-    c.files.resize(64);
-    c.subdirs.resize(8);
-    c.disks.resize(4);
-    c.selection.resize(64);
-    c.max_files = 64;
-    c.max_subdirs = 8;
-    c.max_disks = 4;
-    c.subdirs[0].path = "Root";
-    c.subdir_count = 1;
+    test::make_tables(*h.ctx, 64, 8, 4);
     h.ctx->set.extract_comments = 1;
   }
 

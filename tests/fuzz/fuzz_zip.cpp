@@ -13,16 +13,7 @@ namespace {
 
 struct Fixture {
   Fixture() : drive(&h.mount_temp('A')) {
-    dv::Catalog& c = h.ctx->cat;
-    c.files.resize(512);
-    c.subdirs.resize(4);
-    c.disks.resize(2);
-    c.selection.resize(512);
-    c.max_files = 512;
-    c.max_subdirs = 4;
-    c.max_disks = 2;
-    c.subdirs[0].path = "Root";
-    c.subdir_count = 1;
+    dv::test::make_tables(*h.ctx, 512, 4, 2);
     h.ctx->set.extract_comments = 1;
   }
   dv::test::Harness h;

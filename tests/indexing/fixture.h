@@ -19,36 +19,6 @@
 
 namespace dv::test {
 
-// Allocates the tables the way the size limits would, with entry 0 "Root".
-inline void make_tables(Context& ctx, int files, int subdirs, int disks) {
-  Catalog& cat = ctx.cat;
-  cat.files.assign(files, {});
-  cat.selection.assign(files, 0);
-  cat.subdirs.assign(subdirs, {});
-  cat.disks.assign(disks, {});
-  cat.max_files = static_cast<uint16_t>(files);
-  cat.max_subdirs = static_cast<uint16_t>(subdirs);
-  cat.max_disks = static_cast<uint16_t>(disks);
-  cat.file_count = cat.disk_count = 0;
-  cat.subdirs[0] = {"Root", 0};
-  cat.subdir_count = 1;
-}
-
-// Sets a host file's modification time (local time).
-inline void set_mtime(const std::filesystem::path& p, int year, int month, int day, int hour,
-                      int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  struct timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
-  utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
-}
-
 // A stored (uncompressed) ZIP archive of the members given, each dated
 // `date`/`time`; enough for the archive reader, which uses the central
 // directory.

@@ -50,16 +50,7 @@ class DirSearchTest : public ::testing::Test {
     return nullptr;
   }
   void set_mtime(const std::string& rel, int year, int month, int day, int hour, int min, int sec) {
-    struct tm lt {};
-    lt.tm_year = year - 1900;
-    lt.tm_mon = month - 1;
-    lt.tm_mday = day;
-    lt.tm_hour = hour;
-    lt.tm_min = min;
-    lt.tm_sec = sec;
-    lt.tm_isdst = -1;
-    struct timespec ts[2] = {{0, UTIME_OMIT}, {mktime(&lt), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (dir.path() / rel).c_str(), ts, AT_SYMLINK_NOFOLLOW), 0);
+    test::set_mtime(dir.path() / rel, year, month, day, hour, min, sec);
   }
 
   test::TempDir dir;

@@ -1,6 +1,10 @@
 #include "tests/support/harness.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -41,6 +45,35 @@ std::string TempDir::read(const std::string& rel) const {
 }
 
 void TempDir::mkdir(const std::string& rel) const { std::filesystem::create_directories(path_ / rel); }
+
+void make_tables(Context& ctx, int files, int subdirs, int disks) {
+  Catalog& cat = ctx.cat;
+  cat.files.assign(files, {});
+  cat.selection.assign(files, 0);
+  cat.subdirs.assign(subdirs, {});
+  cat.disks.assign(disks, {});
+  cat.max_files = static_cast<uint16_t>(files);
+  cat.max_subdirs = static_cast<uint16_t>(subdirs);
+  cat.max_disks = static_cast<uint16_t>(disks);
+  cat.file_count = cat.disk_count = 0;
+  cat.subdirs[0] = {"Root", 0};
+  cat.subdir_count = 1;
+}
+
+void set_mtime(const std::filesystem::path& p, int year, int month, int day, int hour, int minute,
+               int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  struct timespec times[2] = {{t, 0}, {t, 0}};
+  utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
 
 Harness::Harness() {
   os.env.isolate();

@@ -28,6 +28,14 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Allocates the catalogue tables the way the size limits would, with
+// subdirectory entry 0 "Root".
+void make_tables(Context& ctx, int files, int subdirs, int disks);
+
+// Sets a host file's modification time (local time), not following a link.
+void set_mtime(const std::filesystem::path& p, int year, int month, int day, int hour, int minute,
+               int second);
+
 struct Harness {
   Harness();
   ~Harness();
