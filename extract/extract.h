@@ -8,7 +8,7 @@
 namespace dv {
 
 // Offers the file entry just committed (the entry at file_count - 1) to the
-// extraction table. `search_spec` is the directory's search specification,
+// extraction table. `search_spec` is the directory's search pattern,
 // ending in "*.*"; `file_name` is the name as the directory search gave it
 // ("NAME.EXT"). The first row whose setting is not 0 and whose pattern
 // matches the extension reads the file. The walk stops only through the

@@ -22,7 +22,7 @@ struct ReaderCall {
   int setting = 1;
   int archive = 0;  // index of the archive's own entry
 
-  // The search specification without its "*.*".
+  // The search pattern without its "*.*".
   std::string directory() const;
   // The full path of the file.
   std::string path() const { return directory() + file_name; }

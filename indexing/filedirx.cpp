@@ -19,7 +19,7 @@ namespace {
 constexpr uint8_t kAcceptBase = platform::kAttrReadOnly | platform::kAttrArchive;
 constexpr uint8_t kHiddenSystem = platform::kAttrHidden | platform::kAttrSystem;
 constexpr uint64_t kLowMemory = 4096;
-constexpr size_t kMaxPath = 255;  // the longest search specification, with its NUL
+constexpr size_t kMaxPath = 255;  // the longest search pattern, with its NUL
 constexpr char kCtrlC = 3, kCtrlS = 19;
 
 // A name as the directory gives it: a line end ends it, 0xFF reads as a blank.
@@ -222,7 +222,7 @@ void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool su
     at += name.size() + 1;
     std::string child = std::string(dir) + name;
     if (child.size() + 4 >= kMaxPath) {
-      // Its search specification would not fit a DOS path: the subtree is
+      // Its search pattern would not fit a DOS path: the subtree is
       // left out, and said so, rather than walked without bound.
       pager_line(ctx, run);
       scr_end_line(ctx.con);

@@ -52,7 +52,7 @@ bool disk_error(Context& ctx);
 //    first and set from the label). kPassList prints "Volume label is ..."
 //    or "Volume is not labeled" and returns nullopt.
 //  - selector kSelectSubdirs, or mode kPassCollect: `path` is a search
-//    specification ("A:\DOS\*.*"); returns the packed list of names, each
+//    pattern ("A:\DOS\*.*"); returns the packed list of names, each
 //    followed by a NUL, ended by an extra NUL.
 //  - selector kSelectFiles in the other modes: returns two bytes, the first
 //    'F' when at least one file was accepted, NUL otherwise. In the index
@@ -76,7 +76,7 @@ void pager_line(Context& ctx, IndexRun& run);
 // The indexing run in pass mode 0, 1, 2 or 4. Returns 0 when the run ended
 // normally (the user is done), 1 when it was aborted or failed.
 int diskadd(Context& ctx, int mode);
-// "^D list directory": lists one search specification, or the whole disk.
+// "^D list directory": lists one search pattern, or the whole disk.
 int list_directory(Context& ctx);
 // "Label disk": shows and then writes the label of the labeling drive.
 int label_disk(Context& ctx);
