@@ -94,5 +94,28 @@ TEST_F(StartupE2E, CommandLineNames) {
   }
 }
 
+// A DVXDRIVES entry naming nothing usable: one line on standard error, the
+// program runs, and that letter is no drive.
+TEST_F(StartupE2E, BadDriveEntryIsOneLineOnStandardError) {
+  TmuxOptions o;
+  o.capture_stderr = true;
+  o.env["DVXDRIVES"] = "A=/nonexistent/dv-floppy";
+  o.env["DVXIDIR"] = "A:\\";
+  Tmux t({}, o);
+  ASSERT_TRUE(t.wait_for("Configuration file C:\\DIRVAULT.CNF not found.", 6000)) << t.screen_text();
+  EXPECT_EQ(t.stderr_text(), "DVXDRIVES: A: /nonexistent/dv-floppy: no such file or directory\n");
+  EXPECT_EQ(t.screen_text().find("DVXDRIVES"), std::string::npos) << t.screen_text();
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("A:\\DIRVAULT.DIR")) << t.screen_text();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("Invalid drive mode letter A:")) << t.screen_text();
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_EQ(t.stderr_text(), "DVXDRIVES: A: /nonexistent/dv-floppy: no such file or directory\n")
+      << "nothing else went to standard error";
+}
+
 }  // namespace
 }  // namespace dv::e2e

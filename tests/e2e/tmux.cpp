@@ -118,6 +118,7 @@ Tmux::Tmux(std::vector<std::string> args, TmuxOptions opts, std::string program)
     line += " <&-";
   else if (!opts.stdin_from.empty())
     line += " < " + shell_quote(opts.stdin_from);
+  if (opts.capture_stderr) line += " 2> " + shell_quote(state_path("stderr"));
 
   std::ofstream script(state_path("run.sh"));
   script << "stty -g > " << shell_quote(state_path("stty.before")) << " 2>/dev/null\n"
@@ -214,5 +215,6 @@ int Tmux::pid() {
 
 std::string Tmux::stty_before() const { return trim_newline(read_file(state_path("stty.before"))); }
 std::string Tmux::stty_after() const { return trim_newline(read_file(state_path("stty.after"))); }
+std::string Tmux::stderr_text() const { return read_file(state_path("stderr")); }
 
 }  // namespace dv::e2e

@@ -20,6 +20,9 @@ struct TmuxOptions {
   std::string cwd;
   // Standard input: empty for the terminal, "-" for closed, else a file.
   std::string stdin_from;
+  // Standard error to a file (read back with stderr_text()) instead of the
+  // terminal.
+  bool capture_stderr = false;
 };
 
 // A program running in tmux. After the program ends, an interactive shell
@@ -59,6 +62,8 @@ class Tmux {
   // ended (empty until then).
   std::string stty_before() const;
   std::string stty_after() const;
+  // What the program wrote to standard error (with capture_stderr).
+  std::string stderr_text() const;
   // The working directory of the program.
   const std::string& dir() const { return cwd_; }
 
