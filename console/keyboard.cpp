@@ -10,10 +10,6 @@ namespace dv {
 
 namespace {
 
-// How long one mouse wait blocks in the device before the loop looks at the
-// break flag again; the device returns early for a key or a mouse event.
-constexpr int kMouseWaitMs = 500;
-
 constexpr int kScanLeft = 0x4B, kScanRight = 0x4D, kScanUp = 0x48, kScanDown = 0x50;
 
 void poll_break(Console& con) {
@@ -83,7 +79,9 @@ int read_key_byte(Console& con) {
     if (b == platform::kInputEnded) program_exit(con, 1);
     if (b >= 0) return b & 0xFF;
     scr_show(con);
-    platform::MouseReport m = con.os.device->wait_mouse(kMouseWaitMs);
+    // Blocks until the mouse or a key does something: an idle mouse costs
+    // no CPU.
+    platform::MouseReport m = con.os.device->wait_mouse(-1);
     if (m.left_presses > 0 || m.right_presses > 0) {
       // The driver would still hold the motion and the other button for the
       // next poll: keep them.

@@ -62,8 +62,9 @@ class ConsoleDevice {
   virtual int poll_key_byte() = 0;
   // Switches mouse reporting; false when no mouse can be had.
   virtual bool enable_mouse(bool on) = 0;
-  // Presses and motion since the last call. Blocks at most timeout_ms for
-  // either a mouse event or a key byte (which stays queued).
+  // Presses and motion since the last call. Blocks at most timeout_ms (no
+  // limit when negative) for either a mouse event or a key byte (which
+  // stays queued), or until input ends.
   virtual MouseReport wait_mouse(int timeout_ms) = 0;
   // True once if an outside interrupt (SIGINT) arrived since the last call.
   virtual bool take_break() = 0;

@@ -390,6 +390,10 @@ MouseReport TerminalDevice::wait_mouse(int timeout_ms) {
   for (;;) {
     if (decoder_.has_mouse()) return decoder_.take_mouse();
     if (decoder_.has_key() || ended_) return {};
+    if (timeout_ms < 0) {
+      wait_input(-1);
+      continue;
+    }
     int64_t left = deadline - now_ms();
     if (left <= 0) return {};
     wait_input(static_cast<int>(left));

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace dv::platform {
@@ -209,6 +210,18 @@ TEST_F(TerminalTest, MouseReportsAndWaits) {
   dev.wait_mouse(2000);
   EXPECT_LT(elapsed_ms(start), 1000) << "a key ends the wait";
   EXPECT_EQ(dev.read_key_byte(), 'k') << "and stays queued";
+
+  // Without a limit it blocks until the mouse does something.
+  std::thread later([&] {
+    std::this_thread::sleep_for(milliseconds(200));
+    const char press[] = "\x1b[<2;3;3M";
+    ssize_t ignored = write(pty.master, press, sizeof press - 1);
+    (void)ignored;
+  });
+  start = steady_clock::now();
+  EXPECT_EQ(dev.wait_mouse(-1).right_presses, 1);
+  EXPECT_GE(elapsed_ms(start), 150);
+  later.join();
 
   dev.suspend();
   EXPECT_NE(pty.output().find("\033[?1000l"), std::string::npos) << "mouse reporting off when leaving";
