@@ -59,6 +59,14 @@ TEST_F(StartupE2E, BannerHoldStatisticsAndQuit) {
   ASSERT_TRUE(t.wait_for("Return to DOS? ")) << t.screen_text();
   t.keys({"Y"});
   EXPECT_EQ(t.wait_exit(), 0);
+
+  // The terminal as it was: the same modes and a shell that answers.
+  EXPECT_FALSE(t.stty_before().empty());
+  EXPECT_EQ(t.stty_after(), t.stty_before());
+  ASSERT_TRUE(t.wait_for("dvsh$", 3000)) << t.screen_text();
+  t.type("echo ok-$((40+2))");
+  t.keys({"Enter"});
+  EXPECT_TRUE(t.wait_for("ok-42", 3000)) << t.screen_text();
 }
 
 // Names from the command line. The configuration file is missing, so the
