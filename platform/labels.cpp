@@ -100,12 +100,18 @@ int Drives::read_volume_label(char letter, VolumeLabel& label) {
   const std::string base = root(letter);
   const std::string file = host_join(base, kLabelFile);
 
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is a label: a link is not followed (it could lead
+  // off the drive) and a pipe or device is not opened for long.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+    errno = ENOENT;
+  }
   if (fd >= 0) {
     char buf[256];
     ssize_t n = ::read(fd, buf, sizeof buf);
-    struct stat st {};
-    int fst = fstat(fd, &st);
     ::close(fd);
     if (n < 0) {
       int crit = crit_for_errno(errno);
@@ -116,7 +122,7 @@ int Drives::read_volume_label(char letter, VolumeLabel& label) {
     text = text.substr(0, text.find_first_of("\r\n"));
     label.name = label_text(text);
     label.present = !label.name.empty();
-    if (label.present && fst == 0) pack_host_time(st.st_mtime, label.date, label.time);
+    if (label.present) pack_host_time(st.st_mtime, label.date, label.time);
     return kOk;
   }
   if (errno == EIO) {
@@ -124,7 +130,6 @@ int Drives::read_volume_label(char letter, VolumeLabel& label) {
     return kFail;
   }
 
-  struct stat st {};
   if (stat(base.c_str(), &st) != 0 || !is_mount_point(base, st)) return kOk;
   std::string name = host_fs_label(base, st);
   if (name.empty()) return kOk;
@@ -146,6 +151,10 @@ int Drives::write_volume_label(char letter, std::string_view name, uint16_t date
     if (unlink(file.c_str()) != 0 && errno != ENOENT) return dos_error_for_errno(errno, true);
     return kOk;
   }
+  // A link or special file under the label's name is replaced, never
+  // written through.
+  struct stat st {};
+  if (lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) unlink(file.c_str());
   DosFile f;
   int rc = f.open_host(file, OpenMode::kWrite);
   if (rc != kOk) {

@@ -65,6 +65,29 @@ TEST_F(LabelsTest, LabelFileTextIsCutAndConverted) {
   }
 }
 
+// A label name that is a link off the drive or a pipe is no label: reading
+// neither follows the link nor waits on the pipe, and writing replaces it
+// without touching what the link points at.
+TEST_F(LabelsTest, LinkOrPipeUnderTheLabelNameIsReplaced) {
+  test::TempDir outside;
+  outside.write("secret", "SECRET\n");
+  const auto label_file = dir.path() / ".dvxlabel";
+  for (bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "link");
+    std::filesystem::remove(label_file);
+    if (pipe)
+      ASSERT_EQ(mkfifo(label_file.c_str(), 0600), 0);
+    else
+      std::filesystem::create_symlink(outside.path() / "secret", label_file);
+    VolumeLabel l;
+    ASSERT_EQ(drives.read_volume_label('A', l), kOk);
+    EXPECT_FALSE(l.present) << l.name;
+    ASSERT_EQ(drives.write_volume_label('A', "MINE", 0, 0), kOk);
+    EXPECT_EQ(dir.read(".dvxlabel"), "MINE\n");
+    EXPECT_EQ(outside.read("secret"), "SECRET\n");
+  }
+}
+
 TEST_F(LabelsTest, RefusedWhereTheDiskCannotTakeIt) {
   drives.set_read_only('A', true);
   EXPECT_EQ(drives.write_volume_label('A', "NOPE", 0, 0), kAccessDenied);
