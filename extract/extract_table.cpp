@@ -150,11 +150,14 @@ FileEntry& begin_member(ReaderCall& call, std::string_view stored_name, bool upp
   size_t dot = base.find('.');
   std::string_view nm = base.substr(0, dot);
   std::string_view ex = dot == std::string_view::npos ? std::string_view{} : base.substr(dot + 1);
+  // A control character of a stored name becomes '_', as in the short names
+  // of host files: names are printed, and must not steer the terminal.
   auto copy = [upper](char* dst, std::string_view src, size_t max) {
     size_t n = std::min(src.size(), max);
     for (size_t i = 0; i < n; ++i) {
-      char c = src[i];
-      dst[i] = upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      auto c = static_cast<unsigned char>(src[i]);
+      if (c < 0x20 || c == 0x7F) c = '_';
+      dst[i] = static_cast<char>(upper ? std::toupper(c) : c);
     }
     dst[n] = 0;
   };

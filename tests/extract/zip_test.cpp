@@ -76,7 +76,20 @@ TEST_F(ZipTest, MembersTakeTheLastPathComponentUpperCased) {
   }
 }
 
+TEST_F(ZipTest, ControlCharactersOfAMemberNameBecomeUnderscores) {
+  std::string zip = fixture("comments.zip");
+  const size_t name = zip.find("PK\x01\x02") + 46;  // "readme.txt"
+  ASSERT_EQ(zip.compare(name, 6, "readme"), 0);
+  zip[name + 1] = '\x1B';
+  zip[name + 8] = '\x7F';
+  int a = index_file("C.ZIP", zip);
+  EXPECT_STREQ(file(a + 1).name, "R_ADME");
+  EXPECT_STREQ(file(a + 1).ext, "T_T");
+}
+
 TEST_F(ZipTest, CommentsAreSqueezedAndAttached) {
+  // Shorter than the 512-byte block: the end record is searched from the start.
+  ASSERT_LT(fixture("comments.zip").size(), 512u);
   int a = index_file("C.ZIP", fixture("comments.zip"));
   ASSERT_EQ(h.ctx->cat.file_count, a + 3);
   EXPECT_EQ(file(a).comment, "Archive  comment  second line");
@@ -121,6 +134,38 @@ TEST_F(ZipTest, BrokenArchivesKeepWhatWasReadAndSaySo) {
   EXPECT_EQ(h.ctx->cat.file_count, d + 2);  // the first member stays
   EXPECT_STREQ(file(d + 1).name, "README");
   EXPECT_NE(h.dev.out.find("A:\\DAMAGED.ZIP is corrupted or not a ZIP archive"), std::string::npos);
+}
+
+// Fields whose sizes, offsets or lengths lie about the file: each gives the
+// message, keeps what was read before it and reads nothing outside the file.
+TEST_F(ZipTest, LyingFieldsAreReportedAsCorrupted) {
+  const std::string good = fixture("comments.zip");
+  const size_t central = good.find("PK\x01\x02"), end = good.find("PK\x05\x06");
+  ASSERT_NE(central, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  struct Case {
+    const char* what;
+    size_t at;  // a 16- or 32-bit field, set to all ones
+    int width;
+    int members;
+  } cases[] = {
+      {"central directory larger than the file", end + 12, 4, 0},
+      {"name longer than 512", central + 28, 2, 0},
+      {"extra field beyond the end", central + 30, 2, 0},
+      {"member comment beyond the end", central + 32, 2, 0},
+      {"archive comment beyond the end", end + 20, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bad = good;
+    for (int i = 0; i < c.width; ++i) bad[c.at + i] = '\xFF';
+    h.ctx->cat.file_count = 0;
+    h.dev.out.clear();
+    int a = index_file("BAD.ZIP", bad);
+    EXPECT_EQ(h.ctx->cat.file_count, a + 1 + c.members);
+    EXPECT_TRUE(file(a).comment.empty());
+    EXPECT_NE(h.dev.out.find("A:\\BAD.ZIP is corrupted or not a ZIP archive\n"), std::string::npos);
+  }
 }
 
 TEST_F(ZipTest, QueryAsksOncePerArchive) {

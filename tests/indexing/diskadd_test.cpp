@@ -32,6 +32,8 @@ TEST_F(RunTest, DiskRecordOfALabelledDisk) {
   a.write("readme.txt", "12345");
   a.write("dos/command.com", "c");
   a.write("dos/util/x.exe", "x");
+  ctx.set.auto_category = 1;
+  ctx.set.auto_category_text = "AUTO";
   ASSERT_EQ(index_one(), 0);
 
   ASSERT_EQ(ctx.cat.disk_count, 1);
@@ -48,6 +50,8 @@ TEST_F(RunTest, DiskRecordOfALabelledDisk) {
   const FileEntry& id = ctx.cat.files[0];
   EXPECT_EQ(id.date, platform::pack_dos_date(2020, 5, 6));
   EXPECT_EQ(id.time, platform::pack_dos_time(7, 8, 10));
+  EXPECT_EQ(id.category, "") << "the disk's own entry never takes the auto-category";
+  EXPECT_EQ(ctx.cat.files[2].category, "AUTO");
   EXPECT_TRUE(ctx.cat.unsaved);
   EXPECT_TRUE(contains(out(), "Hit space bar to read next disk from drive A, any other key if done: "));
   EXPECT_TRUE(contains(out(), "Volume name: ARCHIVE1   \n"));
