@@ -352,13 +352,14 @@ size_t base_start(std::string_view path) {
 // The file the new database is written to before it takes the real name:
 // in the same directory, so that the final rename stays on one drive, and
 // under a name no file there has, so that nothing of the user's is lost.
+// Empty when every such name is taken.
 std::string temp_name(platform::Drives& drives, std::string_view db_name) {
   std::string dir(db_name.substr(0, base_start(db_name)));
   for (char c : std::string_view("$123456789")) {
     std::string t = dir + "DVSAVE.$$" + c;
     if (!same_name(t, db_name) && !platform::dos_exists(drives, t)) return t;
   }
-  return dir + "DVSAVE.$$$";
+  return "";
 }
 
 // Replaces `to` by `from` in one step, so the database name never stands
@@ -372,7 +373,7 @@ int write_temp(Context& ctx, const std::string& path) {
   Console& con = ctx.con;
   platform::Drives& drives = ctx.os.drives;
   platform::DosFile f;
-  if (f.open(drives, path, platform::OpenMode::kWrite) != platform::kOk) {
+  if (path.empty() || f.open(drives, path, platform::OpenMode::kWrite) != platform::kOk) {
     scr_message(con, format("Unable to open file %s for output", ctx.prog.db_file_name.c_str()),
                 kAlertWait);
     return 1;

@@ -564,6 +564,17 @@ TEST_F(DatabaseTest, SaveNeverOverwritesAFileOfTheTemporaryName) {
   ASSERT_EQ(save("DB.DIR", {13}), 0);
   EXPECT_EQ(drive.read("DVSAVE.$$$"), "the user's own file");
   EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
+  // With every temporary name taken the save is refused and nothing moves.
+  const std::string saved = drive.read("DB.DIR");
+  for (char c : std::string_view("123456789")) drive.write(std::string("DVSAVE.$$") + c, "taken");
+  ctx.cat.unsaved = true;
+  EXPECT_EQ(save("DB.DIR", {13, 13}), 1);
+  EXPECT_EQ(shown("Unable to open file A:\\DB.DIR for output"), 1);
+  EXPECT_EQ(drive.read("DVSAVE.$$$"), "the user's own file");
+  EXPECT_EQ(drive.read("DVSAVE.$$5"), "taken");
+  EXPECT_EQ(drive.read("DB.DIR"), saved);
+  EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
+  EXPECT_TRUE(ctx.cat.unsaved);
 }
 
 TEST_F(DatabaseTest, WithoutBackupTheOldFileIsReplacedOnlyAfterYes) {
