@@ -6,6 +6,7 @@
 
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "core/catalog.h"
 #include "core/textline.h"
 #include "menus/config.h"
 #include "menus/config_items.h"
@@ -80,14 +81,20 @@ bool read_text(Context& ctx, DosFile& f, const ConfigItem& item) {
 
 enum class ExceptionRead { kOk, kDamaged, kNoMemory };
 
+// Each entry is charged against the free memory, so that a hostile file
+// with endless pairs runs out as a small machine would instead of growing
+// the list without bound.
 ExceptionRead read_exceptions(Context& ctx, DosFile& f) {
   auto& list = ctx.set.exception_list;
   list.clear();
+  long budget = free_memory(ctx);
   for (;;) {
     FileSpec spec;
     if (!read_text_line(f, spec.name, kSpecName + 1) || !read_text_line(f, spec.ext, kSpecExt + 1))
       return ExceptionRead::kDamaged;
     if (spec.name.empty() && spec.ext.empty()) return ExceptionRead::kOk;
+    budget -= static_cast<long>(sizeof(FileSpec));
+    if (budget < 0) return ExceptionRead::kNoMemory;
     try {
       list.push_back(std::move(spec));
     } catch (const std::bad_alloc&) {

@@ -286,6 +286,20 @@ TEST_F(ConfigFileTest, TruncatedFilesAreReadErrors) {
   }
 }
 
+// A file with more exception entries than memory holds stops there, with
+// the routine named; nothing after the list is read.
+TEST_F(ConfigFileTest, ExceptionListBeyondFreeMemoryIsOutOfMemory) {
+  ctx.set.default_sort_keys = "before";
+  h.os.memory.set_override(sizeof(FileSpec) + 1);  // room for one entry
+  EXPECT_EQ(load(Parts{}.bytes()), 1);
+  EXPECT_TRUE(said("Out of memory in getconf"));
+  EXPECT_EQ(ctx.set.exception_list.size(), 1u);
+  EXPECT_EQ(ctx.set.default_sort_keys, "before");
+  h.os.memory.set_override(std::nullopt);
+  EXPECT_EQ(load(Parts{}.bytes()), 0);
+  EXPECT_EQ(ctx.set.exception_list.size(), 2u);
+}
+
 TEST_F(ConfigFileTest, MissingFileChangesNothing) {
   ctx.set.paper_width = 123;
   ctx.con.kbd.macros[3] = "keep";

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "menus/config.h"
@@ -318,6 +319,37 @@ TEST_F(ConfigMenusTest, VideoMenuAppliesTheMethodOnLeaving) {
   EXPECT_EQ(ctx.con.scr.method, kMethodVga);
   EXPECT_TRUE(run(video, {kKeyEscape}));
   EXPECT_EQ(ctx.con.scr.method, kMethodDos);
+}
+
+// "Allocate Memory and display status" applies new limits at once; with a
+// database in memory only after the erase question, and No keeps the data
+// and puts the old limits back.
+TEST_F(ConfigMenusTest, SizeLimitsAreAllocatedOnlyAfterTheEraseQuestion) {
+  const struct {
+    int answer, max_files, disks;
+  } cases[] = {{'N', 100, 1}, {'Y', 250, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<char>(c.answer));
+    Harness hh;
+    Context& x = *hh.ctx;
+    set_config_defaults(x);
+    scr_apply_display(x.con, kMethodDos);
+    x.set.limit_files = 100;
+    x.set.limit_subdirs = 20;
+    x.set.limit_disks = 10;
+    ASSERT_EQ(apply_size_limits(x, 5), 0);
+    set_disk_name(x.cat.disks[0], "KEEP");
+    x.cat.disk_count = 1;
+    hh.dev.keys({'F', '2', '5', '0', kKeyEnter, 'M', c.answer});
+    EXPECT_THROW(menu_do(x, menu_tables(x).find("Database size limits")), ProgramExit);
+    EXPECT_NE(hh.dev.out.find("Size limits cannot be changed with a database in memory."),
+              std::string::npos);
+    EXPECT_EQ(x.cat.max_files, c.max_files);
+    EXPECT_EQ(x.set.limit_files, c.max_files);
+    EXPECT_EQ(x.cat.disk_count, c.disks);
+    EXPECT_NE(hh.dev.out.find("files          (" + std::to_string(c.max_files) + " max)"),
+              std::string::npos);
+  }
 }
 
 // The primary menu checks and applies the size limits before it closes.
