@@ -485,8 +485,11 @@ int save_database(Context& ctx) {
     scr_puts(con, bak);
     scr_puts(con, "\n");
   }
-  if (replace_file(drives, temp, name) != 0)
+  if (replace_file(drives, temp, name) != 0) {
+    // The old database goes back under its own name.
+    if (exists && make_bak) platform::dos_rename(drives, bak, name);
     return not_saved(format(rename_failed, temp.c_str(), name.c_str()));
+  }
   scr_puts(con, "\nReady\n");
   ctx.cat.unsaved = false;
   return 0;
