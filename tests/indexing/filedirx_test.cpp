@@ -5,6 +5,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "indexing/indexing.h"
 #include "tests/indexing/fixture.h"
 
@@ -256,6 +260,36 @@ TEST_F(ReaderTest, HostileTreeIsWalkedWithoutLeavingTheDrive) {
   for (const auto& e : got) bad_name |= e.rfind("Root:BAD", 0) == 0;
   EXPECT_TRUE(bad_name) << "a name that is not UTF-8 is still recorded";
   EXPECT_FALSE(ctx.idx.abort);
+}
+
+// A link named like an archive that leads to a pipe on the same drive is
+// recorded, but opening it must not wait for a writer. (Should it wait, the
+// test opens the pipe's other end after a few seconds, so it fails instead
+// of hanging.)
+TEST_F(ReaderTest, ArchiveLinkedToAPipeIsNotWaitedOn) {
+  const auto pipe = a.path() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("pipe", a.path() / "pipe.zip");
+  a.write("after.txt", "a");
+  std::atomic<bool> done{false}, waited{false};
+  std::thread watchdog([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (std::chrono::steady_clock::now() < until) continue;
+      int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        waited = true;
+        close(fd);
+      }
+    }
+  });
+  h.dev.keys({'x', 'x'});
+  walk();
+  done = true;
+  watchdog.join();
+  EXPECT_FALSE(waited) << "indexing waited on the pipe behind PIPE.ZIP";
+  EXPECT_EQ(entries(), (Strings{"Root:AFTER.TXT", "Root:PIPE.ZIP"}));
 }
 
 TEST_F(ReaderTest, TreeDeeperThanADosPathIsCutWithANotice) {
