@@ -119,7 +119,9 @@ int DosFile::open(Drives& drives, std::string_view dos_path, OpenMode mode, bool
   if (rc != kOk) return rc;
   if (writes(mode) && refuse_write(drives, letter)) return kAccessDenied;
   struct stat st {};
-  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  // Only regular files live on a drive: a pipe, socket or device found
+  // there (directly or through a link) is refused, never waited on.
+  if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
   rc = open_host(host, mode, text);
   if (rc != kOk && errno != 0) fail(drives, errno);
   return rc;
@@ -128,14 +130,17 @@ int DosFile::open(Drives& drives, std::string_view dos_path, OpenMode mode, bool
 int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text) {
   close();
   errno = 0;
-  int fd = ::open(host_path.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a pipe that took the file's place since the caller looked
+  // must not block the open; it is refused below.
+  int fd = ::open(host_path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return dos_error_for_errno(errno, true);
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
     ::close(fd);
     errno = 0;
     return kAccessDenied;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   text_ = text;
   writing_ = false;

@@ -2,6 +2,7 @@
 // binary I/O with seeks, a full disk found at close, write-protected drives,
 // and delete/rename/exists.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 
@@ -127,6 +128,7 @@ TEST_F(FilesTest, FullDiskIsAWriteFault) {
 
 TEST_F(FilesTest, OpenErrors) {
   dir.mkdir("SUB");
+  ASSERT_EQ(mkfifo((dir.path() / "PIPE.ZIP").c_str(), 0600), 0);  // never waited on
   struct Case {
     const char* path;
     OpenMode mode;
@@ -136,6 +138,8 @@ TEST_F(FilesTest, OpenErrors) {
       {"A:\\NODIR\\X.TXT", OpenMode::kWrite, kPathNotFound},
       {"A:\\SUB", OpenMode::kRead, kAccessDenied},
       {"A:\\SUB", OpenMode::kWrite, kAccessDenied},
+      {"A:\\PIPE.ZIP", OpenMode::kRead, kAccessDenied},
+      {"A:\\PIPE.ZIP", OpenMode::kWrite, kAccessDenied},
       {"A:\\*.TXT", OpenMode::kWrite, kAccessDenied},
       {"Q:\\X.TXT", OpenMode::kRead, kInvalidDrive},
   };
