@@ -443,6 +443,10 @@ int save_database(Context& ctx) {
   if (no_disks_guard(ctx)) return 1;
   if (ask_db_file_name(con, 1, name) != 0) return 1;
   if (check_blank_name(con, name) != 0) return 1;
+  if (name.empty()) {  // nothing to write to
+    scr_message(con, "Database not saved", kQuietWait);
+    return 1;
+  }
   const std::string bak = backup_name(name);
   const bool make_bak = ctx.set.make_bak != 0;
   if (make_bak && same_name(name, bak)) {
@@ -474,6 +478,8 @@ int save_database(Context& ctx) {
   };
   const char* rename_failed = "Unable to rename %s as %s, new file not saved";
   if (exists && make_bak) {
+    // The backup steps follow the saving line: each on a line of its own.
+    scr_end_line(con);
     if (platform::dos_exists(drives, bak)) {
       if (platform::dos_delete(drives, bak) != platform::kOk)
         return not_saved("Unable to erase old .BAK file, new file not saved");

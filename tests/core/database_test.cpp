@@ -531,6 +531,8 @@ TEST_F(DatabaseTest, SavingAgainKeepsThePreviousFileAsBackup) {
     ASSERT_EQ(save("DB.DIR"), 0);
     EXPECT_EQ(shown("Old file renamed A:\\DB.BAK"), 1);
     EXPECT_EQ(shown("Erasing old .BAK file"), round == 0 ? 0 : 1);
+    // Each backup step on a line of its own, after the saving line.
+    EXPECT_EQ(shown(round == 0 ? "DB.DIR...\nOld file renamed" : "DB.DIR...\nErasing old .BAK file\nOld"), 1);
     EXPECT_EQ(drive.read("DB.BAK"), round == 0 ? sample().b.s : second);
     second = drive.read("DB.DIR");
     EXPECT_NE(second.find("round " + std::to_string(round)), std::string::npos);
@@ -600,6 +602,10 @@ TEST_F(DatabaseTest, SaveRefusals) {
   EXPECT_EQ(save("DB.BAK", {13, 13}), 1);
   EXPECT_EQ(shown("You don't really want to use .BAK as the file extension do you?"), 1);
   EXPECT_EQ(save("DB.DIR", {27}), 1);  // Escape at the name
+  h.dev.out.clear();
+  EXPECT_EQ(save("DB.DIR", {kKeyCtrlEnd, 13, 13}), 1);  // the name erased
+  EXPECT_EQ(shown("Database not saved"), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 1);
 }
 
 TEST_F(DatabaseTest, GetWithConfigurationReloadsAndKeepsTheMergeAnswer) {
