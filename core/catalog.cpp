@@ -76,8 +76,12 @@ void release_tables(Catalog& cat) {
   cat.file_count = cat.disk_count = cat.subdir_count = 0;
 }
 
-// A limit as the tables can hold it: at least one entry, at most 16384.
-int clamp_limit(int v) { return std::clamp(v, 1, kMaxTable); }
+// A limit as the tables can hold it: at most 16384, at least 1 (the root
+// entry needs its slot). Limits are 16-bit words taken without sign: 40000
+// typed, or -1 from a file, is a large limit, not a negative one.
+int clamp_limit(int v) {
+  return std::clamp(static_cast<int>(static_cast<uint16_t>(v)), 1, kMaxTable);
+}
 
 // Allocates the tables in the order files, selection, subdirectories,
 // disks. False when memory is short (nothing is kept then).

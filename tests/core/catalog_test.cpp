@@ -360,7 +360,8 @@ TEST(SizeLimitsTest, LimitsAreClampedToWhatATableHolds) {
     int typed, applied;
   };
   for (const Case& tc :
-       {Case{20000, 16384}, Case{16384, 16384}, Case{16383, 16383}, Case{0, 1}, Case{-5, 1}}) {
+       {Case{20000, 16384}, Case{16384, 16384}, Case{16383, 16383}, Case{0, 1},
+        Case{-5, 16384}, Case{-25536, 16384}, Case{65536, 1}}) {
     Harness h;
     h.os.memory.set_override(4u << 20);
     allocate(h, tc.typed, tc.typed, tc.typed);
