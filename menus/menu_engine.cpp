@@ -412,6 +412,11 @@ int menu_do(Context& ctx, MenuItem* menu, bool status_hook) {
       continue;
     }
     if (result == 2) con.scr.menu_intact = 0;
+    // A command may change settings the menu shows (the size limits put
+    // back after the erase question): show the values as they are now.
+    if (c.kind == kMenuCommand && con.scr.menu_intact) {
+      for (int i = 0; i <= n; ++i) menu_item_draw(ctx, menu[i]);
+    }
     if (!ctx.set.manual_cursor && moves_on(c.kind, mode)) set_current(c.down);
   }
 }

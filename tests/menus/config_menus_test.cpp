@@ -352,6 +352,25 @@ TEST_F(ConfigMenusTest, SizeLimitsAreAllocatedOnlyAfterTheEraseQuestion) {
   }
 }
 
+// After the erase question is answered N, the menu shows the limit put back.
+TEST_F(ConfigMenusTest, SizeLimitsMenuShowsTheLimitPutBack) {
+  Harness hh;
+  Context& x = *hh.ctx;
+  set_config_defaults(x);
+  scr_apply_display(x.con, kMethodVga);
+  x.set.limit_files = 100;
+  x.set.limit_subdirs = 20;
+  x.set.limit_disks = 10;
+  ASSERT_EQ(apply_size_limits(x, 5), 0);
+  x.cat.disk_count = 1;
+  hh.dev.keys({'F', '2', '5', '0', kKeyEnter, 'M', 'N', kKeyEnter});
+  EXPECT_THROW(menu_do(x, menu_tables(x).find("Database size limits")), ProgramExit);
+  const std::string row = hh.row(3);
+  EXPECT_NE(row.find("Maximum number of Files"), std::string::npos) << row;
+  EXPECT_NE(row.find("   100"), std::string::npos) << row;
+  EXPECT_EQ(row.find("250"), std::string::npos) << row;
+}
+
 // The primary menu checks and applies the size limits before it closes.
 TEST_F(ConfigMenusTest, PrimaryMenuAppliesTheSizeLimitsOnLeaving) {
   ctx.set.limit_files = 500;
