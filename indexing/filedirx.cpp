@@ -176,7 +176,8 @@ std::string read_directory(Context& ctx, IndexRun& run, std::string_view path, i
 }  // namespace
 
 void pager_line(Context& ctx, IndexRun& run) {
-  if (++run.pager_lines < ctx.con.scr.rows) return;
+  // Under a menu box only the rows below it scroll: a page is that high.
+  if (++run.pager_lines < ctx.con.scr.rows - ctx.con.scr.scroll_top) return;
   scr_message(ctx.con, "--More--", kMsgLastRow | kMsgNoAlert);
   scr_clear(ctx.con);
   run.pager_lines = 1;

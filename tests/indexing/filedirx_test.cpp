@@ -196,6 +196,20 @@ TEST_F(ReaderTest, PagerWaitsAtTheScreenHeight) {
   EXPECT_EQ(more, 1u) << out();
 }
 
+TEST_F(ReaderTest, FirstPageUnderAMenuBoxIsTheRowsBelowIt) {
+  for (int i = 0; i < 12; ++i) a.write("f" + std::to_string(i + 10) + ".txt", "x");
+  ctx.con.scr.rows = 25;
+  ctx.con.scr.scroll_top = 18;  // a menu box above: 7 rows scroll
+  h.dev.keys({'x', 'x', 'x'});
+  walk("A:\\", kPassList);
+  // The heading and four names fit under the box; the rest after the clear.
+  size_t first = out().find("--More--");
+  ASSERT_NE(first, std::string::npos) << out();
+  EXPECT_GT(first, out().find("F13.TXT")) << out();
+  EXPECT_LT(first, out().find("F14.TXT")) << out();
+  EXPECT_EQ(out().find("--More--", first + 1), std::string::npos) << out();
+}
+
 TEST_F(ReaderTest, CtrlCEndsAListing) {
   for (int i = 0; i < 5; ++i) a.write("d" + std::to_string(i) + "/f.txt", "x");
   h.dev.keys({3});
