@@ -84,6 +84,7 @@ void extract_contents(Context& ctx, const std::string& search_spec, const std::s
 
 int confirm_extract(Context& ctx, const std::string& file_name) {
   if (!ctx.set.ask_extract) return 0;
+  scr_end_line(ctx.con);  // a question of its own, not glued to "Indexing..."
   scr_say(ctx.con, ctx.con.scr.dos_prompts, {"Extract file/comment info from ", file_name, "? "});
   return ask_yes_no(ctx.con, 1) == 0 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/screen.h"
 #include "core/catalog.h"
 #include "extract/extract.h"
 #include "extract/reader.h"
@@ -174,6 +175,12 @@ TEST_F(ZipTest, QueryAsksOncePerArchive) {
   int a = index_file("C.ZIP", fixture("comments.zip"));
   EXPECT_EQ(h.ctx->cat.file_count, a + 3);
   EXPECT_NE(h.dev.out.find("Extract file/comment info from C.ZIP? "), std::string::npos);
+  h.dev.out.clear();
+  scr_puts(h.ctx->con, "Indexing...");  // what the run has just written
+  h.dev.keys({kKeyEnter});
+  index_file("E.ZIP", fixture("comments.zip"));
+  EXPECT_NE(h.dev.out.find("Indexing...\nExtract file/comment info from E.ZIP? "), std::string::npos)
+      << h.dev.out;
 
   h.dev.keys({'N'});
   int b = index_file("D.ZIP", fixture("comments.zip"));
