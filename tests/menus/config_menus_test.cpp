@@ -321,6 +321,19 @@ TEST_F(ConfigMenusTest, VideoMenuAppliesTheMethodOnLeaving) {
   EXPECT_EQ(ctx.con.scr.method, kMethodDos);
 }
 
+
+// Tables of 100 files, 20 subdirectories and 10 disks holding one disk.
+void one_disk_in_small_tables(Context& x, int method) {
+  set_config_defaults(x);
+  scr_apply_display(x.con, method);
+  x.set.limit_files = 100;
+  x.set.limit_subdirs = 20;
+  x.set.limit_disks = 10;
+  ASSERT_EQ(apply_size_limits(x, 5), 0);
+  set_disk_name(x.cat.disks[0], "KEEP");
+  x.cat.disk_count = 1;
+}
+
 // "Allocate Memory and display status" applies new limits at once; with a
 // database in memory only after the erase question, and No keeps the data
 // and puts the old limits back.
@@ -332,14 +345,7 @@ TEST_F(ConfigMenusTest, SizeLimitsAreAllocatedOnlyAfterTheEraseQuestion) {
     SCOPED_TRACE(static_cast<char>(c.answer));
     Harness hh;
     Context& x = *hh.ctx;
-    set_config_defaults(x);
-    scr_apply_display(x.con, kMethodDos);
-    x.set.limit_files = 100;
-    x.set.limit_subdirs = 20;
-    x.set.limit_disks = 10;
-    ASSERT_EQ(apply_size_limits(x, 5), 0);
-    set_disk_name(x.cat.disks[0], "KEEP");
-    x.cat.disk_count = 1;
+    ASSERT_NO_FATAL_FAILURE(one_disk_in_small_tables(x, kMethodDos));
     hh.dev.keys({'F', '2', '5', '0', kKeyEnter, 'M', c.answer});
     EXPECT_THROW(menu_do(x, menu_tables(x).find("Database size limits")), ProgramExit);
     EXPECT_NE(hh.dev.out.find("Size limits cannot be changed with a database in memory."),
@@ -356,13 +362,7 @@ TEST_F(ConfigMenusTest, SizeLimitsAreAllocatedOnlyAfterTheEraseQuestion) {
 TEST_F(ConfigMenusTest, SizeLimitsMenuShowsTheLimitPutBack) {
   Harness hh;
   Context& x = *hh.ctx;
-  set_config_defaults(x);
-  scr_apply_display(x.con, kMethodVga);
-  x.set.limit_files = 100;
-  x.set.limit_subdirs = 20;
-  x.set.limit_disks = 10;
-  ASSERT_EQ(apply_size_limits(x, 5), 0);
-  x.cat.disk_count = 1;
+  ASSERT_NO_FATAL_FAILURE(one_disk_in_small_tables(x, kMethodVga));
   hh.dev.keys({'F', '2', '5', '0', kKeyEnter, 'M', 'N', kKeyEnter});
   EXPECT_THROW(menu_do(x, menu_tables(x).find("Database size limits")), ProgramExit);
   const std::string row = hh.row(3);
