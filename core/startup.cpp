@@ -41,6 +41,13 @@ void hold_banner(Context& ctx) {
       continue;
     }
     if (steady_clock::now() > give_up) break;
+    // Keys typed meanwhile are kept; input that has already ended ends the
+    // program now rather than after the hold.
+    if (ctx.os.device) {
+      int b = ctx.os.device->poll_key_byte();
+      if (b == platform::kInputEnded) program_exit(ctx.con, 1);
+      if (b >= 0) push_key(ctx.con, b);
+    }
     std::this_thread::sleep_for(milliseconds(20));
   }
 }

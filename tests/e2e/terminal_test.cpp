@@ -90,9 +90,8 @@ TEST_F(TerminalE2E, EndedInputEndsTheProgramAtOnce) {
     TmuxOptions o;
     o.stdin_from = input;
     Tmux t({}, o);
-    // The banner is held for up to two seconds; the first key read must
-    // then end the program within a second.
-    EXPECT_EQ(t.wait_exit(3000), 1) << "standard input " << input;
+    // Even while the banner is held, ended input ends the program.
+    EXPECT_EQ(t.wait_exit(1000), 1) << "standard input " << input;
     EXPECT_EQ(t.stty_after(), t.stty_before()) << input;
   }
 }
