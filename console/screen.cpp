@@ -110,6 +110,18 @@ void make_room(Console& con, int n, const Way& w) {
   }
 }
 
+// Text for the terminal on the DOS method: control bytes in it (an ESC in a
+// disk label or a database) would be taken as terminal commands, so they go
+// out as '?'. The layer's own sequences do not pass through here.
+std::string shown_safely(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) c = '?';
+  }
+  return out;
+}
+
 // Characters written as they are (no control codes), advancing the cursor.
 void put_run(Console& con, const Way& w, std::string_view text) {
   if (text.empty()) return;
@@ -125,7 +137,7 @@ void put_run(Console& con, const Way& w, std::string_view text) {
     for (int i = 0; i < n; ++i)
       if (platform::Cell* p = cell(con, at + i)) *p = {static_cast<uint8_t>(text[static_cast<size_t>(i)]), s.attribute};
   }
-  if (w.dos) dos_out(con, text);
+  if (w.dos) dos_out(con, shown_safely(text));
   s.cursor += 2 * n;
 }
 

@@ -104,6 +104,19 @@ TEST_F(ScreenTest, DosMethodWritesAnsiSequences) {
   }
 }
 
+// Text from disks and databases may hold terminal commands: on the DOS
+// method they reach the terminal harmless, while the direct methods show
+// the glyphs of the bytes.
+TEST_F(ScreenTest, ControlBytesInTextNeverReachTheTerminalAsCommands) {
+  const std::string label = "\x1b[2J\x1b]0;T\aAB";
+  scr_field(con, 11, label.c_str());
+  scr_putc(con, 0x1b);
+  EXPECT_EQ(h.dev.out, "?[2J?]0;T?A?");  // 11 cells, then the lone ESC
+  use_vga();
+  scr_putc(con, 0x1b);
+  EXPECT_EQ(h.row(0)[0], '\x1b');
+}
+
 TEST_F(ScreenTest, DosMethodKeepsTheCursorAndLeavesVideoAlone) {
   scr_goto(con, 10, 3);
   scr_puts(con, "abc");
