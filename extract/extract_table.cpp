@@ -132,6 +132,7 @@ int attach_comment(Context& ctx, std::string_view text, int index) {
 int open_for_reading(ReaderCall& call, platform::DosFile& file) {
   std::string path = call.path();
   if (file.open(call.ctx.os.drives, path, platform::OpenMode::kRead) == 0) return 0;
+  scr_end_line(call.ctx.con);
   scr_say(call.ctx.con, call.ctx.con.scr.dos_prompts, {"Unable to open ", path, "\n"});
   return 1;
 }

@@ -201,8 +201,9 @@ TEST_F(ZipTest, MissingFileIsReported) {
   std::snprintf(e.name, sizeof e.name, "GONE");
   std::snprintf(e.ext, sizeof e.ext, "ZIP");
   commit_file(*h.ctx);
+  scr_puts(h.ctx->con, "Indexing...");
   extract_contents(*h.ctx, "A:\\*.*", "GONE.ZIP");
-  EXPECT_NE(h.dev.out.find("Unable to open A:\\GONE.ZIP"), std::string::npos);
+  EXPECT_NE(h.dev.out.find("Indexing...\nUnable to open A:\\GONE.ZIP\n"), std::string::npos) << h.dev.out;
   EXPECT_EQ(h.ctx->cat.file_count, 1);
 }
 
