@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/paging.h"
 #include "console/screen.h"
 #include "extract/extract.h"
 #include "indexing/indexing.h"
@@ -20,7 +20,6 @@ constexpr uint8_t kAcceptBase = platform::kAttrReadOnly | platform::kAttrArchive
 constexpr uint8_t kHiddenSystem = platform::kAttrHidden | platform::kAttrSystem;
 constexpr uint64_t kLowMemory = 4096;
 constexpr size_t kMaxPath = 255;  // the longest search pattern, with its NUL
-constexpr char kCtrlC = 3, kCtrlS = 19;
 
 // A name as the directory gives it: a line end ends it, 0xFF reads as a blank.
 std::string clean_name(std::string_view raw) {
@@ -36,36 +35,6 @@ void copy_cut(char* dst, std::string_view src, size_t max) {
   size_t n = std::min(src.size(), max);
   src.copy(dst, n);
   dst[n] = 0;
-}
-
-// Ctrl-C ends a listing, Ctrl-S pauses it; other keys typed meanwhile are
-// kept for the next prompt.
-void poll_listing(Context& ctx) {
-  Console& con = ctx.con;
-  platform::ConsoleDevice* dev = ctx.os.device;
-  if (!dev || con.kbd.typeahead_count >= 18) return;
-  bool paused = false;
-  for (;;) {
-    int b = paused ? dev->read_key_byte() : dev->poll_key_byte();
-    if (b == platform::kNoKey) return;
-    if (b == platform::kInputEnded) {
-      if (paused) program_exit(con, 1);
-      return;
-    }
-    b &= 0x7F;
-    if (b == kCtrlC) {
-      con.kbd.user_break = 1;
-      con.kbd.typeahead_count = 0;
-      return;
-    }
-    if (b == kCtrlS) {
-      paused = !paused;
-    } else if (paused) {
-      paused = false;
-    } else {
-      push_key(con, b);
-    }
-  }
 }
 
 bool stop_requested(Context& ctx) { return ctx.idx.abort || ctx.con.kbd.user_break; }
@@ -132,7 +101,7 @@ std::string read_directory(Context& ctx, IndexRun& run, std::string_view path, i
   std::string out = packed ? std::string{} : std::string(2, '\0');
 
   if (mode == kPassList && selector == kSelectFiles && !ctx.con.kbd.user_break) {
-    pager_line(ctx, run);
+    more_pager(ctx.con, run.pager_lines);
     scr_end_line(ctx.con);
     scr_puts(ctx.con, spec + "\n");
   }
@@ -159,9 +128,9 @@ std::string read_directory(Context& ctx, IndexRun& run, std::string_view path, i
     if (files_done || (ctx.set.ignore_backed_up && !(fd.attr & platform::kAttrArchive))) continue;
     out[0] = 'F';
     if (mode == kPassList) {
-      pager_line(ctx, run);
+      more_pager(ctx.con, run.pager_lines);
       scr_puts(ctx.con, "  " + name + "\n");
-      poll_listing(ctx);
+      if (poll_keyboard(ctx.con)) ctx.con.kbd.user_break = 1;
       continue;
     }
     files_done = !record_file(ctx, run, spec, name, fd);
@@ -174,14 +143,6 @@ std::string read_directory(Context& ctx, IndexRun& run, std::string_view path, i
 }
 
 }  // namespace
-
-void pager_line(Context& ctx, IndexRun& run) {
-  // Under a menu box only the rows below it scroll: a page is that high.
-  if (++run.pager_lines < ctx.con.scr.rows - ctx.con.scr.scroll_top) return;
-  scr_message(ctx.con, "--More--", kMsgLastRow | kMsgNoAlert);
-  scr_clear(ctx.con);
-  run.pager_lines = 1;
-}
 
 std::optional<std::string> FILEDIRX(Context& ctx, IndexRun& run, std::string_view path,
                                     int selector, int mode) {
@@ -209,7 +170,7 @@ void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool su
     const std::string files = read_directory(ctx, run, spec, kSelectFiles, mode, &dirs);
     if (ctx.idx.abort) return;
     if (files[0] == 0) {
-      pager_line(ctx, run);
+      more_pager(ctx.con, run.pager_lines);
       scr_end_line(ctx.con);
       scr_puts(ctx.con, "No files match " + spec + "\n");
     }
@@ -225,7 +186,7 @@ void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool su
     if (child.size() + 4 >= kMaxPath) {
       // Its search pattern would not fit a DOS path: the subtree is
       // left out, and said so, rather than walked without bound.
-      pager_line(ctx, run);
+      more_pager(ctx.con, run.pager_lines);
       scr_end_line(ctx.con);
       scr_puts(ctx.con, "Path too long, not read: " + child + "\n");
       continue;

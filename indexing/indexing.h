@@ -34,7 +34,7 @@ struct IndexRun {
   uint16_t dir = 0;         // SubdirEntry index of the directory being read
   uint16_t label_date = 0;  // packed date and time of the volume label read
   uint16_t label_time = 0;  // last (0 when the disk has no label)
-  int pager_lines = 1;      // lines printed since the last "--More--"
+  int pager_lines = 1;      // the listing's line counter (more_pager)
   uint16_t first_file = 0;  // first file and subdirectory entries of the
   uint16_t first_subdir = 0;  // disk being read
 };
@@ -68,10 +68,6 @@ std::optional<std::string> FILEDIRX(Context& ctx, IndexRun& run, std::string_vie
 // With `subdirs_only` no files are read (dummy passes with the tree).
 // Failures show in ctx.idx.abort.
 void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool subdirs_only);
-
-// Counts one printed line for the screen pager: at the screen's row count
-// "--More--" waits for a key, the screen is cleared and counting restarts.
-void pager_line(Context& ctx, IndexRun& run);
 
 // The indexing run in pass mode 0, 1, 2 or 4. Returns 0 when the run ended
 // normally (the user is done), 1 when it was aborted or failed.
