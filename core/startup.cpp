@@ -13,6 +13,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "core/catalog.h"
+#include "indexing/browse.h"
 #include "menus/config_items.h"
 #include "menus/menus.h"
 #include "platform/terminal.h"
@@ -81,6 +82,7 @@ void install_startup_hooks(Context& ctx) {
   ctx.hooks.post_command_check = post_command_check;
   ctx.hooks.size_limits_menu = run_size_limits_menu;
   if (!ctx.hooks.config_defaults) ctx.hooks.config_defaults = set_config_defaults;
+  install_file_browser(ctx);
 }
 
 void show_banner(Context& ctx) {

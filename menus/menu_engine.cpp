@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "console/list_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "menus/menu.h"
@@ -123,8 +124,11 @@ void highlight(Context& ctx, MenuItem* menu, int previous, int current) {
   scr_goto(con, con.scr.centre + c.text_col + c.cursor_offset, c.row);
 }
 
-// The filespec list editor is not there yet: leaves the list as it is.
-int edit_spec_list(Context&, std::vector<FileSpec>&) { return 0; }
+// The filespec lists of the menus are edited on the full-screen grid.
+int edit_spec_list(Context& ctx, std::vector<FileSpec>& list) {
+  list = GET_LIST(ctx.con, std::move(list), 1);
+  return 0;
+}
 
 int edit_drive(Context& ctx, MenuItem& item) {
   char* letter = item.value.as_char();
@@ -384,9 +388,7 @@ int menu_do(Context& ctx, MenuItem* menu, bool status_hook) {
       for (int i = 1; i <= n && target < 0; ++i)
         if (menu[i].hot_key != 0 && menu[i].hot_key == ch) target = i;
       mode = kModeHotKey;
-      // The filespec list editor would consume the key; until it exists a
-      // pushed key would come straight back here.
-      if (target < 0 && menu[cur].kind < kMenuSpecList) {
+      if (target < 0 && menu[cur].kind < kMenuYesNo) {
         push_key(con, key & 0xFF);
         target = cur;
         mode = kModeTyped;

@@ -378,5 +378,25 @@ TEST_F(ConfigMenusTest, PrimaryMenuAppliesTheSizeLimitsOnLeaving) {
   EXPECT_EQ(ctx.cat.max_files, 500);
 }
 
+// The exception list item opens the grid editor on the configured list; a
+// letter typed on the item becomes the first key of the edit.
+TEST_F(ConfigMenusTest, ExceptionListIsEditedOnTheGrid) {
+  ASSERT_EQ(ctx.set.exception_list.size(), 1u);
+  // E (its hot key) opens the grid on the free cell after COMMAND.COM.
+  h.dev.keys({'E'});
+  h.dev.type("*.BAK");
+  h.dev.keys({kKeyF10, kKeyEscape});
+  EXPECT_TRUE(run(primary_config_menu(ctx), {}));
+  ASSERT_EQ(ctx.set.exception_list.size(), 2u);
+  EXPECT_EQ(ctx.set.exception_list[1].name, "*");
+  EXPECT_EQ(ctx.set.exception_list[1].ext, "BAK");
+  // With the bar on the item (up from the return item), a typed letter that
+  // is no hot key starts the edit.
+  h.dev.keys({kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, 'X', kKeyF10, kKeyEscape});
+  EXPECT_TRUE(run(primary_config_menu(ctx), {}));
+  ASSERT_EQ(ctx.set.exception_list.size(), 3u);
+  EXPECT_EQ(ctx.set.exception_list[2].name, "X");
+}
+
 }  // namespace
 }  // namespace dv

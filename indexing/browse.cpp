@@ -1,0 +1,23 @@
+// The file browser's directory reads: FILEDIRX in collect mode, with the
+// critical-error handler installed around them as for any disk access.
+#include "indexing/browse.h"
+
+#include "console/list_editor.h"
+#include "indexing/indexing.h"
+
+namespace dv {
+
+int browse_files(Context& ctx, std::string& answer) {
+  auto collect = [&ctx](std::string_view pattern, bool subdirs) -> std::optional<std::string> {
+    IndexRun run;
+    install_crit_handler(ctx);
+    return FILEDIRX(ctx, run, pattern, subdirs ? kSelectSubdirs : kSelectFiles, kPassCollect);
+  };
+  return selwin(ctx.con, answer, collect);
+}
+
+void install_file_browser(Context& ctx) {
+  ctx.con.file_browser = [&ctx](Console&, std::string& answer) { return browse_files(ctx, answer); };
+}
+
+}  // namespace dv
