@@ -64,6 +64,7 @@ struct Catalog {
   std::vector<SubdirEntry> subdirs;  // capacity max_subdirs
   std::vector<FileEntry> files;      // capacity max_files
   std::vector<uint16_t> selection;   // capacity max_files
+  uint16_t selection_count = 0;      // entries of `selection` in use
   uint16_t disk_count = 0;
   uint16_t subdir_count = 0;
   uint16_t file_count = 0;

@@ -10,6 +10,7 @@
 #include "core/catalog.h"
 #include "core/settings.h"
 #include "platform/platform.h"
+#include "select/state.h"
 
 namespace dv {
 
@@ -71,6 +72,7 @@ struct Context {
   Catalog cat;
   ProgramState prog;
   IndexState idx;
+  SelectState sel;
   Hooks hooks;
   // The menus of this run, built by the menu engine on first use.
   std::shared_ptr<MenuTables> menus;

@@ -18,4 +18,9 @@ void extract_contents(Context& ctx, const std::string& search_spec, const std::s
 // The row of the extraction table that would read `file_name`, or -1.
 int extract_row_for(const Context& ctx, std::string_view file_name);
 
+// The extension pattern of a row of the extraction table (0..15), whether
+// extraction is on for it or not.
+constexpr int kExtractRows = 16;
+std::string_view extract_pattern(int row);
+
 }  // namespace dv

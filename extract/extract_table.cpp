@@ -66,6 +66,10 @@ std::string ReaderCall::directory() const {
   return d;
 }
 
+std::string_view extract_pattern(int row) {
+  return row >= 0 && row < static_cast<int>(kExtractTable.size()) ? kExtractTable[row].pattern : "";
+}
+
 int extract_row_for(const Context& ctx, std::string_view file_name) {
   std::string_view ext = extension_of(file_name);
   for (size_t row = 0; row < kExtractTable.size(); ++row) {

@@ -1,0 +1,81 @@
+// File selection, the pattern helpers, the sort engine and the analyses of
+// copies across disks. The SelectionList is ctx.cat.selection with
+// ctx.cat.selection_count entries; bit 15 of an entry marks a listing's page
+// start.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+
+namespace dv {
+
+constexpr uint16_t kPageMark = 0x8000;
+
+// --- patterns (select/wildcard.cpp)
+
+// True when `text` matches `pattern`: a leading '*' followed by more makes
+// the rest a substring search; otherwise '*' ends the walk with a match, '?'
+// matches one character or the end of the text, and every other pattern
+// character must equal the text's character folded to upper case.
+bool wild_match(std::string_view pattern, std::string_view text);
+// Splits "NAME.EXT" into name (up to 8) and extension (up to 3) patterns; a
+// wildcard in the name with no '.' makes the extension "*".
+FileSpec split_filespec(std::string_view spec);
+// The first decimal number in a disk name; 0 without digits.
+long disk_number(std::string_view name);
+
+// --- selection (select/selection.cpp)
+
+// The command that selects sets this first: `analysis` for the duplicate,
+// unique and backup analyses (entries without a name drop out); the checked
+// disk is forgotten.
+void reset_selection_mode(Context& ctx, bool analysis);
+// Rebuilds the SelectionList. use_current false: shows the option menu and
+// lets the user edit the list; true: runs ctx.sel.options as they stand
+// (callers may set them first). 0 when at least one file was selected; 1
+// when aborted, when nothing matched, or for a bad list in the
+// non-interactive form.
+int select_files(Context& ctx, bool use_current);
+// True when file `index` fails the current options and values. Valid
+// during and right after select_files.
+bool reject_file(Context& ctx, int index);
+// The option menu's text (with the option 18 line while a previous subset
+// exists).
+std::string selection_menu_text(bool previous_subset);
+
+// --- sorting (select/sort.cpp)
+
+// The comparison a sort uses: negative, 0 or positive.
+using CompareFn = int (*)(Context&, uint16_t, uint16_t);
+// Mode 0 asks for the keys (editor on default_sort_keys); 1 sorts with the
+// current keys silently; 2 keeps the keys the caller put first and adds the
+// typed ones. 0 when the keys were accepted and the list sorted, 1 when
+// aborted.
+int sort_options(Context& ctx, int mode);
+// Compares two SelectionList entries (file indices) by ctx.sel.sort.
+int compare_files(Context& ctx, uint16_t a, uint16_t b);
+// Orders v[0..n) in place: quicksort that leaves short ranges alone, then
+// one insertion pass. The order of equal entries follows from it.
+void sort_selection(Context& ctx, uint16_t* v, int n, CompareFn cmp);
+// Sorts the SelectionList by the current keys (nothing when the first key
+// is 0), showing "Sorting...".
+void sort_current(Context& ctx);
+// Sets the keys from a list of signed key numbers (no checks).
+void set_sort_keys(Context& ctx, std::initializer_list<int> keys);
+
+// --- analyses (select/analysis.cpp)
+
+// Kind 5 keeps the files that have a copy, kind 6 those that have none.
+// Asks the two criteria, sorts, marks and compacts. 0 when files remain.
+int find_duplicates(Context& ctx, int kind);
+// Asks for the disk, selects in backup-check mode, keeps the files of that
+// disk that have no copy as new or newer elsewhere. 0 when files remain, 1
+// when aborted, the disk is unknown or nothing remains.
+int find_unbacked(Context& ctx);
+// Drops the entries marked with file_count, prints the count; waits when
+// none is left. Returns the count left.
+int compact_selection(Context& ctx);
+
+}  // namespace dv

@@ -1,0 +1,63 @@
+// The selection and sort state that outlives one command: the option list,
+// the file-spec lists of options 1 and -1, the sort keys, and the modes the
+// analyses set. Plain data; the routines are in select/select.h.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+
+namespace dv {
+
+struct Console;
+struct Context;
+
+struct SortKey {
+  int16_t key = 0;  // 0..12
+  int8_t dir = 1;   // +1 increasing, -1 decreasing
+};
+
+struct SortKeys {
+  static constexpr int kMax = 12;
+  std::array<SortKey, kMax> keys{};
+  int count = 0;  // a first key of 0 (or no key) leaves lists unsorted
+};
+
+// The value typed for one selection option (which fields depend on it).
+struct SelectValue {
+  std::string text;       // patterns and initial values
+  bool empty = false;     // an empty answer to an initial-value prompt
+  FileSpec archive;       // option 16
+  uint32_t lo = 0, hi = 0;  // options 8, 11, 12
+  std::vector<std::string> strings;  // option 17, each with its leading '*'
+};
+
+struct SelectState {
+  static constexpr int kMaxOptions = 30;
+  // The option list as last typed or set; it survives between commands,
+  // and the non-interactive selection runs it as it stands.
+  std::vector<int> options;
+  // Kept lists of selection options 1 and -1, offered again for editing.
+  std::vector<FileSpec> specs, reject_specs;
+  // The values of the last selection, by option number + 10; typed anew by
+  // each select_files.
+  std::array<SelectValue, 29> values;
+  SortKeys sort;
+  // Set by the command before it selects: the duplicate, unique and backup
+  // analyses drop entries without a name (.ID entries).
+  bool analysis = false;
+  // The disk being checked for backups, or -1: limits option 2 to that
+  // disk and drives sort key 12.
+  int checked_disk = -1;
+
+  // Calls into the list editor and the report layer, which sit beside or
+  // above this library. Unset: option 1 reads specs line by line, and the
+  // closing wait is a plain message.
+  std::function<std::vector<FileSpec>(Console&, std::vector<FileSpec> list, int mode)> get_list;
+  std::function<int(Console&)> hit_any_key_menu;
+};
+
+}  // namespace dv
