@@ -26,18 +26,6 @@ bool same_file(const FileEntry& a, const FileEntry& b, Criteria c) {
   return same_name(a, b) && (!c.size || a.size == b.size) && (!c.date || (a.date == b.date && a.time == b.time));
 }
 
-void wait_any_key(Context& ctx) {
-  if (ctx.sel.hit_any_key_menu) {
-    ctx.sel.hit_any_key_menu(ctx.con);
-    return;
-  }
-  scr_message(ctx.con, "Hit any key to return to menu...", kMsgLastRow | kMsgNoAlert | kMsgNoWait);
-  for (;;) {
-    int k = get_key(ctx.con);
-    if (k != kKeyUp && k != kKeyDown && k != kKeyLeft && k != kKeyRight) return;
-  }
-}
-
 }  // namespace
 
 int compact_selection(Context& ctx) {
@@ -49,7 +37,7 @@ int compact_selection(Context& ctx) {
   }
   cat.selection_count = static_cast<uint16_t>(kept);
   scr_puts(ctx.con, std::to_string(kept) + " of these match dup/unique/backedup criteria\n");
-  if (kept == 0) wait_any_key(ctx);
+  if (kept == 0) hit_any_key_menu(ctx.con);
   return kept;
 }
 

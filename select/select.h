@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/list_editor.h"  // split_filespec, GET_LIST
 #include "core/context.h"
 
 namespace dv {
@@ -20,9 +21,6 @@ constexpr uint16_t kPageMark = 0x8000;
 // matches one character or the end of the text, and every other pattern
 // character must equal the text's character folded to upper case.
 bool wild_match(std::string_view pattern, std::string_view text);
-// Splits "NAME.EXT" into name (up to 8) and extension (up to 3) patterns; a
-// wildcard in the name with no '.' makes the extension "*".
-FileSpec split_filespec(std::string_view spec);
 // The first decimal number in a disk name; 0 without digits.
 long disk_number(std::string_view name);
 

@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "extract/extract.h"
 #include "select/select.h"
+#include "select/tokens.h"
 
 namespace dv {
 namespace {
@@ -142,26 +143,11 @@ void say(Context& ctx, std::string_view text) { scr_say(ctx.con, ctx.con.scr.dos
 
 // --- asking for values; each returns false when the command is to end
 
-// Unset list editor: line by line, one "Filespec:" field each, until an
-// empty line.
-std::vector<FileSpec> read_specs_by_line(Console& con) {
-  std::vector<FileSpec> list;
-  for (;;) {
-    scr_puts_dos(con, "Filespec:");
-    std::string text;
-    edit_field(con, 12, 12, -1, 0, text, EF_MACROS | EF_UPPER | EF_SWALLOW);
-    if (con.prm.esc_aborted || text.empty()) return list;
-    FileSpec fs = split_filespec(text);
-    if (!fs.name.empty() || !fs.ext.empty()) list.push_back(fs);
-  }
-}
-
 bool ask_specs(Context& ctx, const OptionRow& row, int sign) {
   std::vector<FileSpec>& kept = sign > 0 ? ctx.sel.specs : ctx.sel.reject_specs;
   for (;;) {
     say(ctx, sign > 0 ? row.prompt : row.reject_prompt);
-    std::vector<FileSpec> list =
-        ctx.sel.get_list ? ctx.sel.get_list(ctx.con, kept, 0) : read_specs_by_line(ctx.con);
+    std::vector<FileSpec> list = GET_LIST(ctx.con, kept, 0);
     bool escaped = ctx.con.prm.esc_aborted != 0;
     if (!list.empty()) {
       kept = std::move(list);
@@ -298,30 +284,16 @@ enum class Check { kOk, kAgain, kAbort };
 // single option 0. Shows the message and gives false for a bad list.
 bool parse_options(Context& ctx, std::string_view text, std::vector<int>& out) {
   out.clear();
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ',' || text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    size_t end = text.find_first_of(", ", i);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view tok = text.substr(i, end - i);
-    i = end;
+  for (const NumberToken& t : number_tokens(text)) {
     if (out.size() == static_cast<size_t>(SelectState::kMaxOptions)) {
       scr_message(ctx.con, "Too many selection options\n", kMsgNoWait);
       return false;
     }
-    size_t k = 0;
-    bool negative = false;
-    if (k < tok.size() && (tok[k] == '-' || tok[k] == '+')) negative = tok[k++] == '-';
-    if (k >= tok.size() || tok[k] < '0' || tok[k] > '9') {
-      scr_message(ctx.con, "Error, bad selection option " + std::string(tok) + "\n", kMsgNoWait);
+    if (!t.number) {
+      scr_message(ctx.con, "Error, bad selection option " + std::string(t.text) + "\n", kMsgNoWait);
       return false;
     }
-    long long v = 0;
-    for (; k < tok.size() && tok[k] >= '0' && tok[k] <= '9'; ++k) v = std::min(v * 10 + (tok[k] - '0'), 1LL << 31);
-    out.push_back(static_cast<int>(std::clamp<long long>(negative ? -v : v, INT_MIN, INT_MAX)));
+    out.push_back(t.value);
   }
   if (out.empty()) out.push_back(0);
   return true;

@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "select/select.h"
 #include "select/sort_engine.h"
+#include "select/tokens.h"
 
 namespace dv {
 namespace {
@@ -88,30 +89,17 @@ void say(Context& ctx, std::string_view text) { scr_say(ctx.con, ctx.con.scr.dos
 bool parse_keys(Context& ctx, std::string_view text, int fixed, SortKeys& keys) {
   keys.count = fixed;
   bool any = false;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ',' || text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    size_t end = text.find_first_of(", ", i);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view tok = text.substr(i, end - i);
-    i = end;
-    size_t k = 0;
-    bool negative = false;
-    if (k < tok.size() && (tok[k] == '-' || tok[k] == '+')) negative = tok[k++] == '-';
-    if (k >= tok.size() || tok[k] < '0' || tok[k] > '9') {
-      scr_message(ctx.con, "Error, bad sort option " + std::string(tok));
+  for (const NumberToken& t : number_tokens(text)) {
+    if (!t.number) {
+      scr_message(ctx.con, "Error, bad sort option " + std::string(t.text));
       return false;
     }
     if (keys.count == SortKeys::kMax) {
       scr_message(ctx.con, "Too many sort keys", kMsgNoWait);
       return false;
     }
-    long long v = 0;
-    for (; k < tok.size() && tok[k] >= '0' && tok[k] <= '9'; ++k) v = std::min(v * 10 + (tok[k] - '0'), 1LL << 31);
-    int typed = static_cast<int>(std::clamp<long long>(negative ? -v : v, INT_MIN + 1, INT_MAX));
+    const int typed = t.value;
+    const bool negative = typed < 0 || (typed == 0 && t.text[0] == '-');
     int magnitude = std::abs(typed);
     char buf[64];
     for (int e = 0; e < keys.count; ++e) {

@@ -4,16 +4,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/settings.h"
 
 namespace dv {
-
-struct Console;
-struct Context;
 
 struct SortKey {
   int16_t key = 0;  // 0..12
@@ -52,12 +48,6 @@ struct SelectState {
   // The disk being checked for backups, or -1: limits option 2 to that
   // disk and drives sort key 12.
   int checked_disk = -1;
-
-  // Calls into the list editor and the report layer, which sit beside or
-  // above this library. Unset: option 1 reads specs line by line, and the
-  // closing wait is a plain message.
-  std::function<std::vector<FileSpec>(Console&, std::vector<FileSpec> list, int mode)> get_list;
-  std::function<int(Console&)> hit_any_key_menu;
 };
 
 }  // namespace dv

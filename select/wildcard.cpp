@@ -1,6 +1,6 @@
-// The pattern helpers shared by selection, the list editor, indexing and
-// the sort keys: wildcard match, splitting a file specification, and the
-// number in a disk name.
+// The pattern helpers shared by selection, indexing and the sort keys:
+// wildcard match and the number in a disk name (the file-spec split is the
+// list editor's, console/list_editor.h).
 #include <cctype>
 
 #include "select/select.h"
@@ -35,26 +35,6 @@ bool wild_match(std::string_view pattern, std::string_view text) {
     ++t;
   }
   return t == text.size();
-}
-
-FileSpec split_filespec(std::string_view spec) {
-  FileSpec fs;
-  bool wild = false;
-  size_t i = 0;
-  for (; i < spec.size() && spec[i] != '.'; ++i) {
-    if (fs.name.size() < 8) {
-      if (spec[i] == '*') wild = true;
-      fs.name += spec[i];
-    } else if (fs.name.size() == 8 && i == 8 && spec[i] == '*') {
-      wild = true;  // a '*' as the ninth character is skipped but counts
-    }
-  }
-  bool dot = i < spec.size();
-  if (dot) {
-    for (++i; i < spec.size() && fs.ext.size() < 3; ++i) fs.ext += spec[i];
-  }
-  if (wild && !dot && fs.ext.empty()) fs.ext.push_back('*');
-  return fs;
 }
 
 long disk_number(std::string_view name) {

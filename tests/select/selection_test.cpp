@@ -1,5 +1,6 @@
 // File selection: the pattern helpers, every option and rejection form on
 // one catalogue, the option menu and its messages, the previous subset.
+#include "console/keyboard_state.h"
 #include "console/screen.h"
 #include "tests/select/fixture.h"
 
@@ -23,24 +24,6 @@ TEST(Wildcard, Matches) {
       {"", "A", false},            {"A?C", "AXC", true},        {"A?C", "AC", false},
   };
   for (const Case& c : cases) EXPECT_EQ(wild_match(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
-}
-
-TEST(Wildcard, SplitFilespec) {
-  struct Case {
-    const char* spec;
-    const char* name;
-    const char* ext;
-  } cases[] = {
-      {"ABC", "ABC", ""},          {"ABC*", "ABC*", "*"},         {"*.*", "*", "*"},
-      {"*", "*", "*"},             {"ABC.TXT", "ABC", "TXT"},     {"ABC.", "ABC", ""},
-      {"ABC*.", "ABC*", ""},       {"LONGNAMEXX.C", "LONGNAME", "C"}, {"ABCDEFGH*", "ABCDEFGH", "*"},
-      {"A.TOOLONG", "A", "TOO"},   {"", "", ""},                  {".TXT", "", "TXT"},
-  };
-  for (const Case& c : cases) {
-    FileSpec fs = split_filespec(c.spec);
-    EXPECT_EQ(fs.name, c.name) << c.spec;
-    EXPECT_EQ(fs.ext, c.ext) << c.spec;
-  }
 }
 
 TEST(Wildcard, DiskNumber) {
@@ -215,16 +198,11 @@ TEST_F(Selection, OptionOneKeepsItsListAndAsksAgainWhileEmpty) {
   EXPECT_EQ(ctx.sel.specs.size(), 1u);
   size_t first = out().find("Enter file selection specs (one per line):\n");
   EXPECT_NE(out().find("Enter file selection specs (one per line):\n", first + 1), std::string::npos);
-  // The editor is offered the kept list.
-  std::vector<FileSpec> offered;
-  ctx.sel.get_list = [&](Console&, std::vector<FileSpec> list, int) {
-    offered = list;
-    return list;
-  };
+  // The editor is offered the kept list: TAB shows it, F10 takes it.
+  h.dev.keys({kKeyTab, kKeyF10});
   ASSERT_EQ(select_files(ctx, true), 0);
-  ASSERT_EQ(offered.size(), 1u);
-  EXPECT_EQ(offered[0].name, "*");
-  EXPECT_EQ(offered[0].ext, "ZIP");
+  EXPECT_EQ(selected(), (Strings{"PKG.ZIP"}));
+  EXPECT_TRUE(h.dev.input.empty());
 }
 
 TEST_F(Selection, MenuText) {
