@@ -13,7 +13,8 @@
 //     disk order, after entry 0 (the root shared by every disk).
 //  5. For a non-member, `dir` is 0 or names a subdirectory of its own disk.
 // New entries are built in the work slot (index file_count / subdir_count)
-// and kept only through commit_file / commit_subdir.
+// and kept only through commit_file / commit_subdir; producers add them
+// through core/catalog_add.h, which checks that the slot exists.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -72,9 +73,6 @@ struct Catalog {
   bool unsaved = false;
 
   bool has_tables() const { return max_files != 0; }
-  // The work slots where new entries are built before they are committed.
-  FileEntry& file_slot() { return files[file_count]; }
-  SubdirEntry& subdir_slot() { return subdirs[subdir_count]; }
 };
 
 // Pads or cuts a disk name to exactly 11 characters.

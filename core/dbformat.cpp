@@ -17,20 +17,8 @@ constexpr size_t kFileName = 0, kFileExt = 9, kFileDate = 13, kFileTime = 15, kF
                  kFileDisk = 21;
 constexpr size_t kMaxFixed = 29;
 
-// Reads exactly n bytes; a short read is kDbShort.
-int read_exact(platform::DosFile& f, void* buf, size_t n) {
-  auto* p = static_cast<uint8_t*>(buf);
-  size_t have = 0;
-  while (have < n) {
-    size_t got = 0;
-    if (f.read(p + have, n - have, got) != platform::kOk || got == 0) return kDbShort;
-    have += got;
-  }
-  return kDbOk;
-}
-
 uint32_t get_word(const uint8_t* p, DbVariant v) {
-  return v == DbVariant::kLarge ? get_le32(p) : get_le16(p);
+  return v == DbVariant::kLarge ? le32(p) : le16(p);
 }
 void put_word(uint8_t* p, DbVariant v, uint32_t value) {
   if (v == DbVariant::kLarge)
@@ -41,7 +29,7 @@ void put_word(uint8_t* p, DbVariant v, uint32_t value) {
 
 int read_word(platform::DosFile& f, DbVariant v, uint32_t& value) {
   uint8_t b[4];
-  if (read_exact(f, b, db_word_size(v)) != kDbOk) return kDbShort;
+  if (!read_exact(f, b, db_word_size(v))) return kDbShort;
   value = get_word(b, v);
   return kDbOk;
 }
@@ -105,15 +93,15 @@ int db_read_counts(platform::DosFile& f, DbVariant v, DbCounts& c, int* got) {
 int db_read_disk(platform::DosFile& f, DbVariant v, DbDisk& d) {
   uint8_t b[32];
   const size_t w = db_word_size(v);
-  if (read_exact(f, b, db_disk_record_size(v)) != kDbOk) return kDbShort;
+  if (!read_exact(f, b, db_disk_record_size(v))) return kDbShort;
   std::memcpy(d.name, b + kDiskName, 11);
   d.name[11] = 0;
-  d.bytes_total = get_le32(b + kDiskTotal);
-  d.bytes_free = get_le32(b + kDiskFree);
+  d.bytes_total = le32(b + kDiskTotal);
+  d.bytes_free = le32(b + kDiskFree);
   d.file_count = get_word(b + kDiskFiles, v);
   const uint8_t* rest = b + kDiskFiles + w;
-  d.subdir_count = get_le16(rest);
-  d.date_indexed = get_le16(rest + 2);
+  d.subdir_count = le16(rest);
+  d.date_indexed = le16(rest + 2);
   d.bootable = static_cast<char>(rest[4]);
   return kDbOk;
 }
@@ -127,12 +115,12 @@ int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_
   uint8_t b[kMaxFixed + 1];
   const size_t n = db_file_fixed_size(v);
   // The comment marker is read with the fixed part: one read per record.
-  if (read_exact(f, b, n + 1) != kDbOk) return kDbShort;
+  if (!read_exact(f, b, n + 1)) return kDbShort;
   std::memcpy(r.name, b + kFileName, sizeof r.name);
   std::memcpy(r.ext, b + kFileExt, sizeof r.ext);
-  r.date = get_le16(b + kFileDate);
-  r.time = get_le16(b + kFileTime);
-  r.size = get_le32(b + kFileSize);
+  r.date = le16(b + kFileDate);
+  r.time = le16(b + kFileTime);
+  r.size = le32(b + kFileSize);
   r.disk = get_word(b + kFileDisk, v);
   r.dir = get_word(b + kFileDisk + db_word_size(v), v);
   comment_marker = b[n];

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bytes.h"
 #include "core/catalog.h"
 #include "platform/files.h"
 
@@ -36,20 +37,6 @@ inline constexpr size_t kDbVersionMax = 6;
 inline constexpr size_t kDbPathMax = 254;
 inline constexpr size_t kDbCommentMax = 1023;
 inline constexpr size_t kDbCategoryMax = 254;
-
-// Little-endian field helpers over byte buffers.
-inline uint16_t get_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t get_le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline void put_le16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void put_le32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // Width of the counts and indices, and where the member flag sits.
 inline constexpr size_t db_word_size(DbVariant v) { return v == DbVariant::kLarge ? 4 : 2; }

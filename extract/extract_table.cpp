@@ -56,7 +56,6 @@ std::string_view extension_of(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
-bool is_control(uint8_t c) { return c < 32 || c == 127 || (c >= 176 && c <= 223) || c == 255; }
 
 }  // namespace
 
@@ -93,43 +92,9 @@ int confirm_extract(Context& ctx, const std::string& file_name) {
   return ask_yes_no(ctx.con, 1) == 0 ? 1 : 0;
 }
 
-void squeeze_blanks(std::string& text) {
-  // The states and actions of the cleaning machine, indexed by class:
-  // 0 control, 1 printable, 2 blank.
-  enum Action { kCopy, kBlank, kDrop };
-  struct Step {
-    Action action;
-    int next;
-  };
-  static constexpr Step kMachine[4][3] = {
-      {{kBlank, 1}, {kCopy, 0}, {kBlank, 1}},
-      {{kBlank, 3}, {kCopy, 0}, {kBlank, 3}},
-      {{kDrop, 2}, {kCopy, 0}, {kDrop, 2}},
-      {{kDrop, 3}, {kCopy, 0}, {kDrop, 3}},
-  };
-  std::string out;
-  out.reserve(text.size());
-  int state = 3;
-  for (char ch : text) {
-    auto c = static_cast<uint8_t>(ch);
-    int cls = c == ' ' ? 2 : is_control(c) ? 0 : 1;
-    const Step& s = kMachine[state][cls];
-    if (s.action == kCopy) out += ch;
-    else if (s.action == kBlank) out += ' ';
-    state = s.next;
-  }
-  text = std::move(out);
-}
-
 int attach_comment(Context& ctx, std::string_view text, int index) {
-  std::string t(text.substr(0, std::min<size_t>(text.size(), 1023)));
-  // A stored comment ends at its first NUL, as a C string would.
-  if (auto nul = t.find('\0'); nul != std::string::npos) t.resize(nul);
-  squeeze_blanks(t);
-  if (t.size() > static_cast<size_t>(ctx.set.max_comment_len)) t.resize(ctx.set.max_comment_len);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  if (t.empty()) return 0;
-  ctx.cat.files[index].comment = std::move(t);
+  std::string t = clean_comment(ctx, text);
+  if (!t.empty()) ctx.cat.files[index].comment = std::move(t);
   return 0;
 }
 
@@ -146,35 +111,9 @@ void report_broken(ReaderCall& call, std::string_view message) {
   scr_say(call.ctx.con, call.ctx.con.scr.dos_prompts, {call.directory(), call.file_name, message});
 }
 
-FileEntry& begin_member(ReaderCall& call, std::string_view stored_name, bool upper, uint16_t date,
-                        uint16_t time, uint32_t size) {
-  Catalog& cat = call.ctx.cat;
-  FileEntry& e = cat.file_slot();
-  e = FileEntry{};
-  size_t slash = stored_name.find_last_of("/\\");
-  std::string_view base = slash == std::string_view::npos ? stored_name : stored_name.substr(slash + 1);
-  size_t dot = base.find('.');
-  std::string_view nm = base.substr(0, dot);
-  std::string_view ex = dot == std::string_view::npos ? std::string_view{} : base.substr(dot + 1);
-  // A control character of a stored name becomes '_', as in the short names
-  // of host files: names are printed, and must not steer the terminal.
-  auto copy = [upper](char* dst, std::string_view src, size_t max) {
-    size_t n = std::min(src.size(), max);
-    for (size_t i = 0; i < n; ++i) {
-      auto c = static_cast<unsigned char>(src[i]);
-      if (c < 0x20 || c == 0x7F) c = '_';
-      dst[i] = static_cast<char>(upper ? std::toupper(c) : c);
-    }
-    dst[n] = 0;
-  };
-  copy(e.name, nm, 8);
-  copy(e.ext, ex, 3);
-  e.date = date;
-  e.time = time;
-  e.size = size;
-  e.disk = static_cast<uint16_t>(cat.files[call.archive].disk_index() | MEMBER_FLAG);
-  e.dir = static_cast<uint16_t>(call.archive);
-  return e;
+int add_member(ReaderCall& call, std::string_view stored_name, bool upper, const FileStamp& stamp,
+               std::string_view comment) {
+  return add_member(call.ctx, call.archive, stored_name, upper, stamp, comment);
 }
 
 bool memory_low(ReaderCall& call) {

@@ -1,12 +1,15 @@
 // What every content reader shares: the call it receives from the
 // extraction table, the question before reading, opening the file, the
 // member entries and comments it adds, the memory check and the message for
-// a broken file.
+// a broken file; and (from core/bytes.h) the bounds-checked reads, seeks and
+// little-endian fields: read_at_most, read_exact, seek_to, skip, le16, le32.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/bytes.h"
+#include "core/catalog_add.h"
 #include "core/context.h"
 #include "platform/files.h"
 
@@ -38,10 +41,6 @@ int confirm_extract(Context& ctx, const std::string& file_name);
 // it the comment of entry `index`; an empty result stores nothing. Returns 0.
 int attach_comment(Context& ctx, std::string_view text, int index);
 
-// Leading blanks and control characters vanish; each inner run of blanks or
-// control characters becomes one blank, or two when the run is longer.
-void squeeze_blanks(std::string& text);
-
 // Opens the file of the call for binary reading; on failure writes
 // "Unable to open " + path and returns 1.
 int open_for_reading(ReaderCall& call, platform::DosFile& file);
@@ -49,20 +48,15 @@ int open_for_reading(ReaderCall& call, platform::DosFile& file);
 // On a fresh line: the directory part, the file name and `message`.
 void report_broken(ReaderCall& call, std::string_view message);
 
-// Fills the work slot as a member of the call's archive: the name after the
-// last path separator (split 8.3 at its first dot, upper-cased when asked),
-// date, time and uncompressed size. Returns the slot.
-FileEntry& begin_member(ReaderCall& call, std::string_view stored_name, bool upper, uint16_t date,
-                        uint16_t time, uint32_t size);
+// Adds a member of the call's archive (see add_member in core/catalog_add.h:
+// the name after the last path separator, split 8.3 at its first dot,
+// upper-cased when asked; the date, time and uncompressed size; the member's
+// comment). 0, or 1 when the table is full (alert given, abort flag set):
+// the reader then stops.
+int add_member(ReaderCall& call, std::string_view stored_name, bool upper, const FileStamp& stamp,
+               std::string_view comment = {});
 
 // True (after the alert) when less than 4096 bytes of memory are left.
 bool memory_low(ReaderCall& call);
-
-// Little-endian fields of a byte buffer.
-inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace dv

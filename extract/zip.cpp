@@ -20,22 +20,6 @@ constexpr size_t kMaxComment = 1023;
 
 enum class Result { kDone, kBroken, kStopped };
 
-int read_at_most(platform::DosFile& f, void* buf, size_t n, size_t& got) {
-  got = 0;
-  while (got < n) {
-    size_t k = 0;
-    if (f.read(static_cast<uint8_t*>(buf) + got, n - got, k) != 0) return 1;
-    if (k == 0) break;
-    got += k;
-  }
-  return 0;
-}
-
-bool seek_to(platform::DosFile& f, int64_t pos) {
-  int64_t at = 0;
-  return pos >= 0 && f.seek(pos, SEEK_SET, at) == 0 && at == pos;
-}
-
 // Finds the start of the central directory: four overlapping 512-byte
 // blocks back from the end, the last signature in a block winning.
 bool zip_find_central(platform::DosFile& f, int64_t& central) {
@@ -71,13 +55,7 @@ bool zip_find_central(platform::DosFile& f, int64_t& central) {
 bool zip_read_comment(platform::DosFile& f, size_t len, std::string& out) {
   size_t take = std::min(len, kMaxComment);
   out.assign(take, '\0');
-  size_t got = 0;
-  return read_at_most(f, out.data(), take, got) == 0 && got == take;
-}
-
-bool skip(platform::DosFile& f, size_t n) {
-  int64_t at = 0;
-  return n == 0 || f.seek(static_cast<int64_t>(n), SEEK_CUR, at) == 0;
+  return read_exact(f, out.data(), take);
 }
 
 Result zip_read_central(ReaderCall& call, platform::DosFile& f) {
@@ -95,25 +73,19 @@ Result zip_read_central(ReaderCall& call, platform::DosFile& f) {
       size_t name_len = le16(h + kCenNameLen);
       if (name_len > kMaxName) return Result::kBroken;
       char name[kMaxName];
-      size_t got = 0;
-      if (read_at_most(f, name, name_len, got) != 0 || got != name_len) return Result::kBroken;
+      if (!read_exact(f, name, name_len)) return Result::kBroken;
       if (!skip(f, le16(h + kCenExtraLen))) return Result::kBroken;
       size_t comment_len = le16(h + kCenCommentLen);
       size_t comment_read = 0;
       if (call.setting != 2) {
-        if (ctx.cat.file_count >= ctx.cat.max_files) {
-          commit_file(ctx);  // reports the full table and sets the abort flag
-          return Result::kStopped;
-        }
-        begin_member(call, std::string_view(name, name_len), true, le16(h + kCenDate),
-                     le16(h + kCenTime), le32(h + kCenUsize));
+        std::string text;
         if (comments && comment_len != 0) {
-          std::string text;
           if (!zip_read_comment(f, comment_len, text)) return Result::kBroken;
           comment_read = text.size();
-          attach_comment(ctx, text, ctx.cat.file_count);
         }
-        if (commit_file(ctx) != 0) return Result::kStopped;
+        const FileStamp stamp{le16(h + kCenDate), le16(h + kCenTime), le32(h + kCenUsize)};
+        if (add_member(call, std::string_view(name, name_len), true, stamp, text) != 0)
+          return Result::kStopped;
       }
       if (!skip(f, comment_len - comment_read)) return Result::kBroken;
       if (memory_low(call)) return Result::kStopped;

@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "core/catalog_add.h"
 #include "indexing/indexing.h"
 #include "platform/dos.h"
 
@@ -252,16 +253,7 @@ Read read_disk(Context& ctx, IndexRun& run, int mode, const std::string& name,
     uint64_t cluster = uint64_t{df.sectors_per_cluster} * df.bytes_per_sector;
     d.bytes_total = clamp32(cluster * df.total_clusters);
     d.bytes_free = clamp32(cluster * df.free_clusters);
-    if (set.make_id_entries) {
-      FileEntry& id = cat.file_slot();
-      id = FileEntry{};
-      id.ext[0] = 'I';
-      id.ext[1] = 'D';
-      id.date = run.label_date;
-      id.time = run.label_time;
-      id.disk = run.disk;
-      commit_file(ctx);
-    }
+    if (set.make_id_entries) add_id_entry(ctx, run.disk, 0, run.label_date, run.label_time);
   }
   ctx.con.kbd.user_break = 0;
 
@@ -284,15 +276,8 @@ Read read_disk(Context& ctx, IndexRun& run, int mode, const std::string& name,
       return Read::kEnd;
     }
     if (mode != kPassList) {
-      if (cat.subdir_count >= cat.max_subdirs) {
-        commit_subdir(ctx);  // no work slot: the limit alert and the abort flag
-        return give_up();
-      }
-      SubdirEntry& s = cat.subdir_slot();
-      s.path = start_dir;
-      s.disk = run.disk;
-      run.dir = cat.subdir_count;
-      if (commit_subdir(ctx)) return give_up();
+      if (add_subdir(ctx, start_dir, run.disk)) return give_up();
+      run.dir = static_cast<uint16_t>(cat.subdir_count - 1);
     }
   }
   dvxifl(ctx, run, start + "\\", mode, false);
@@ -396,11 +381,7 @@ int diskadd(Context& ctx, int mode) {
     const std::string root = drive_root(letter);
     run.letter = letter;
 
-    if (check_disk_room(ctx)) return 1;
-    if (cat.file_count >= cat.max_files) {
-      commit_file(ctx);  // no work slot left: the limit alert and the abort flag
-      return 1;
-    }
+    if (check_disk_room(ctx) || check_file_room(ctx)) return 1;
     if (mode != kPassList) {
       scr_end_line(con);
       say(ctx, std::string("Hit space bar to read next disk from drive ") + letter +

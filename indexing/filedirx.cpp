@@ -7,6 +7,7 @@
 
 #include "console/paging.h"
 #include "console/screen.h"
+#include "core/catalog_add.h"
 #include "extract/extract.h"
 #include "indexing/indexing.h"
 #include "platform/dirsearch.h"
@@ -29,12 +30,6 @@ std::string clean_name(std::string_view raw) {
     s += static_cast<uint8_t>(c) == 0xFF ? ' ' : c;
   }
   return s;
-}
-
-void copy_cut(char* dst, std::string_view src, size_t max) {
-  size_t n = std::min(src.size(), max);
-  src.copy(dst, n);
-  dst[n] = 0;
 }
 
 bool stop_requested(Context& ctx) { return ctx.idx.abort || ctx.con.kbd.user_break; }
@@ -64,23 +59,9 @@ int volume_label(Context& ctx, IndexRun& run, std::string_view path, int mode,
 // Records one accepted file in the work slot; false ends the directory.
 bool record_file(Context& ctx, IndexRun& run, const std::string& spec, const std::string& name,
                  const platform::FindData& fd) {
-  Catalog& cat = ctx.cat;
-  if (cat.file_count >= cat.max_files) {
-    commit_file(ctx);  // no work slot: the limit alert and the abort flag
-    return false;
-  }
-  FileEntry& e = cat.file_slot();
-  e = FileEntry{};
-  size_t dot = name.find('.');
-  copy_cut(e.name, std::string_view(name).substr(0, dot), 8);
-  copy_cut(e.ext, dot == std::string::npos ? std::string_view{} : std::string_view(name).substr(dot + 1), 3);
-  e.date = fd.date;
-  e.time = fd.time;
-  e.size = fd.size;
-  e.disk = run.disk;
-  e.dir = run.dir;
-  if (ctx.set.auto_category && !ctx.set.auto_category_text.empty()) e.category = ctx.set.auto_category_text;
-  if (commit_file(ctx)) return false;
+  const std::string_view category =
+      ctx.set.auto_category ? std::string_view(ctx.set.auto_category_text) : std::string_view{};
+  if (add_file(ctx, name, {fd.date, fd.time, fd.size}, run.disk, run.dir, category)) return false;
   if (ctx.os.memory.available() < kLowMemory) {
     scr_message(ctx.con, "Almost out of memory, directory partially processed");
     return false;
@@ -192,28 +173,11 @@ void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool su
       continue;
     }
     if (mode != kPassList) {
-      if (cat.subdir_count >= cat.max_subdirs) {
-        commit_subdir(ctx);  // no work slot: the limit alert and the abort flag
-        return;
-      }
-      SubdirEntry& s = cat.subdir_slot();
-      s.path = child.substr(2);
-      s.disk = run.disk;
-      run.dir = cat.subdir_count;
-      if (commit_subdir(ctx)) return;
-      if (ctx.set.make_id_entries) {
-        if (cat.file_count >= cat.max_files) {
-          commit_file(ctx);
-          return;
-        }
-        FileEntry& id = cat.file_slot();
-        id = FileEntry{};
-        copy_cut(id.ext, "ID", 3);
-        id.disk = run.disk;
-        id.dir = run.dir;
-        if (ctx.set.auto_category) id.category = ctx.set.auto_category_text;
-        if (commit_file(ctx)) return;
-      }
+      if (add_subdir(ctx, std::string_view(child).substr(2), run.disk)) return;
+      run.dir = static_cast<uint16_t>(cat.subdir_count - 1);
+      const std::string_view category =
+          ctx.set.auto_category ? std::string_view(ctx.set.auto_category_text) : std::string_view{};
+      if (ctx.set.make_id_entries && add_id_entry(ctx, run.disk, run.dir, 0, 0, category)) return;
     } else if (ctx.con.kbd.user_break) {
       return;
     }

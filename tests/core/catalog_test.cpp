@@ -75,7 +75,7 @@ TEST(CommitTest, FileLimitKeepsOneSlotFree) {
   h.dev.keys({' '});  // acknowledges the alert
   int refused_at = -1;
   for (int i = 0; i < 1000; ++i) {
-    c.file_slot().size = static_cast<uint32_t>(i);
+    c.files[c.file_count].size = static_cast<uint32_t>(i);
     if (commit_file(*h.ctx) != 0) {
       refused_at = i;
       break;

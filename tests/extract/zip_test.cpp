@@ -35,13 +35,7 @@ class ZipTest : public ::testing::Test {
   int index_file(const std::string& name, const std::string& bytes) {
     drive->write(name, bytes);
     Catalog& c = h.ctx->cat;
-    FileEntry& e = c.file_slot();
-    e = FileEntry{};
-    size_t dot = name.find('.');
-    std::snprintf(e.name, sizeof e.name, "%s", name.substr(0, dot).c_str());
-    std::snprintf(e.ext, sizeof e.ext, "%s", name.substr(dot + 1).c_str());
-    e.size = static_cast<uint32_t>(bytes.size());
-    EXPECT_EQ(commit_file(*h.ctx), 0);
+    EXPECT_EQ(add_file(*h.ctx, name, {0, 0, static_cast<uint32_t>(bytes.size())}, 0, 0), 0);
     int archive = c.file_count - 1;
     extract_contents(*h.ctx, "A:\\*.*", name);
     return archive;
@@ -197,10 +191,7 @@ TEST_F(ZipTest, AFullTableStopsTheWalk) {
 }
 
 TEST_F(ZipTest, MissingFileIsReported) {
-  FileEntry& e = h.ctx->cat.file_slot();
-  std::snprintf(e.name, sizeof e.name, "GONE");
-  std::snprintf(e.ext, sizeof e.ext, "ZIP");
-  commit_file(*h.ctx);
+  add_file(*h.ctx, "GONE.ZIP", {}, 0, 0);
   scr_puts(h.ctx->con, "Indexing...");
   extract_contents(*h.ctx, "A:\\*.*", "GONE.ZIP");
   EXPECT_NE(h.dev.out.find("Indexing...\nUnable to open A:\\GONE.ZIP\n"), std::string::npos) << h.dev.out;

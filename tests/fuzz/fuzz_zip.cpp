@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/catalog.h"
+#include "core/catalog_add.h"
 #include "extract/extract.h"
 #include "tests/support/harness.h"
 
@@ -31,11 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fx->h.dev.out.clear();
   // Enough keys for any message that waits.
   for (int i = 0; i < 8; ++i) fx->h.dev.input.push_back(13);
-  dv::FileEntry& e = ctx.cat.file_slot();
-  e = dv::FileEntry{};
-  std::snprintf(e.name, sizeof e.name, "X");
-  std::snprintf(e.ext, sizeof e.ext, "ZIP");
-  dv::commit_file(ctx);
+  dv::add_file(ctx, "X.ZIP", {}, 0, 0);
   try {
     dv::extract_contents(ctx, "A:\\*.*", "X.ZIP");
   } catch (const dv::test::ProgramExit&) {
