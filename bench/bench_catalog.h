@@ -1,0 +1,48 @@
+// A full catalogue for the benchmarks: 16,384 files on 100 disks in 5
+// subdirectories each, with comments and categories, names that do not
+// come in disk order, and a spread of sizes up to 4 GB.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/catalog.h"
+#include "core/context.h"
+
+namespace dv::bench {
+
+inline void fill_catalog(Context& ctx) {
+  Catalog& c = ctx.cat;
+  const int disks = 100, subdirs_per_disk = 5;
+  static const char* const kExts[] = {"TXT", "DOC", "EXE", "ZIP", "C"};
+  int s = 1;
+  for (int d = 0; d < disks; ++d) {
+    // Disk names out of catalogue order, so the first key has work to do.
+    set_disk_name(c.disks[d], "VOL" + std::to_string((d * 37) % disks));
+    c.disks[d].bytes_total = 1457664;
+    c.disks[d].date_indexed = 0x18BD;
+    for (int k = 0; k < subdirs_per_disk; ++k, ++s)
+      c.subdirs[s] = {"\\DIR" + std::to_string(k) + "\\SUB", static_cast<uint16_t>(d)};
+  }
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int i = 0; i < c.max_files; ++i) {
+    FileEntry& e = c.files[i];
+    const int d = i * disks / c.max_files;
+    std::snprintf(e.name, sizeof e.name, "F%05u", static_cast<unsigned>(next() >> 8) % 60000u);
+    std::snprintf(e.ext, sizeof e.ext, "%s", kExts[i % 5]);
+    e.size = next() >> (i % 3 == 0 ? 0 : 12);
+    e.date = static_cast<uint16_t>(0x1000 + (next() >> 20) % 0x3000);
+    e.time = static_cast<uint16_t>(next() >> 16);
+    e.disk = static_cast<uint16_t>(d);
+    e.dir = static_cast<uint16_t>(1 + d * subdirs_per_disk + i % subdirs_per_disk);
+    if (i % 10 != 0) e.comment = "Comment of file " + std::to_string(i) + std::string(40, '.');
+    e.category = "CATEGORY" + std::to_string(i % 10);
+    ++c.disks[d].file_count;
+  }
+  c.disk_count = disks;
+  c.subdir_count = static_cast<uint16_t>(s);
+  c.file_count = c.max_files;
+}
+
+}  // namespace dv::bench

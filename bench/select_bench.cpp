@@ -1,0 +1,94 @@
+// Selects (file specs and "has a comment") and sorts (disk name, name,
+// size decreasing) a full catalogue through the real commands, and times it
+// against `sort -t, -k...` of the same rows as a CSV file, in one run.
+// Paired runs; the median of the ratios is printed.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_catalog.h"
+#include "select/select.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(const std::function<void()>& body) {
+  auto t0 = Clock::now();
+  body();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Options 1 (*.TXT, *.DOC) and 9 (*), then keys 3,1,-6, as a user types them.
+bool select_and_sort(dv::test::Harness& h) {
+  dv::Context& ctx = *h.ctx;
+  h.dev.out.clear();
+  ctx.sel.options = {1, 9};
+  ctx.sel.specs.clear();
+  h.dev.type("*.TXT\r*.DOC\r\r*\r3,1,-6\r");
+  bool ok = dv::select_files(ctx, true) == 0 && dv::sort_options(ctx, 0) == 0;
+  h.dev.input.clear();
+  return ok;
+}
+
+// The selected rows as CSV: disk, subdirectory, name, extension, size,
+// date, time, comment.
+void write_csv(const dv::Context& ctx, const std::string& path) {
+  std::ofstream f(path);
+  const dv::Catalog& c = ctx.cat;
+  for (int i = 0; i < c.selection_count; ++i) {
+    const dv::FileEntry& e = c.files[c.selection[i] & 0x7FFF];
+    f << c.disks[e.disk_index()].name << ',' << c.subdirs[e.dir].path << ',' << e.name << ',' << e.ext << ','
+      << e.size << ',' << e.date << ',' << e.time << ',' << e.comment << '\n';
+  }
+}
+
+}  // namespace
+
+int main() {
+  dv::test::Harness h;
+  dv::Context& ctx = *h.ctx;
+  h.os.memory.set_override(1ull << 30);
+  ctx.set.limit_files = dv::kMaxTable;
+  ctx.set.limit_subdirs = 600;
+  ctx.set.limit_disks = 300;
+  if (dv::apply_size_limits(ctx, 5) != 0) return 2;
+  dv::bench::fill_catalog(ctx);
+
+  dv::test::TempDir dir;
+  const std::string csv = (dir.path() / "rows.csv").string();
+  if (!select_and_sort(h)) return 2;
+  write_csv(ctx, csv);
+  const std::string cmd = "LC_ALL=C sort -t, -k1,1 -k3,3 -k5,5nr '" + csv + "' >/dev/null";
+
+  const int runs = 11;
+  bool ok = true;
+  std::vector<double> ours, theirs, ratios;
+  for (int r = 0; r < runs; ++r) {
+    double a = ms([&] { ok = ok && select_and_sort(h); });
+    double b = ms([&] { ok = ok && std::system(cmd.c_str()) == 0; });
+    ours.push_back(a);
+    theirs.push_back(b);
+    ratios.push_back(a / b);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "select_bench: a run failed\n");
+    return 2;
+  }
+  std::printf("catalogue %d files, %d selected\n", ctx.cat.file_count, ctx.cat.selection_count);
+  std::printf("select+sort %.2f ms  sort(1) %.2f ms  (medians of %d paired runs)\n", median(ours),
+              median(theirs), runs);
+  std::printf("select+sort/sort %.2f\n", median(ratios));
+  return 0;
+}
