@@ -74,6 +74,7 @@ void release_tables(Catalog& cat) {
   cat.disks = {};
   cat.max_files = cat.max_subdirs = cat.max_disks = 0;
   cat.file_count = cat.disk_count = cat.subdir_count = 0;
+  cat.selection_count = 0;
 }
 
 // A limit as the tables can hold it: at most 16384, at least 1 (the root
@@ -141,6 +142,7 @@ void free_catalog(Context& ctx) {
   for (auto& sd : cat.subdirs) sd = SubdirEntry{};
   for (auto& f : cat.files) f = FileEntry{};
   cat.file_count = cat.disk_count = cat.subdir_count = 0;
+  cat.selection_count = 0;
 }
 
 void make_root_entry(Context& ctx) {
@@ -228,6 +230,9 @@ int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int 
   }
   cat.subdir_count = static_cast<uint16_t>(cat.subdir_count - dropped);
   cat.unsaved = true;
+  // The file indices of a selection no longer name the same files.
+  cat.selection_count = 0;
+  ctx.prog.previous_subset = false;
   return 0;
 }
 

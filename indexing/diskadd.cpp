@@ -465,6 +465,7 @@ int diskadd(Context& ctx, int mode) {
       // after the old copy was removed). The comment editor opens on this
       // list once it exists.
       for (int i = 0; i < added; ++i) cat.selection[i] = static_cast<uint16_t>(cat.file_count - added + i);
+      cat.selection_count = static_cast<uint16_t>(added);
       if (added == 0) scr_puts(con, "No files for auto-commenting\n");
     }
   }

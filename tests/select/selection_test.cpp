@@ -346,3 +346,21 @@ TEST_F(Selection, LongAnswersAndEveryWildcard) {
 
 }  // namespace
 }  // namespace dv::test
+
+namespace dv::test {
+namespace {
+
+TEST_F(Selection, RemovingADiskForgetsTheSubset) {
+  ctx.sel.options = {3};
+  h.dev.type("XBC\r");
+  ASSERT_EQ(select_files(ctx, true), 0);
+  ASSERT_EQ(remove_disk(ctx, "ABC", "deleted", 0), 0);
+  EXPECT_FALSE(ctx.prog.previous_subset) << "the indices name other files now";
+  EXPECT_EQ(ctx.cat.selection_count, 0);
+  ctx.sel.options = {18};
+  EXPECT_EQ(select_files(ctx, true), 1);
+  EXPECT_TRUE(shown("Illegal selection option 18\n"));
+}
+
+}  // namespace
+}  // namespace dv::test
