@@ -1,0 +1,41 @@
+// Shared by the image fuzz targets: the bytes as a disk image, its whole tree
+// walked (files read, label and space asked) the way an indexing run and the
+// archive readers use it. Must never crash, hang or read outside the bytes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/imagefs.h"
+
+namespace dv::fuzz {
+
+inline void walk_image(platform::ImageFs& fs, const platform::ImageEntry* dir, int depth) {
+  std::vector<platform::ImageEntry> entries;
+  if (fs.list(dir, entries) != 0 || depth > 16) return;
+  char buf[4096];
+  for (const auto& e : entries) {
+    if (e.name == "." || e.name == "..") continue;
+    if (e.attr & 0x10) {
+      walk_image(fs, &e, depth + 1);
+      continue;
+    }
+    uint64_t at = 0;
+    size_t got = 0;
+    while (at < e.length && at < (1u << 16) && fs.read(e, at, buf, sizeof buf, got) == 0 && got > 0) at += got;
+  }
+}
+
+inline void fuzz_image(const uint8_t* data, size_t size, int partition) {
+  std::unique_ptr<platform::ImageFs> fs;
+  if (platform::open_image_fs(platform::memory_source({data, data + size}), partition, fs) != 0) return;
+  platform::VolumeLabel label;
+  fs->read_label(label);
+  platform::DiskFree df;
+  fs->space(df);
+  walk_image(*fs, nullptr, 0);
+  fs->write_label("FUZZ", 1, 1);  // into the copy in memory
+  walk_image(*fs, nullptr, 0);
+}
+
+}  // namespace dv::fuzz
