@@ -10,14 +10,17 @@
 
 namespace dv::fuzz {
 
-inline void walk_image(platform::ImageFs& fs, const platform::ImageEntry* dir, int depth) {
+// At most `budget` directories are listed: a damaged image can make a
+// directory appear below many others, and an indexing run stops such a tree
+// at its subdirectory limit.
+inline void walk_image(platform::ImageFs& fs, const platform::ImageEntry* dir, int depth, int& budget) {
   std::vector<platform::ImageEntry> entries;
-  if (fs.list(dir, entries) != 0 || depth > 16) return;
+  if (depth > 16 || --budget < 0 || fs.list(dir, entries) != 0) return;
   char buf[4096];
   for (const auto& e : entries) {
     if (e.name == "." || e.name == "..") continue;
     if (e.attr & 0x10) {
-      walk_image(fs, &e, depth + 1);
+      walk_image(fs, &e, depth + 1, budget);
       continue;
     }
     uint64_t at = 0;
@@ -33,9 +36,11 @@ inline void fuzz_image(const uint8_t* data, size_t size, int partition) {
   fs->read_label(label);
   platform::DiskFree df;
   fs->space(df);
-  walk_image(*fs, nullptr, 0);
+  int budget = 200;
+  walk_image(*fs, nullptr, 0, budget);
   fs->write_label("FUZZ", 1, 1);  // into the copy in memory
-  walk_image(*fs, nullptr, 0);
+  budget = 200;
+  walk_image(*fs, nullptr, 0, budget);
 }
 
 }  // namespace dv::fuzz
