@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bin=${1:-build/release/core/dirvault}
+bin=${1:-build/release/dirvault/dirvault}
 limit=${2:-0.2}
 idle_seconds=5
 [ -x "$bin" ] || { echo "no dirvault binary at $bin (build it first)"; exit 2; }

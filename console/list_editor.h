@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/settings.h"
 #include "console/console.h"
-#include "core/settings.h"
 
 namespace dv {
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include "config/config_file.h"
+#include "config/config_items.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "core/context.h"
@@ -281,36 +283,7 @@ void show_statistics(Context& ctx) {
   scr_puts(ctx.con, buf);
 }
 
-void set_default_settings(Context& ctx) {
-  ctx.set = Settings{};
-
-  // The configured settings that the console keeps (the screen, keyboard and
-  // miscellaneous menus). The method, geometry and colours come from the
-  // display detection and stay as it left them.
-  KeyboardState& k = ctx.con.kbd;
-  k.ibm_fkeys = 1;
-  k.bios_keyboard = 0;
-  k.invert_pages = 0;
-  k.use_mouse = 0;
-  k.mouse_sensitivity = 50;
-  ScreenState& s = ctx.con.scr;
-  s.alarm_off = 0;
-  s.dos_prompts = 0;
-  s.snow = 0;
-  s.raw_mode = 0;
-  s.bios_size = 0;
-  s.size_ax = s.size_bx = s.exit_ax = s.exit_bx = 0;
-  ctx.con.wrap_indent = 0;
-  ctx.con.prm.date_style = ctx.set.date_style;
-  // The configuration item table, where the program has one, has the last
-  // word on every other default.
-  if (ctx.hooks.config_defaults) ctx.hooks.config_defaults(ctx);
-
-  const bool roomy = ctx.os.memory.available() > 119000;
-  ctx.set.limit_files = roomy ? 3000 : 1000;
-  ctx.set.limit_subdirs = roomy ? 600 : 200;
-  ctx.set.limit_disks = roomy ? 300 : 100;
-}
+void set_default_settings(Context& ctx) { set_config_defaults(ctx); }
 
 int apply_size_limits(Context& ctx, int mode) {
   Catalog& cat = ctx.cat;
@@ -322,8 +295,7 @@ int apply_size_limits(Context& ctx, int mode) {
     set_default_settings(ctx);
   }
   if (mode == 0 || mode == 3) {
-    int r = ctx.hooks.getconf ? ctx.hooks.getconf(ctx, 1) : 1;
-    if (r != 0) ctx.prog.db_name_given = false;
+    if (getconf(ctx, 1) != 0) ctx.prog.db_name_given = false;
   }
 
   // Clamped first, so that a value above the largest table does not count

@@ -104,9 +104,8 @@ bool no_files_guard(Context& ctx);
 void show_statistics(Context& ctx);
 // Free bytes as the statistics and the low-memory checks show them.
 long free_memory(const Context& ctx);
-// The configuration defaults: every setting of ctx.set, the console's
-// configured keyboard and screen settings, and the size limits chosen by
-// free memory (3000/600/300 above 119000 bytes, else 1000/200/100).
+// The configuration defaults of the configuration item table, the size
+// limits chosen by free memory.
 void set_default_settings(Context& ctx);
 // Applies the size limits. Modes: 0 start-up (defaults, configuration read,
 // allocation, database load), 3 reload with the configuration file, 5 apply

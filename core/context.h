@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "config/settings.h"
 #include "console/console.h"
 #include "core/catalog.h"
-#include "core/settings.h"
 #include "platform/platform.h"
 #include "select/state.h"
 
@@ -41,16 +41,8 @@ struct MenuTables;  // menus/menu.h
 
 // Calls that go upward across the library layers, set by each program.
 struct Hooks {
-  // Reads the configuration file (mode as getconf); 0 on success.
-  std::function<int(Context&, int mode)> getconf;
-  // Loads the database (mode as getdvx).
+  // Loads the database (mode as getdvx); a test may put its own reader here.
   std::function<int(Context&, int mode)> getdvx;
-  // Runs the "Database size limits" menu once.
-  std::function<void(Context&)> size_limits_menu;
-  // Applies the configuration defaults of the configuration item table
-  // (everything but the detected values and the size limits); run by the
-  // defaults step of apply_size_limits after its own built-in defaults.
-  std::function<void(Context&)> config_defaults;
   // Start-up's routines the menu commands run (set by the program).
   std::function<void(Context&)> show_banner;
   std::function<int(Context&, bool quick)> quit_program;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/textline.h"
+#include "config/textline.h"
 #include "platform/dos.h"
 
 namespace dv {

@@ -2,12 +2,12 @@
 // table maps each number to the entry routine of the part that owns it.
 #include <iterator>
 
+#include "config/config_file.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "core/catalog.h"
 #include "core/database.h"
 #include "indexing/indexing.h"
-#include "menus/config.h"
 #include "menus/menu.h"
 
 namespace dv {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "menus/config_items.h"
+#include "config/config_items.h"
 
 namespace dv {
 namespace {
@@ -35,8 +35,8 @@ struct Links {
   int up, down, left, right;
 };
 
-MenuItem item(const char* text, int key, int kind, Layout at, Links to, MenuRef value = {},
-              MenuRef extra = {}) {
+MenuItem item(const char* text, int key, int kind, Layout at, Links to, ValueRef value = {},
+              ValueRef extra = {}) {
   MenuItem m;
   m.text = text;
   m.hot_key = static_cast<uint8_t>(key);
@@ -63,8 +63,8 @@ MenuItem label(const char* text, int row, int col, int bar) {
 
 // "Return to ..." at the given row and column, leaving the menu or running
 // a command first.
-MenuItem back(const char* text, int row, int col, int up, int self, MenuRef command = {},
-              MenuRef argument = {}) {
+MenuItem back(const char* text, int row, int col, int up, int self, ValueRef command = {},
+              ValueRef argument = {}) {
   return item(text, 'R', kMenuReturn, {row, col, 0, static_cast<int>(std::strlen(text)), 0, 1, 0},
               {up, self, self, self}, command, argument);
 }
@@ -76,7 +76,7 @@ MenuItem* add(Context& ctx, MenuTables& tables, M menu, std::vector<MenuItem> it
     const ConfigItem* c = config_item_for(menu, static_cast<int>(n));
     if (!c) continue;
     MenuItem& m = items[n];
-    MenuRef ref = c->ref(ctx);
+    ValueRef ref = c->ref(ctx);
     if (m.kind == kMenuChoice) {
       m.value = c->choices;
       m.extra = ref;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/value_ref.h"
 #include "core/context.h"
-#include "core/settings.h"
 
 namespace dv {
 
@@ -34,41 +34,6 @@ enum MenuKind : uint8_t {
   kMenuLabel = 13,      // text only; also the kind of every header
 };
 
-// What `value` and `extra` point at or hold. Implicit constructors let tables
-// be written as plain braced data: `&ctx.set.paper_width`, `choices`, `8`, `{}`.
-// The accessors return null when the reference holds another type.
-struct MenuRef {
-  enum Type : uint8_t { kNone, kInt, kU16, kChar, kText, kSpecList, kChoices, kMenu, kNumber };
-  Type type = kNone;
-  void* ptr = nullptr;
-  long number = 0;
-
-  constexpr MenuRef() = default;
-  constexpr MenuRef(std::nullptr_t) {}
-  constexpr MenuRef(int n) : type(kNumber), number(n) {}
-  constexpr MenuRef(long n) : type(kNumber), number(n) {}
-  MenuRef(int* p) : type(kInt), ptr(p) {}
-  MenuRef(uint16_t* p) : type(kU16), ptr(p) {}
-  MenuRef(char* p) : type(kChar), ptr(p) {}
-  MenuRef(std::string* p) : type(kText), ptr(p) {}
-  MenuRef(std::vector<FileSpec>* p) : type(kSpecList), ptr(p) {}
-  MenuRef(const char* const* p) : type(kChoices), ptr(const_cast<const char**>(p)) {}
-  MenuRef(MenuItem* p) : type(kMenu), ptr(p) {}
-
-  bool is_number() const { return type == kNumber; }
-  int* as_int() const { return type == kInt ? static_cast<int*>(ptr) : nullptr; }
-  uint16_t* as_u16() const { return type == kU16 ? static_cast<uint16_t*>(ptr) : nullptr; }
-  char* as_char() const { return type == kChar ? static_cast<char*>(ptr) : nullptr; }
-  std::string* as_text() const { return type == kText ? static_cast<std::string*>(ptr) : nullptr; }
-  std::vector<FileSpec>* as_specs() const {
-    return type == kSpecList ? static_cast<std::vector<FileSpec>*>(ptr) : nullptr;
-  }
-  const char* const* as_choices() const {
-    return type == kChoices ? static_cast<const char* const*>(ptr) : nullptr;
-  }
-  MenuItem* as_menu() const { return type == kMenu ? static_cast<MenuItem*>(ptr) : nullptr; }
-};
-
 // One element of a menu. Columns are relative to the screen centre.
 // In the header: text = title, text_col/row = title position, bar_width =
 // title length, cursor_offset = index of the current item (the engine keeps
@@ -89,8 +54,8 @@ struct MenuItem {
   uint8_t hl_start = 0, hl_len = 0;              // part of the text in the highlight role
   uint8_t value_width = 0;
   uint8_t kind = kMenuLabel;
-  MenuRef value;
-  MenuRef extra;
+  ValueRef value;
+  ValueRef extra;
 };
 
 // Every menu of one run. Menus are stored here once per context, so that

@@ -20,14 +20,14 @@ constexpr uint8_t kBoxTopLeft = 201, kBoxTopRight = 187, kBoxBottomLeft = 200,
 
 bool direct(const Context& ctx) { return ctx.con.scr.method != kMethodDos; }
 
-long number_of(const MenuRef& r) {
+long number_of(const ValueRef& r) {
   if (int* p = r.as_int()) return *p;
   if (uint16_t* p = r.as_u16()) return *p;
   return 0;
 }
 
 // Settings are 16-bit words: an int setting keeps the word's sign.
-void store_word(const MenuRef& r, uint16_t w) {
+void store_word(const ValueRef& r, uint16_t w) {
   if (int* p = r.as_int()) *p = static_cast<int16_t>(w);
   if (uint16_t* p = r.as_u16()) *p = w;
 }

@@ -1,8 +1,7 @@
-// The main program's entry points into the menus: the main menu loop, the
-// size-limits menu run from start-up, and the hooks the menus provide.
+// The main program's entry points into the menus: the main menu loop and the
+// size-limits menu run from start-up.
 #include "menus/menus.h"
 
-#include "menus/config.h"
 #include "menus/menu.h"
 
 namespace dv {
@@ -15,11 +14,6 @@ void run_main_menu(Context& ctx) {
 
 void run_size_limits_menu(Context& ctx) {
   if (MenuItem* menu = menu_tables(ctx).find("Database size limits")) menu_do(ctx, menu, false);
-}
-
-void install_menu_hooks(Context& ctx) {
-  install_config_hooks(ctx);
-  ctx.hooks.size_limits_menu = run_size_limits_menu;
 }
 
 }  // namespace dv

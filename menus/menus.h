@@ -10,8 +10,5 @@ namespace dv {
 void run_main_menu(Context& ctx);
 // Runs the "Database size limits" menu once (start-up with too little memory).
 void run_size_limits_menu(Context& ctx);
-// Sets the program's hooks that the menus provide (the configuration read
-// and save used by lower layers).
-void install_menu_hooks(Context& ctx);
 
 }  // namespace dv

@@ -472,11 +472,13 @@ TEST(SizeLimitsTest, StartupAndReloadSequences) {
     ctx.prog.db_name_given = tc.given_before;
     ctx.cat.unsaved = true;
     ctx.set.paper_width = 132;
-    int getconf_mode = -1;
-    ctx.hooks.getconf = [&](Context&, int m) {
-      getconf_mode = m;
-      return tc.getconf_result;
-    };
+    // The configuration file is there (and read) when the case says so.
+    test::TempDir& drive = h.mount_temp('C');
+    drive.mkdir("CFG");
+    if (tc.getconf_result == 0)
+      drive.write("CFG/WORK.CNF", test::config_file_with([](Context& k) { k.set.width_archive = 7; }));
+    else
+      h.dev.type(" ");  // for the "not found" message
     int loads = 0;
     bool given_at_load = false;
     std::string db_at_load;
@@ -489,7 +491,8 @@ TEST(SizeLimitsTest, StartupAndReloadSequences) {
       return 0;
     };
     EXPECT_EQ(apply_size_limits(ctx, tc.mode), 0);
-    EXPECT_EQ(getconf_mode, 1);  // the read that does not ask for the name
+    // Read without asking for the name.
+    EXPECT_EQ(ctx.set.width_archive, tc.getconf_result == 0 ? 7 : 0);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(given_at_load, tc.given_at_load);
     EXPECT_EQ(db_at_load, tc.db_at_load);

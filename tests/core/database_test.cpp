@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "config/config_file.h"
 #include "core/dbformat.h"
 #include "platform/dos.h"
 #include "tests/support/harness.h"
@@ -609,19 +610,19 @@ TEST_F(DatabaseTest, SaveRefusals) {
 }
 
 TEST_F(DatabaseTest, GetWithConfigurationReloadsAndKeepsTheMergeAnswer) {
-  int conf_reads = 0;
-  ctx.hooks.getconf = [&](Context&, int) {
-    ++conf_reads;
-    return 0;
-  };
   drive.write("WORK.DIR", sample().b.s);
   ASSERT_EQ(load(sample().b.s), 0);
+  // The configuration holds the limits in use, and one change that shows it
+  // was read.
+  ctx.set.width_archive = 7;
+  drive.write("WORK.CNF", config_file_bytes(ctx));
+  ctx.set.width_archive = 0;
   ctx.prog.cnf_file_name = "A:\\WORK.CNF";
   // Yes to the merge, Enter at the configuration name: the reload merges
   // WORK.DIR without asking again.
   h.dev.keys({'Y', 13});
   getdvx(ctx, 1);
-  EXPECT_EQ(conf_reads, 1);
+  EXPECT_EQ(ctx.set.width_archive, 7);  // the configuration was read
   EXPECT_EQ(ctx.prog.db_file_name, "A:\\WORK.DIR");
   EXPECT_EQ(ctx.cat.disk_count, 4);
   EXPECT_EQ(shown("Merge with in-memory database?"), 1);

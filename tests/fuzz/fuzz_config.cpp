@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "menus/config.h"
-#include "menus/config_items.h"
+#include "config/config_file.h"
+#include "config/config_items.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -21,7 +21,7 @@ struct Fixture {
 void check(dv::Context& ctx) {
   for (const dv::ConfigItem& item : dv::config_items()) {
     if (!item.ref) continue;
-    dv::MenuRef ref = item.ref(ctx);
+    dv::ValueRef ref = item.ref(ctx);
     if (const std::string* t = ref.as_text()) {
       size_t max = item.kind == dv::ConfigKind::kStartPath ? 64 : item.max;
       if (t->size() > max) std::abort();

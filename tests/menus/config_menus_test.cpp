@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
+#include "config/config_file.h"
+#include "config/config_items.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "menus/config.h"
-#include "menus/config_items.h"
 #include "menus/config_menus.h"
 #include "menus/menu.h"
 #include "platform/dos.h"
@@ -135,7 +135,7 @@ TEST_F(ConfigMenusTest, ItemTableMatchesTheMenus) {
     ASSERT_NE(m, nullptr);
     ASSERT_LE(c.menu_item, count(m));
     const MenuItem& it = m[c.menu_item];
-    const MenuRef& shown = it.kind == kMenuChoice ? it.extra : it.value;
+    const ValueRef& shown = it.kind == kMenuChoice ? it.extra : it.value;
     EXPECT_EQ(shown.ptr, c.ref(ctx).ptr);
   }
   // Every setting item of every menu is backed by the table.
@@ -153,37 +153,28 @@ TEST_F(ConfigMenusTest, ItemTableMatchesTheMenus) {
   EXPECT_EQ(config_list_size(ConfigList::kMacros), 26);
 }
 
-// set_config_defaults restores every setting, and the settings a program
-// starts with already hold those defaults.
-TEST_F(ConfigMenusTest, DefaultsComeBackAndMatchTheStartingValues) {
-  Harness fresh;
-  Context& start = *fresh.ctx;
-  const char* const settings_begin = reinterpret_cast<const char*>(&start.set);
-  const char* const settings_end = settings_begin + sizeof start.set;
+// set_config_defaults restores every setting (the size limits at their
+// defaults for ample memory).
+TEST_F(ConfigMenusTest, DefaultsComeBack) {
   for (const ConfigItem& c : config_items()) {
-    if (!c.ref || (c.flags & (kCfgDetected | kCfgByMemory))) continue;
+    if (!c.ref || (c.flags & kCfgDetected)) continue;
     SCOPED_TRACE(c.name);
-    MenuRef now = c.ref(ctx);
-    MenuRef initial = c.ref(start);
-    const char* p = static_cast<const char*>(initial.ptr);
-    const bool in_settings = p >= settings_begin && p < settings_end;
+    ValueRef now = c.ref(ctx);
     if (now.as_text()) {
       EXPECT_EQ(*now.as_text(), c.def_text);
-      if (in_settings) { EXPECT_EQ(*initial.as_text(), c.def_text); }
       *now.as_text() = "changed";
     } else if (now.as_specs()) {
       ASSERT_EQ(now.as_specs()->size(), 1u);
       now.as_specs()->clear();
     } else {
       EXPECT_EQ(setting_get(now), c.def);
-      if (in_settings) { EXPECT_EQ(setting_get(initial), c.def); }
       setting_set(now, c.def + 1);
     }
   }
   set_config_defaults(ctx);
   for (const ConfigItem& c : config_items()) {
-    if (!c.ref || (c.flags & (kCfgDetected | kCfgByMemory))) continue;
-    MenuRef now = c.ref(ctx);
+    if (!c.ref || (c.flags & kCfgDetected)) continue;
+    ValueRef now = c.ref(ctx);
     if (now.as_text()) {
       EXPECT_EQ(*now.as_text(), c.def_text) << c.name;
     } else if (!now.as_specs()) {

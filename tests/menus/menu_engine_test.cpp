@@ -223,10 +223,10 @@ TEST_F(MenuEngineTest, EscapeActivatesTheReturnItemsCommand) {
   // answer 1; a command that is not there answers 1 and keeps the menu open.
   ctx.hooks.quit_program = [](Context&, bool) { return 1; };
   struct Case {
-    MenuRef command;
+    ValueRef command;
     bool leaves;
   };
-  const Case cases[] = {{MenuRef{}, true}, {MenuRef{2}, false}, {MenuRef{7}, true}};
+  const Case cases[] = {{ValueRef{}, true}, {ValueRef{2}, false}, {ValueRef{7}, true}};
   for (const Case& c : cases) {
     menu[7].value = c.command;
     open_on(1);

@@ -413,7 +413,7 @@ TEST_F(MenuTablesTest, EveryMenuTableIsSound) {
           EXPECT_TRUE(known.count(it.value.as_menu())) << "submenu not in the registry";
           break;
         case kMenuReturn:
-          if (it.value.type != MenuRef::kNone) {
+          if (it.value.type != ValueRef::kNone) {
             EXPECT_TRUE(it.value.is_number() && command_known(static_cast<int>(it.value.number)));
           }
           break;

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "config/config_file.h"
+#include "config/config_items.h"
+
 namespace dv::test {
 
 TempDir::TempDir() {
@@ -81,10 +84,18 @@ Harness::Harness() {
   os.device = &dev;
   set_clock(2026, 12, 21);
   ctx = std::make_unique<Context>(os);
+  // As a program's start-up does before anything reads a setting.
+  set_config_defaults(*ctx);
   ctx->con.exit_hook = [](int status) { throw ProgramExit{status}; };
 }
 
 Harness::~Harness() = default;
+
+std::string config_file_with(const std::function<void(Context&)>& edit) {
+  Harness h;
+  if (edit) edit(*h.ctx);
+  return config_file_bytes(*h.ctx);
+}
 
 TempDir& Harness::mount_temp(char letter) {
   temps.push_back(std::make_unique<TempDir>());

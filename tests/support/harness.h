@@ -3,6 +3,7 @@
 // mounted as drives.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ class TempDir {
 // Allocates the catalogue tables the way the size limits would, with
 // subdirectory entry 0 "Root".
 void make_tables(Context& ctx, int files, int subdirs, int disks);
+
+// The bytes of a configuration file holding the defaults as changed by
+// `edit` (the program's own writer).
+std::string config_file_with(const std::function<void(Context&)>& edit = {});
 
 // Sets a host file's modification time (local time), not following a link.
 void set_mtime(const std::filesystem::path& p, int year, int month, int day, int hour, int minute,

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "config/value_ref.h"
 #include "core/context.h"
-#include "menus/menu.h"
 
 namespace dv {
 
 // Where a setting lives: the same reference the menu items hold.
-using SettingAccess = MenuRef (*)(Context&);
+using SettingAccess = ValueRef (*)(Context&);
 
 // Numeric value behind a reference (a drive letter as its character); 0 for
 // texts, lists and null references.
-int setting_get(const MenuRef& ref);
+int setting_get(const ValueRef& ref);
 // Stores a 16-bit word: sign-extended into an int, as is into the others.
-void setting_set(const MenuRef& ref, int value);
+void setting_set(const ValueRef& ref, int value);
 
 enum class ConfigKind : uint8_t {
   kFlag,      // yes/no (a file letter may also give 2)
@@ -65,8 +65,11 @@ enum class ConfigMenu : uint8_t {
 
 enum ConfigFlags : uint8_t {
   kCfgDetected = 0x01,   // default is what the display detection found
-  kCfgByMemory = 0x02,   // default set by the size-limit routine from free memory
+  kCfgByMemory = 0x02,   // default `def` with more than kRoomyMemory bytes free, else `def_small`
 };
+
+// Free memory above which the size limits take their large defaults.
+constexpr uint64_t kRoomyMemory = 119000;
 
 struct ConfigItem {
   const char* name;
@@ -82,6 +85,7 @@ struct ConfigItem {
   uint8_t flags;
   SettingAccess ref;          // where the value is read into (and the menu shows)
   SettingAccess in_use;       // when set, what the writer stores instead
+  int def_small = 0;          // kCfgByMemory: the default when memory is short
 };
 
 // The whole table, in no particular order.
@@ -98,8 +102,10 @@ const ConfigItem* config_item_for(ConfigMenu menu, int item);
 int config_list_size(ConfigList list);
 
 // Applies every default of the table (not the "detected" ones, which the
-// display detection has set, nor the size limits, which follow free memory),
-// empties the reserved places and applies the date style.
+// display detection has set; the size limits by free memory), empties the
+// reserved places and applies the date style. The only place the defaults
+// are set: a program (and a test harness) calls it before anything reads a
+// setting.
 void set_config_defaults(Context& ctx);
 
 // Value stored for a number item after entry or loading: an item with a

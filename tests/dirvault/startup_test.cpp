@@ -1,7 +1,7 @@
 // The main program's start-up and exits: the file names from the command
 // line and environment, the banner and date check, the post-command check,
 // quitting and the DOS shell.
-#include "core/startup.h"
+#include "dirvault/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -124,15 +124,14 @@ TEST(StartupTest, DateBefore1992) {
     SCOPED_TRACE(answer);
     Harness h;
     h.set_clock(1991, 12, 31);
-    bool config_read = false;
-    h.ctx->hooks.getconf = [&](Context&, int) {
-      config_read = true;
-      return 1;
-    };
+    h.mount_temp('C').write("DIRVAULT.CNF", test::config_file_with([](Context& c) {
+      c.set.width_archive = 7;
+    }));
     h.ctx->hooks.getdvx = [](Context&, int) { return 1; };
     h.dev.type(std::string(1, answer));
     int status = exit_status([&] { run_dirvault(*h.ctx, {}); });
     EXPECT_TRUE(contains(shown(h), "You have not initialized the date properly."));
+    const bool config_read = h.ctx->set.width_archive == 7;
     if (answer == 'N') {
       EXPECT_EQ(status, 1);
       EXPECT_FALSE(config_read);
@@ -150,22 +149,19 @@ TEST(StartupTest, DateBefore1992) {
 // database read with the given name, and the main menu.
 TEST(StartupTest, CommandLineReachesTheLoads) {
   Harness h;
-  h.mount_temp('C');
-  std::string cnf_at_read;
+  h.mount_temp('C').write("WORK.CNF", test::config_file_with([](Context& c) {
+    c.set.width_archive = 7;
+  }));
   std::string db_at_load;
   bool given_at_load = false;
-  h.ctx->hooks.getconf = [&](Context& c, int mode) {
-    EXPECT_EQ(mode, 1);
-    cnf_at_read = c.prog.cnf_file_name;
-    return 0;
-  };
   h.ctx->hooks.getdvx = [&](Context& c, int) {
     db_at_load = c.prog.db_file_name;
     given_at_load = c.prog.db_name_given;
     return 0;
   };
   exit_status([&] { run_dirvault(*h.ctx, {"WORK.CNF", "="}); });
-  EXPECT_EQ(cnf_at_read, "C:\\WORK.CNF");
+  EXPECT_EQ(h.ctx->prog.cnf_file_name, "C:\\WORK.CNF");
+  EXPECT_EQ(h.ctx->set.width_archive, 7);  // read without asking for the name
   EXPECT_EQ(db_at_load, "C:\\WORK.DIR");
   EXPECT_TRUE(given_at_load);
   EXPECT_FALSE(h.ctx->prog.db_name_given);

@@ -1,4 +1,4 @@
 // dirvault: the disk cataloguing program.
-#include "core/startup.h"
+#include "dirvault/startup.h"
 
 int main(int argc, char** argv) { return dv::dirvault_main(argc, argv); }

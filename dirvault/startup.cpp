@@ -1,7 +1,7 @@
 // The main program's life: start-up in its fixed order (screen, banner, date
 // check, file names, configuration and database), the main menu, and the
 // ways out (quit, the DOS shell and back).
-#include "core/startup.h"
+#include "dirvault/startup.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,12 +9,12 @@
 #include <memory>
 #include <thread>
 
+#include "config/config_file.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "core/catalog.h"
 #include "indexing/browse.h"
-#include "menus/config_items.h"
 #include "menus/menus.h"
 #include "platform/terminal.h"
 
@@ -80,8 +80,7 @@ void install_startup_hooks(Context& ctx) {
   ctx.hooks.quit_program = quit_program;
   ctx.hooks.push_to_dos = push_to_dos;
   ctx.hooks.post_command_check = post_command_check;
-  ctx.hooks.size_limits_menu = run_size_limits_menu;
-  if (!ctx.hooks.config_defaults) ctx.hooks.config_defaults = set_config_defaults;
+  install_config_hooks(ctx);
   install_file_browser(ctx);
 }
 
@@ -231,7 +230,6 @@ int dirvault_main(int argc, char** argv) {
 
   // Large: the context holds the whole program state.
   auto ctx = std::make_unique<Context>(os);
-  install_menu_hooks(*ctx);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   run_dirvault(*ctx, args);
   return 0;

@@ -5,10 +5,10 @@
 
 #include <functional>
 
+#include "config/config_file.h"
+#include "config/config_items.h"
 #include "console/keyboard_state.h"
 #include "console/screen.h"
-#include "menus/config.h"
-#include "menus/config_items.h"
 #include "platform/files.h"
 #include "tests/support/harness.h"
 
@@ -365,7 +365,7 @@ TEST_F(ConfigFileTest, LoadThenSaveGivesTheSameBytes) {
 TEST_F(ConfigFileTest, EverySettingSurvivesSaveAndLoad) {
   for (const ConfigItem& item : config_items()) {
     if (!item.ref) continue;
-    MenuRef ref = item.ref(ctx);
+    ValueRef ref = item.ref(ctx);
     switch (item.kind) {
       case ConfigKind::kText:
       case ConfigKind::kStartPath:
@@ -408,7 +408,7 @@ TEST_F(ConfigFileTest, EverySettingSurvivesSaveAndLoad) {
   ASSERT_EQ(getconf(c2, 1), 0);
   for (const ConfigItem& item : config_items()) {
     if (!item.ref) continue;
-    MenuRef a = item.ref(ctx), b = item.ref(c2);
+    ValueRef a = item.ref(ctx), b = item.ref(c2);
     if (a.as_text()) {
       EXPECT_EQ(*a.as_text(), *b.as_text()) << item.name;
     } else if (a.as_specs()) {

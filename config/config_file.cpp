@@ -2,14 +2,14 @@
 // configuration item table; the lists of letters and numbers are tied to
 // positions so that files from older and newer writers both load.
 #include <algorithm>
+#include <climits>
 #include <new>
 
+#include "config/config_file.h"
+#include "config/config_items.h"
+#include "config/textline.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "core/catalog.h"
-#include "core/textline.h"
-#include "menus/config.h"
-#include "menus/config_items.h"
 #include "platform/dos.h"
 #include "platform/files.h"
 
@@ -87,7 +87,7 @@ enum class ExceptionRead { kOk, kDamaged, kNoMemory };
 ExceptionRead read_exceptions(Context& ctx, DosFile& f) {
   auto& list = ctx.set.exception_list;
   list.clear();
-  long budget = free_memory(ctx);
+  long budget = static_cast<long>(std::min<uint64_t>(ctx.os.memory.available(), LONG_MAX));
   for (;;) {
     FileSpec spec;
     if (!read_text_line(f, spec.name, kSpecName + 1) || !read_text_line(f, spec.ext, kSpecExt + 1))
@@ -277,7 +277,6 @@ int save_config(Context& ctx) {
 }
 
 void install_config_hooks(Context& ctx) {
-  ctx.hooks.getconf = [](Context& c, int mode) { return getconf(c, mode); };
   ctx.con.save_config = [&ctx](Console&) { save_config(ctx); };
 }
 

@@ -1,16 +1,16 @@
 // The configuration item table: one row per setting, giving its default,
 // range, place in the configuration file and the menu item that shows it.
 // Positions in the file are fixed forever, so rows name them explicitly.
-#include "menus/config_items.h"
+#include "config/config_items.h"
 
 #include <algorithm>
 
-#include "menus/config.h"
+#include "config/config_file.h"
 
 namespace dv {
 namespace {
 
-#define REF(expr) [](Context& c) -> MenuRef { return &(c.expr); }
+#define REF(expr) [](Context& c) -> ValueRef { return &(c.expr); }
 
 using K = ConfigKind;
 using L = ConfigList;
@@ -36,6 +36,13 @@ ConfigItem number(const char* name, int def, uint16_t max, int pos, M menu, int 
                   SettingAccess ref, uint8_t flags = 0) {
   return {name, K::kNumber, def, "", max, nullptr, L::kNumbers, static_cast<uint8_t>(pos), menu,
           static_cast<uint8_t>(item), flags, ref, nullptr};
+}
+
+// A size limit: its default follows free memory.
+ConfigItem limit(const char* name, int def, int def_small, int pos, int item, SettingAccess ref) {
+  ConfigItem c = number(name, def, 0, pos, M::kSizeLimits, item, ref, kCfgByMemory);
+  c.def_small = def_small;
+  return c;
 }
 
 ConfigItem choice(const char* name, int def, const char* const* choices, L list, int pos, M menu,
@@ -152,9 +159,9 @@ std::vector<ConfigItem> build_table() {
       number("blank_between_headers", 0, 0, 9, M::kFormat, 1, REF(set.blank_between_headers)),
       number("left_margin", 0, 0, 10, M::kPrinter, 3, REF(set.left_margin)),
       number("paper_length", 66, 0, 11, M::kPrinter, 2, REF(set.paper_length)),
-      number("limit_disks", 300, 0, 12, M::kSizeLimits, 3, REF(set.limit_disks), kCfgByMemory),
-      number("limit_files", 3000, 0, 13, M::kSizeLimits, 1, REF(set.limit_files), kCfgByMemory),
-      number("limit_subdirs", 600, 0, 14, M::kSizeLimits, 2, REF(set.limit_subdirs), kCfgByMemory),
+      limit("limit_disks", 300, 100, 12, 3, REF(set.limit_disks)),
+      limit("limit_files", 3000, 1000, 13, 1, REF(set.limit_files)),
+      limit("limit_subdirs", 600, 200, 14, 2, REF(set.limit_subdirs)),
       number("mouse_sensitivity", 50, 0, 15, M::kScreen, 11, REF(con.kbd.mouse_sensitivity)),
       number("paper_width", 80, 0, 16, M::kPrinter, 1, REF(set.paper_width)),
       // The segment always follows from the method; what a file holds is
@@ -241,14 +248,14 @@ std::vector<ConfigItem> build_table() {
 
 }  // namespace
 
-int setting_get(const MenuRef& ref) {
+int setting_get(const ValueRef& ref) {
   if (int* p = ref.as_int()) return *p;
   if (uint16_t* p = ref.as_u16()) return *p;
   if (char* p = ref.as_char()) return static_cast<unsigned char>(*p);
   return 0;
 }
 
-void setting_set(const MenuRef& ref, int value) {
+void setting_set(const ValueRef& ref, int value) {
   if (int* p = ref.as_int()) *p = static_cast<int16_t>(value);
   else if (uint16_t* p = ref.as_u16()) *p = static_cast<uint16_t>(value);
   else if (char* p = ref.as_char()) *p = static_cast<char>(value);
@@ -293,9 +300,10 @@ int config_clamp(const ConfigItem& item, int value) {
 }
 
 void set_config_defaults(Context& ctx) {
+  const bool roomy = ctx.os.memory.available() > kRoomyMemory;
   for (const auto& item : config_items()) {
-    if (!item.ref || (item.flags & (kCfgDetected | kCfgByMemory))) continue;
-    MenuRef ref = item.ref(ctx);
+    if (!item.ref || (item.flags & kCfgDetected)) continue;
+    ValueRef ref = item.ref(ctx);
     switch (item.kind) {
       case ConfigKind::kText:
         *ref.as_text() = item.def_text;
@@ -311,7 +319,7 @@ void set_config_defaults(Context& ctx) {
         break;
       }
       default:
-        setting_set(ref, item.def);
+        setting_set(ref, (item.flags & kCfgByMemory) && !roomy ? item.def_small : item.def);
         break;
     }
   }

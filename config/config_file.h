@@ -27,9 +27,8 @@ std::string config_file_bytes(Context& ctx);
 // style's field order.
 void apply_date_style(Context& ctx);
 
-// Sets the hooks through which lower layers reach the configuration file:
-// ctx.hooks.getconf and the console's save_config (offered by the macro
-// editor).
+// Lets the console's macro editor offer "Save configuration file"
+// (Console::save_config).
 void install_config_hooks(Context& ctx);
 
 }  // namespace dv

@@ -1,5 +1,5 @@
 // Line reading and writing over DosFile.
-#include "core/textline.h"
+#include "config/textline.h"
 
 namespace dv {
 namespace {
