@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/files.h"
+#include "platform/safe_save.h"
 
 namespace dv {
 namespace {
@@ -260,18 +261,21 @@ int save_config(Context& ctx) {
   if (ask_file_name(con, 1, name) != 0) return 1;
   if (check_blank_name(con, name) != 0 || check_drive(con, name) != 0) return 1;
   ctx.prog.cnf_file_name = name;
-  DosFile f;
-  if (f.open(ctx.os.drives, name, platform::OpenMode::kWrite) != platform::kOk) {
-    scr_message(con, "Unable to open " + name + ", configuration info not saved", 0);
+  // Written beside the old file and renamed over it once on the disk, so
+  // that the name always holds a whole configuration.
+  platform::SafeSave save(ctx.os.drives, name);
+  if (save.open() != platform::kOk) {
+    scr_message(con,
+                "Unable to open " + name + ", configuration info not saved\n" +
+                    platform::open_failure(save, ctx.os.drives.crit_error),
+                0);
     return 1;
   }
-  bool ok = f.write(config_file_bytes(ctx)) == platform::kOk;
-  if (!ok) scr_message(con, "Error writing configuration file", 0);
-  if (f.close() != platform::kOk && ok) {
+  if (save.file().write(config_file_bytes(ctx)) != platform::kOk ||
+      save.finish() != platform::SafeSave::Step::kDone || save.commit("") != platform::SafeSave::Step::kDone) {
     scr_message(con, "Error writing configuration file", 0);
-    ok = false;
+    return 1;
   }
-  if (!ok) return 1;
   scr_say(con, con.scr.dos_prompts, {"\nConfiguration file ", name, " saved"});
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "core/dbformat.h"
 #include "platform/dos.h"
+#include "platform/safe_save.h"
 
 namespace dv {
 namespace {
@@ -335,74 +336,46 @@ int read_database(Context& ctx) {
   return Loader(ctx, ctx.prog.merging).run(f);
 }
 
-bool same_name(std::string_view x, std::string_view y) {
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(x[i])) != std::toupper(static_cast<unsigned char>(y[i])))
-      return false;
-  return true;
+// "Unable to open file %s for output", and on a line of its own why: the
+// file that could not be made and the reason.
+void cannot_open(Context& ctx, const platform::SafeSave& save) {
+  scr_message(ctx.con,
+              format("Unable to open file %s for output\n%s", ctx.prog.db_file_name.c_str(),
+                     platform::open_failure(save, ctx.os.drives.crit_error).c_str()),
+              kAlertWait);
 }
 
-// Start of the last path component.
-size_t base_start(std::string_view path) {
-  size_t p = path.find_last_of("\\/:");
-  return p == std::string_view::npos ? 0 : p + 1;
-}
-
-// The file the new database is written to before it takes the real name:
-// in the same directory, so that the final rename stays on one drive, and
-// under a name no file there has, so that nothing of the user's is lost.
-// Empty when every such name is taken.
-std::string temp_name(platform::Drives& drives, std::string_view db_name) {
-  std::string dir(db_name.substr(0, base_start(db_name)));
-  for (char c : std::string_view("$123456789")) {
-    std::string t = dir + "DVSAVE.$$" + c;
-    if (!same_name(t, db_name) && !platform::dos_exists(drives, t)) return t;
-  }
-  return "";
-}
-
-// Replaces `to` by `from` in one step, so the database name never stands
-// without a complete file behind it.
-int replace_file(platform::Drives& drives, const std::string& from, const std::string& to) {
-  return platform::dos_replace(drives, from, to) == platform::kOk ? 0 : 1;
-}
-
-// Writes the catalogue to `path`; removes it again on any failure.
-int write_temp(Context& ctx, const std::string& path) {
+// Writes the catalogue into the save's temporary file and makes sure it is
+// on the disk; 0, or 1 after the message.
+int write_new_file(Context& ctx, platform::SafeSave& save) {
   Console& con = ctx.con;
-  platform::Drives& drives = ctx.os.drives;
-  platform::DosFile f;
-  if (path.empty() || f.open(drives, path, platform::OpenMode::kWrite) != platform::kOk) {
-    scr_message(con, format("Unable to open file %s for output", ctx.prog.db_file_name.c_str()),
-                kAlertWait);
+  if (save.open() != platform::kOk) {
+    cannot_open(ctx, save);
     return 1;
   }
   scr_puts(con, "\nSaving to file ");
   scr_puts(con, ctx.prog.db_file_name);
   scr_puts(con, "...");
-  if (db_write_catalog(f, ctx.cat) != 0) {
+  // A full disk shows as a write error whatever the size: the data is
+  // flushed and synced before the file is closed.
+  if (db_write_catalog(save.file(), ctx.cat) != 0) {
     scr_message(con, "Error writing file", kAlertWait);
-    f.close();
-    platform::dos_delete(drives, path);
     return 1;
   }
-  if (f.close() != platform::kOk) {
-    scr_message(con, "Error closing file", kAlertWait);
-    platform::dos_delete(drives, path);
-    return 1;
+  switch (save.finish()) {
+    case platform::SafeSave::Step::kDone: return 0;
+    case platform::SafeSave::Step::kClose:
+      scr_message(con, "Error closing file", kAlertWait);
+      return 1;
+    default:
+      scr_message(con, "Error writing file", kAlertWait);
+      return 1;
   }
-  return 0;
 }
 
 }  // namespace
 
-std::string backup_name(std::string_view db_name) {
-  size_t base = base_start(db_name);
-  size_t dot = db_name.find('.', base);
-  std::string out(db_name.substr(0, dot));
-  return out + ".BAK";
-}
+std::string backup_name(std::string_view db_name) { return platform::with_extension(db_name, ".BAK"); }
 
 int getdvx(Context& ctx, int mode) {
   Console& con = ctx.con;
@@ -449,15 +422,14 @@ int save_database(Context& ctx) {
   }
   const std::string bak = backup_name(name);
   const bool make_bak = ctx.set.make_bak != 0;
-  if (make_bak && same_name(name, bak)) {
+  if (make_bak && platform::same_dos_name(name, bak)) {
     scr_message(con, "You don't really want to use .BAK as the file extension do you?", kAlertWait);
     return 1;
   }
   if (check_drive(con, name) != 0) return 1;
 
-  platform::DosFile probe;
-  const bool exists = probe.open(drives, name, platform::OpenMode::kRead) == platform::kOk;
-  probe.close();
+  const bool exists = platform::dos_exists(drives, name);
+  const bool keep_old = exists && make_bak;
   if (exists && !make_bak) {
     scr_puts(con, name);
     scr_puts(con, " already exists, OK to overwrite it (Y/N)? ");
@@ -466,35 +438,52 @@ int save_database(Context& ctx) {
       return 1;
     }
   }
-
-  // Nothing of the old files is touched until the new one is complete.
-  const std::string temp = temp_name(drives, name);
-  if (write_temp(ctx, temp) != 0) return 1;
-  // A failure from here on drops the new file and leaves the old ones.
-  auto not_saved = [&](const std::string& message) {
-    scr_message(con, message, kAlertWait);
-    platform::dos_delete(drives, temp);
-    return 1;
-  };
-  const char* rename_failed = "Unable to rename %s as %s, new file not saved";
-  if (exists && make_bak) {
-    // The backup steps follow the saving line: each on a line of its own.
-    scr_end_line(con);
-    if (platform::dos_exists(drives, bak)) {
-      if (platform::dos_delete(drives, bak) != platform::kOk)
-        return not_saved("Unable to erase old .BAK file, new file not saved");
-      scr_puts(con, "Erasing old .BAK file\n");
+  // An old backup that could not be replaced is found before anything is
+  // written.
+  const bool old_bak = keep_old && platform::dos_exists(drives, bak);
+  if (old_bak) {
+    platform::DosFile probe;
+    if (probe.open(drives, bak, platform::OpenMode::kRead) != platform::kOk) {
+      scr_message(con, "Unable to erase old .BAK file, new file not saved", kAlertWait);
+      return 1;
     }
-    if (platform::dos_rename(drives, name, bak) != platform::kOk)
-      return not_saved(format(rename_failed, name.c_str(), bak.c_str()));
-    scr_puts(con, "Old file renamed ");
-    scr_puts(con, bak);
-    scr_puts(con, "\n");
   }
-  if (replace_file(drives, temp, name) != 0) {
-    // The old database goes back under its own name.
-    if (exists && make_bak) platform::dos_rename(drives, bak, name);
-    return not_saved(format(rename_failed, temp.c_str(), name.c_str()));
+
+  // Nothing of the old files changes until the new one is on the disk; then
+  // the old file gets the backup name as a second link (or a copy), the new
+  // one is renamed over the database name, and only after that does the
+  // older backup go.
+  platform::SafeSave save(drives, name);
+  if (write_new_file(ctx, save) != 0) return 1;
+  const char* rename_failed = "Unable to rename %s as %s, new file not saved";
+  using Step = platform::SafeSave::Step;
+  const Step step = save.commit(keep_old ? bak : std::string());
+  if (keep_old && step != Step::kBackup && step != Step::kReplace) scr_end_line(con);
+  switch (step) {
+    case Step::kBackup:
+      scr_message(con, format(rename_failed, name.c_str(), bak.c_str()), kAlertWait);
+      return 1;
+    case Step::kReplace:
+      scr_message(con, format(rename_failed, save.temp().c_str(), name.c_str()), kAlertWait);
+      return 1;
+    case Step::kKeepBackup:
+      // Saved; the previous database stays under the temporary name.
+      scr_message(con,
+                  format("Unable to rename %s as %s, previous database kept as %s",
+                         save.backup_temp().c_str(), bak.c_str(), save.backup_temp().c_str()),
+                  kAlertWait);
+      break;
+    case Step::kSyncDir:
+      scr_message(con, "Error writing file", kAlertWait);
+      return 1;
+    default:
+      if (old_bak) scr_puts(con, "Erasing old .BAK file\n");
+      if (keep_old) {
+        scr_puts(con, "Old file renamed ");
+        scr_puts(con, bak);
+        scr_puts(con, "\n");
+      }
+      break;
   }
   scr_puts(con, "\nReady\n");
   ctx.cat.unsaved = false;

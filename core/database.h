@@ -19,8 +19,10 @@ namespace dv {
 int getdvx(Context& ctx, int mode);
 
 // "Write database to disk". The new file is written beside the old one under
-// a temporary name and takes the database name only once it is complete, so
-// that a failed write leaves the previous file (and its .BAK) as they were.
+// a temporary name, synced, and renamed over the database name in one step;
+// the old file becomes the .BAK as a second link (or a copy) first, and the
+// older .BAK is replaced only after the rename. So the name always holds a
+// whole database, and a failed step leaves the previous files as they were.
 // 0 when saved (`unsaved` cleared), 1 otherwise (`unsaved` kept).
 int save_database(Context& ctx);
 

@@ -27,6 +27,24 @@ constexpr char kCtrlZ = 0x1A;
 // The full-disk seam: bytes that may still be written, or -1 for no limit.
 std::atomic<int64_t> g_write_budget{-1};
 
+// The fault seam: operations counted since it was set, and the one to fail.
+struct FaultSeam {
+  bool on = false;
+  bool no_links = false;
+  int fail_at = 0;
+  std::vector<FileOp> ops;
+};
+FaultSeam g_faults;
+
+// Counts one fallible operation; true (with errno set) when it must fail.
+bool inject_fault(FileOp op, int err) {
+  if (!g_faults.on) return false;
+  g_faults.ops.push_back(op);
+  if (g_faults.fail_at <= 0 || static_cast<int>(g_faults.ops.size()) != g_faults.fail_at) return false;
+  errno = err;
+  return true;
+}
+
 // write(2) in a loop, honouring the test budget. False on a failure.
 bool write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -39,6 +57,7 @@ bool write_all(int fd, const char* p, size_t n) {
       }
       chunk = std::min<size_t>(chunk, static_cast<size_t>(budget));
     }
+    if (inject_fault(FileOp::kWrite, ENOSPC)) return false;
     ssize_t w = ::write(fd, p, chunk);
     if (w < 0) {
       if (errno == EINTR) continue;
@@ -291,10 +310,26 @@ int64_t DosFile::size() {
   return st.st_size;
 }
 
+int DosFile::flush() {
+  if (fd_ < 0) return kInvalidHandle;
+  if (error_ && writing_) return kWriteFault;
+  return writing_ ? flush_out() : kOk;
+}
+
+int DosFile::sync() {
+  if (flush() != kOk) return kWriteFault;
+  if (inject_fault(FileOp::kSync, EIO) || ::fsync(fd_) != 0) {
+    error_ = true;
+    return kWriteFault;
+  }
+  return kOk;
+}
+
 int DosFile::close() {
   if (fd_ < 0) return kOk;
   int rc = writing_ ? flush_out() : kOk;
   if (error_ && writing_) rc = kWriteFault;
+  if (writing_ && inject_fault(FileOp::kClose, EIO)) rc = kWriteFault;
   if (::close(fd_) != 0 && writing_) rc = kWriteFault;
   fd_ = -1;
   writing_ = false;
@@ -318,25 +353,80 @@ int dos_delete(Drives& drives, std::string_view dos_path) {
 
 namespace {
 
-// Renames within one drive. DOS never renames onto an existing file; with
-// `replace` an existing regular file is swapped out in one step.
-int rename_on_drive(Drives& drives, std::string_view from, std::string_view to, bool replace) {
+// The two host paths of a change that gives a file another name on the
+// same drive (`to` may be new); kOk or the DOS error that refuses it.
+int resolve_pair(Drives& drives, std::string_view from, std::string_view to, std::string& src,
+                 std::string& dst) {
   char from_letter = drive_letter(drives, from);
   if (drive_letter(drives, to) != from_letter) return kNotSameDevice;
-  std::string src, dst;
   int rc = drives.resolve(from, src);
   if (rc != kOk) return rc;
   rc = drives.resolve(to, dst, true);
   if (rc != kOk) return rc;
   if (refuse_write(drives, from_letter)) return kAccessDenied;
+  return kOk;
+}
+
+// Renames within one drive. DOS never renames onto an existing file; with
+// `replace` an existing regular file is swapped out in one step.
+int rename_on_drive(Drives& drives, std::string_view from, std::string_view to, bool replace) {
+  std::string src, dst;
+  if (int rc = resolve_pair(drives, from, to, src, dst); rc != kOk) return rc;
   struct stat st {};
   if (lstat(dst.c_str(), &st) == 0 && dst != src && (!replace || !S_ISREG(st.st_mode)))
     return kAccessDenied;
-  if (::rename(src.c_str(), dst.c_str()) != 0) return fail(drives, errno);
+  if (inject_fault(FileOp::kRename, EIO) || ::rename(src.c_str(), dst.c_str()) != 0)
+    return fail(drives, errno);
   return kOk;
 }
 
 }  // namespace
+
+int dos_link(Drives& drives, std::string_view from, std::string_view to) {
+  std::string src, dst;
+  if (int rc = resolve_pair(drives, from, to, src, dst); rc != kOk) return rc;
+  struct stat st {};
+  if (lstat(dst.c_str(), &st) == 0) return kAccessDenied;
+  if (inject_fault(FileOp::kLink, EIO)) return fail(drives, errno);
+  if (g_faults.no_links) return fail(drives, EPERM);
+  if (::link(src.c_str(), dst.c_str()) != 0) return fail(drives, errno);
+  return kOk;
+}
+
+int dos_sync_dir(Drives& drives, std::string_view dos_path) {
+  std::string host;
+  int rc = drives.resolve(dos_path, host, true);
+  if (rc != kOk) return rc;
+  size_t slash = host.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(drives, errno);
+  bool ok = !inject_fault(FileOp::kSync, EIO) && ::fsync(fd) == 0;
+  int err = errno;
+  ::close(fd);
+  return ok ? kOk : fail(drives, err);
+}
+
+void fail_file_op_for_tests(int nth) {
+  g_faults.on = nth >= 0;
+  g_faults.fail_at = nth;
+  g_faults.ops.clear();
+}
+
+void links_unsupported_for_tests(bool on) { g_faults.no_links = on; }
+
+const std::vector<FileOp>& file_ops_for_tests() { return g_faults.ops; }
+
+const char* file_op_name(FileOp op) {
+  switch (op) {
+    case FileOp::kWrite: return "write";
+    case FileOp::kSync: return "fsync";
+    case FileOp::kClose: return "close";
+    case FileOp::kRename: return "rename";
+    case FileOp::kLink: return "link";
+  }
+  return "?";
+}
 
 int dos_rename(Drives& drives, std::string_view from, std::string_view to) {
   return rename_on_drive(drives, from, to, false);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dv::platform {
 
@@ -38,6 +39,12 @@ class DosFile {
   // Seeks (whence as lseek); the new position in `pos`.
   int seek(int64_t offset, int whence, int64_t& pos);
   int64_t size();
+  // Writes out what is buffered; kOk or kWriteFault. A caller that must
+  // know whether the data reached the disk flushes before closing.
+  int flush();
+  // Flushes and waits until the data is on the disk (fsync); kOk or
+  // kWriteFault.
+  int sync();
   // Closes, flushing buffered output; kOk or kWriteFault.
   int close();
   bool error() const { return error_; }
@@ -65,5 +72,24 @@ int dos_rename(Drives& drives, std::string_view from, std::string_view to);
 bool dos_exists(Drives& drives, std::string_view dos_path);
 // Renames `from` onto `to`, replacing a file of that name in one step.
 int dos_replace(Drives& drives, std::string_view from, std::string_view to);
+// Gives the file `from` the second name `to` on the same drive (a hard
+// link); kAccessDenied when `to` exists. Fails where the host file system
+// has no links: the caller copies instead.
+int dos_link(Drives& drives, std::string_view from, std::string_view to);
+// Makes the directory that holds `dos_path` durable (fsync), so that a
+// rename into it survives a crash.
+int dos_sync_dir(Drives& drives, std::string_view dos_path);
+
+// Tests: injected I/O faults. Every write to the host, fsync, close of a
+// written file, rename and link is one operation; the n-th operation
+// after fail_file_op_for_tests(n) fails as a disk would (0: none fails,
+// the operations are only counted; -1: the seam is off, as in the product).
+// file_ops_for_tests() lists the kinds of the operations since that call.
+enum class FileOp { kWrite, kSync, kClose, kRename, kLink };
+void fail_file_op_for_tests(int nth);
+const std::vector<FileOp>& file_ops_for_tests();
+// Tests: every link fails as on a file system without hard links.
+void links_unsupported_for_tests(bool on);
+const char* file_op_name(FileOp op);
 
 }  // namespace dv::platform

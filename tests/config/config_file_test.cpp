@@ -3,6 +3,7 @@
 // round trip of every setting).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "config/config_file.h"
@@ -458,6 +459,42 @@ TEST_F(ConfigFileTest, SaveFailures) {
   platform::DosFile::set_write_limit_for_tests(-1);
   EXPECT_TRUE(said("Error writing configuration file"));
   EXPECT_FALSE(said("FULL.CNF saved"));
+}
+
+// Every operation of the save fails in turn: the file's name holds the old
+// configuration or the new one, whole, and no temporary file stays.
+TEST_F(ConfigFileTest, EveryFailingStepOfASaveLeavesAWholeFile) {
+  using platform::FileOp;
+  struct Point {
+    FileOp op;
+    bool replaced;  // the new file holds the name (the failure came after)
+  };
+  const Point points[] = {{FileOp::kWrite, false}, {FileOp::kSync, false}, {FileOp::kClose, false},
+                          {FileOp::kRename, false}, {FileOp::kSync, true}};
+  const std::string old_bytes = Parts{}.bytes();
+  ctx.con.kbd.macros[0] = "changed since";
+  dir.write("DV.CNF", old_bytes);
+  platform::fail_file_op_for_tests(0);
+  ASSERT_EQ(save(h), 0);
+  const std::vector<FileOp> ops = platform::file_ops_for_tests();
+  const std::string new_bytes = dir.read("DV.CNF");
+  ASSERT_NE(new_bytes, old_bytes);
+  ASSERT_EQ(ops.size(), std::size(points));
+  for (size_t i = 0; i < std::size(points); ++i) {
+    SCOPED_TRACE(std::to_string(i + 1) + ": " + platform::file_op_name(points[i].op));
+    ASSERT_EQ(ops[i], points[i].op);
+    dir.write("DV.CNF", old_bytes);
+    h.dev.out.clear();
+    h.dev.input.clear();
+    platform::fail_file_op_for_tests(static_cast<int>(i + 1));
+    h.dev.keys({kKeyEnter, ' '});
+    const int rc = save_config(ctx);
+    platform::fail_file_op_for_tests(-1);
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(said("Error writing configuration file"));
+    EXPECT_EQ(dir.read("DV.CNF"), points[i].replaced ? new_bytes : old_bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
 }
 
 }  // namespace

@@ -552,7 +552,9 @@ TEST_F(DatabaseTest, SaveOntoAFullDiskKeepsTheOldFiles) {
     platform::DosFile::set_write_limit_for_tests(limit);
     EXPECT_EQ(save("DB.DIR", {13, 13}), 1);
     platform::DosFile::set_write_limit_for_tests(-1);
-    EXPECT_EQ(shown("Error writing file") + shown("Error closing file"), 1);
+    // Flushed before the close: a write error whatever the size.
+    EXPECT_EQ(shown("Error writing file"), 1);
+    EXPECT_EQ(shown("Error closing file"), 0);
     EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
     EXPECT_EQ(drive.read("DB.BAK"), "older backup");
     EXPECT_TRUE(ctx.cat.unsaved);
@@ -560,24 +562,116 @@ TEST_F(DatabaseTest, SaveOntoAFullDiskKeepsTheOldFiles) {
   }
 }
 
-TEST_F(DatabaseTest, SaveNeverOverwritesAFileOfTheTemporaryName) {
+TEST_F(DatabaseTest, LeftoversOfKilledSavesNeverBlockASave) {
   ASSERT_EQ(load(sample().b.s), 0);
-  drive.write("DVSAVE.$$$", "the user's own file");
+  for (char c : std::string_view("$123456789B")) drive.write(std::string("DVSAVE.$$") + c, "left by a kill");
   ctx.cat.unsaved = true;
   ASSERT_EQ(save("DB.DIR", {13}), 0);
-  EXPECT_EQ(drive.read("DVSAVE.$$$"), "the user's own file");
   EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
-  // With every temporary name taken the save is refused and nothing moves.
+  EXPECT_FALSE(ctx.cat.unsaved);
+  // Ours by name: cleared once the new database is in place.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 2);
+
+  // Names that are not files of ours refuse the save, and it says why.
   const std::string saved = drive.read("DB.DIR");
-  for (char c : std::string_view("123456789")) drive.write(std::string("DVSAVE.$$") + c, "taken");
+  for (char c : std::string_view("$123456789")) drive.mkdir(std::string("DVSAVE.$$") + c);
   ctx.cat.unsaved = true;
   EXPECT_EQ(save("DB.DIR", {13, 13}), 1);
-  EXPECT_EQ(shown("Unable to open file A:\\DB.DIR for output"), 1);
-  EXPECT_EQ(drive.read("DVSAVE.$$$"), "the user's own file");
-  EXPECT_EQ(drive.read("DVSAVE.$$5"), "taken");
+  EXPECT_EQ(shown("Unable to open file A:\\DB.DIR for output\n(A:\\DVSAVE.$$$: access denied)"), 1);
   EXPECT_EQ(drive.read("DB.DIR"), saved);
   EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
   EXPECT_TRUE(ctx.cat.unsaved);
+}
+
+// Every operation of a save fails in turn, as a disk or file system would
+// fail it. Whatever fails, the database name holds the old or the new file
+// whole, and the older backup goes only once the new database is in place.
+TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
+  using platform::FileOp;
+  enum Outcome { kOld, kSaved, kSavedKeepingOlderBackup, kInPlaceNotConfirmed };
+  struct Point {
+    FileOp op;
+    Outcome outcome;
+    const char* message;
+  };
+  // The steps of a save with a backup, in order.
+  const char* no_backup = "Unable to rename A:\\DB.DIR as A:\\DB.BAK, new file not saved";
+  const std::vector<Point> with_links = {
+      {FileOp::kWrite, kOld, "Error writing file"},
+      {FileOp::kSync, kOld, "Error writing file"},
+      {FileOp::kClose, kOld, "Error closing file"},
+      {FileOp::kLink, kSaved, nullptr},  // the backup is then a copy
+      {FileOp::kRename, kOld, "Unable to rename A:\\DVSAVE.$$$ as A:\\DB.DIR, new file not saved"},
+      {FileOp::kRename, kSavedKeepingOlderBackup,
+       "Unable to rename A:\\DVSAVE.$$B as A:\\DB.BAK, previous database kept as A:\\DVSAVE.$$B"},
+      {FileOp::kSync, kInPlaceNotConfirmed, "Error writing file"},
+  };
+  // Where the file system has no links the backup is a copy, with its own
+  // write, sync and close.
+  std::vector<Point> without_links(with_links.begin(), with_links.begin() + 4);
+  without_links.push_back({FileOp::kWrite, kOld, no_backup});
+  without_links.push_back({FileOp::kSync, kOld, no_backup});
+  without_links.push_back({FileOp::kClose, kOld, no_backup});
+  without_links.insert(without_links.end(), with_links.begin() + 4, with_links.end());
+
+  const std::string old_db = sample().b.s, older = "older backup";
+  auto start = [&] {
+    for (auto& e : std::filesystem::directory_iterator(drive.path())) std::filesystem::remove_all(e.path());
+    drive.write("DB.DIR", old_db);
+    drive.write("DB.BAK", older);
+    h.dev.out.clear();
+    h.dev.input.clear();
+    ctx.cat.unsaved = true;
+  };
+  ASSERT_EQ(load(old_db), 0);
+  ctx.cat.files[1].comment = "changed since";
+  for (bool links : {true, false}) {
+    SCOPED_TRACE(links ? "with links" : "without links");
+    const std::vector<Point>& points = links ? with_links : without_links;
+    platform::links_unsupported_for_tests(!links);
+    start();
+    platform::fail_file_op_for_tests(0);  // counts the steps of a save that works
+    ASSERT_EQ(save("DB.DIR"), 0);
+    const std::vector<FileOp> ops = platform::file_ops_for_tests();
+    const std::string new_db = drive.read("DB.DIR");
+    ASSERT_NE(new_db, old_db);
+    EXPECT_EQ(drive.read("DB.BAK"), old_db);
+    ASSERT_EQ(ops.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Point& p = points[i];
+      SCOPED_TRACE(std::to_string(i + 1) + ": " + platform::file_op_name(p.op));
+      ASSERT_EQ(ops[i], p.op);
+      start();
+      platform::fail_file_op_for_tests(static_cast<int>(i + 1));
+      const int rc = save("DB.DIR", {13, ' '});
+      platform::fail_file_op_for_tests(-1);
+      if (p.message) {
+        EXPECT_EQ(shown(p.message), 1) << h.dev.out;
+      }
+      // What each outcome leaves: result, database, backup, `unsaved`.
+      struct Expect {
+        int rc;
+        const std::string &db, &bak;
+        bool unsaved;
+      };
+      const Expect e[] = {{1, old_db, older, true},
+                          {0, new_db, old_db, false},
+                          {0, new_db, older, false},
+                          {1, new_db, old_db, true}};
+      const Expect& x = e[p.outcome];
+      EXPECT_EQ(rc, x.rc);
+      EXPECT_EQ(drive.read("DB.DIR"), x.db);
+      EXPECT_EQ(drive.read("DB.BAK"), x.bak);
+      EXPECT_EQ(ctx.cat.unsaved, x.unsaved);
+      long files = 2;
+      if (p.outcome == kSavedKeepingOlderBackup) {
+        EXPECT_EQ(drive.read("DVSAVE.$$B"), old_db);
+        files = 3;
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), files);
+    }
+  }
+  platform::links_unsupported_for_tests(false);
 }
 
 TEST_F(DatabaseTest, WithoutBackupTheOldFileIsReplacedOnlyAfterYes) {

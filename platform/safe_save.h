@@ -1,0 +1,84 @@
+// Saving a file so that its name always holds a whole file, the old one or
+// the new one, whatever fails or whenever the program is killed: the new
+// file is written beside it under a temporary name, flushed to the disk,
+// and renamed over the name in one step. The old file stays reachable as
+// the backup (a second link to it, or a copy), and an older backup is only
+// replaced once the new file holds the name.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace dv::platform {
+
+class SafeSave {
+ public:
+  // Where a save stopped.
+  enum class Step {
+    kDone,
+    kOpen,        // no temporary file could be created (error() says why)
+    kWrite,       // the data did not reach the disk
+    kClose,       // closing the written file failed
+    kBackup,      // the old file could not be kept as the backup
+    kReplace,     // the new file could not take the name
+    kKeepBackup,  // saved, but the older backup stays: the previous file
+                  // is left under backup_temp()
+    kSyncDir,     // saved, but the directory could not be flushed
+  };
+
+  SafeSave(Drives& drives, std::string target);
+  // Removes the temporary files of a save that did not complete.
+  ~SafeSave();
+  SafeSave(const SafeSave&) = delete;
+  SafeSave& operator=(const SafeSave&) = delete;
+
+  // Creates the temporary file beside the target and opens it for writing.
+  // The temporary names (DVSAVE.$$$, DVSAVE.$$1 to DVSAVE.$$9) are ours: a
+  // file left under one by an earlier run is reused. A target that exists
+  // but could not be opened for writing is refused. kOk or a DOS error.
+  int open();
+  DosFile& file() { return file_; }
+
+  // Flushes, syncs and closes the temporary file; kDone, kWrite or kClose.
+  Step finish();
+  // After finish: the old target (when there is one and `backup` is not
+  // empty) becomes the backup, the new file takes the target's name, and
+  // the directory is synced. A failure before the rename leaves the target
+  // and the old backup as they were.
+  Step commit(std::string_view backup);
+
+  // The DOS error of the step that failed, and for open the file it was.
+  int error() const { return error_; }
+  const std::string& failed() const { return failed_; }
+  const std::string& temp() const { return temp_; }
+  const std::string& backup_temp() const { return backup_temp_; }
+
+ private:
+  int keep_old_as(const std::string& path);
+  void clear_leftovers();
+
+  Drives& drives_;
+  std::string target_;
+  std::string temp_;
+  std::string backup_temp_;
+  std::string failed_;
+  DosFile file_;
+  bool temp_live_ = false;    // temp_ holds our unfinished file
+  bool backup_live_ = false;  // backup_temp_ holds the old target
+  int error_ = 0;
+};
+
+// A short reason for a DOS error, for the message of a refused save.
+const char* dos_error_text(int dos_error, int crit_error);
+// Why open() failed, for the line under the refusal: "(FILE: reason)".
+std::string open_failure(const SafeSave& save, int crit_error);
+
+// The path with its extension (of the last component) replaced by `ext`
+// (".BAK").
+std::string with_extension(std::string_view path, std::string_view ext);
+
+// True when the two DOS paths are the same name, without regard to case.
+bool same_dos_name(std::string_view a, std::string_view b);
+
+}  // namespace dv::platform
