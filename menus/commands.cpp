@@ -20,7 +20,7 @@ using Handler = int (*)(Context&, int argument);
 constexpr int kMissing = -1;
 
 struct Command {
-  int number;
+  CommandNumber number;
   Handler run;      // null: not built yet, answers as an unknown number
   bool own_result;  // the dispatcher passes the command's result on
 };
@@ -41,45 +41,45 @@ int shell(Context& ctx, int) {
 }
 
 constexpr Command kCommands[] = {
-    {1, banner, false},
-    {2, nullptr, false},  // addcom
-    {3, [](Context& ctx, int a) { return apply_size_limits(ctx, a); }, true},
-    {4, [](Context& ctx, int a) { return diskadd(ctx, a); }, false},
-    {5,
+    {kCmdBanner, banner, false},
+    {kCmdComments, nullptr, false},  // addcom
+    {kCmdSizeLimits, [](Context& ctx, int a) { return apply_size_limits(ctx, a); }, true},
+    {kCmdIndex, [](Context& ctx, int a) { return diskadd(ctx, a); }, false},
+    {kCmdApplyDisplay,
      [](Context& ctx, int) {
        scr_apply_display(ctx.con, ctx.con.scr.menu_method);
        return 0;
      },
      false},
-    {6, shell, false},
-    {7, quit, false},
-    {8, nullptr, false},  // list_files
-    {9, [](Context& ctx, int a) { return getconf(ctx, a); }, true},
-    {10, [](Context& ctx, int a) { return getdvx(ctx, a); }, false},
-    {11, [](Context& ctx, int) { return label_disk(ctx); }, false},
-    {12, nullptr, false},  // print_labels
-    {13, [](Context& ctx, int) { return list_directory(ctx); }, false},
-    {14, [](Context& ctx, int a) { return edit_macros(ctx.con, a); }, false},
-    {15, nullptr, true},   // read_printer_def
-    {16, nullptr, false},  // purge_dups
-    {17, [](Context& ctx, int) { return save_config(ctx); }, false},
-    {18, [](Context& ctx, int) { return save_database(ctx); }, false},
-    {19, nullptr, false},  // clear_catalog
-    {20, nullptr, false},  // remove_disks
-    {21, nullptr, false},  // rename_disk
-    {22,
+    {kCmdShell, shell, false},
+    {kCmdQuit, quit, false},
+    {kCmdListFiles, nullptr, false},  // list_files
+    {kCmdLoadConfig, [](Context& ctx, int a) { return getconf(ctx, a); }, true},
+    {kCmdGetDatabase, [](Context& ctx, int a) { return getdvx(ctx, a); }, false},
+    {kCmdLabelDisk, [](Context& ctx, int) { return label_disk(ctx); }, false},
+    {kCmdPrintLabels, nullptr, false},  // print_labels
+    {kCmdListDirectory, [](Context& ctx, int) { return list_directory(ctx); }, false},
+    {kCmdMacros, [](Context& ctx, int a) { return edit_macros(ctx.con, a); }, false},
+    {kCmdPrinterDef, nullptr, true},        // read_printer_def
+    {kCmdPurgeDuplicates, nullptr, false},  // purge_dups
+    {kCmdSaveConfig, [](Context& ctx, int) { return save_config(ctx); }, false},
+    {kCmdSaveDatabase, [](Context& ctx, int) { return save_database(ctx); }, false},
+    {kCmdClearCatalog, nullptr, false},  // clear_catalog
+    {kCmdRemoveDisks, nullptr, false},   // remove_disks
+    {kCmdRenameDisk, nullptr, false},    // rename_disk
+    {kCmdStatistics,
      [](Context& ctx, int) {
        show_statistics(ctx);
        return 0;
      },
      false},
-    {23, nullptr, false},  // multi-column analysis listings
-    {24, nullptr, false},  // list_columns
-    {25, nullptr, false},  // vollist
-    {26, nullptr, false},  // quick volume list
-    {27, nullptr, false},  // dvimport
-    {28, nullptr, false},  // set_colours
-    {29,
+    {kCmdAnalysisColumns, nullptr, false},  // multi-column analysis listings
+    {kCmdColumns, nullptr, false},          // list_columns
+    {kCmdVolumeList, nullptr, false},       // vollist
+    {kCmdQuickVolumes, nullptr, false},     // quick volume list
+    {kCmdImport, nullptr, false},           // dvimport
+    {kCmdColours, nullptr, false},          // set_colours
+    {kCmdDateStyle,
      [](Context& ctx, int) {
        apply_date_style(ctx);
        return 0;

@@ -7,67 +7,14 @@
 #include <cstring>
 
 #include "config/config_items.h"
+#include "menus/menu_rows.h"
 
 namespace dv {
 namespace {
 
 using M = ConfigMenu;
 
-// The header: title at row 1, the box from row 0 to `bottom`.
-MenuItem header(const char* title, int col, int opens_on, int left, int right, int bottom) {
-  MenuItem h;
-  h.text = title;
-  h.text_col = static_cast<int8_t>(col);
-  h.row = 1;
-  h.bar_width = static_cast<uint8_t>(std::strlen(title));
-  h.cursor_offset = static_cast<uint8_t>(opens_on);
-  h.up = static_cast<int8_t>(left);
-  h.down = 0;
-  h.left = static_cast<int8_t>(right);
-  h.right = static_cast<int8_t>(bottom);
-  return h;
-}
-
-struct Layout {
-  int row, col, value_col, bar, hl_start, hl_len, width;
-};
-struct Links {
-  int up, down, left, right;
-};
-
-MenuItem item(const char* text, int key, int kind, Layout at, Links to, ValueRef value = {},
-              ValueRef extra = {}) {
-  MenuItem m;
-  m.text = text;
-  m.hot_key = static_cast<uint8_t>(key);
-  m.text_col = static_cast<int8_t>(at.col);
-  m.value_col = static_cast<int8_t>(at.value_col);
-  m.row = static_cast<uint8_t>(at.row);
-  m.bar_width = static_cast<uint8_t>(at.bar);
-  m.hl_start = static_cast<uint8_t>(at.hl_start);
-  m.hl_len = static_cast<uint8_t>(at.hl_len);
-  m.value_width = static_cast<uint8_t>(at.width);
-  m.up = static_cast<int8_t>(to.up);
-  m.down = static_cast<int8_t>(to.down);
-  m.left = static_cast<int8_t>(to.left);
-  m.right = static_cast<int8_t>(to.right);
-  m.kind = static_cast<uint8_t>(kind);
-  m.value = value;
-  m.extra = extra;
-  return m;
-}
-
-MenuItem label(const char* text, int row, int col, int bar) {
-  return item(text, 0, kMenuLabel, {row, col, 0, bar, 0, 0, 0}, {0, 0, 0, 0});
-}
-
-// "Return to ..." at the given row and column, leaving the menu or running
-// a command first.
-MenuItem back(const char* text, int row, int col, int up, int self, ValueRef command = {},
-              ValueRef argument = {}) {
-  return item(text, 'R', kMenuReturn, {row, col, 0, static_cast<int>(std::strlen(text)), 0, 1, 0},
-              {up, self, self, self}, command, argument);
-}
+using namespace rows;
 
 // Attaches each setting item to the setting the configuration item table
 // names for (menu, item number).
@@ -103,7 +50,10 @@ constexpr const char* kTitles[] = {
     "Output format configuration menu",
 };
 
-constexpr int kYes = kMenuYesNo, kNum = kMenuNumber, kChoice = kMenuChoice;
+constexpr MenuKind kYes = kMenuYesNo, kNum = kMenuNumber, kChoice = kMenuChoice;
+// Modes of apply_size_limits run by the size-limit items.
+constexpr int kCheckLimits = 5, kAllocateAndShow = 6;
+
 constexpr const char* kToPrimary = "Return to primary configuration menu";
 constexpr const char* kToPrevious = "Return to previous menu";
 constexpr const char* kToIndexing = "Return to indexing configuration menu";
@@ -131,24 +81,23 @@ MenuItem* printer_menu(Context& ctx, MenuTables& t, MenuItem* postscript) {
       item("Use Form feeds", 'F', kYes, {8, -20, 18, 14, 4, 1, 3}, {5, 7, 6, 6}),
       item("Pause at page breaks", 'P', kYes, {9, -20, 18, 20, 0, 1, 3}, {6, 8, 7, 7}),
       item("Printer port Name", 'N', kChoice, {10, -20, 17, 17, 13, 1, 4}, {7, 9, 8, 8}),
-      item("POstscript printer setup", 'O', kMenuSubmenu, {12, -20, 0, 24, 1, 1, 0}, {8, 10, 9, 9},
-           postscript),
+      submenu("POstscript printer setup", 'O', 12, -20, 1, {8, 10, 9, 9}, postscript),
       back(kToPrimary, 14, -20, 9, 10),
   });
 }
 
 MenuItem* size_menu(Context& ctx, MenuTables& t) {
-  constexpr int kWide = kMenuNumberWide, kMax = kMenuNumberMax;
+  constexpr MenuKind kWide = kMenuNumberWide, kMax = kMenuNumberMax;
   return add(ctx, t, M::kSizeLimits, {
       header(kTitles[3], -10, 7, -22, 22, 13),
       item("Maximum number of Files", 'F', kWide, {3, -20, 15, 23, 18, 1, 6}, {1, 2, 1, 1}),
       item("Maximum number of Subdirectories", 'S', kWide, {4, -20, 15, 32, 18, 1, 6}, {1, 3, 2, 2}),
       item("Maximum number of Disks", 'D', kWide, {5, -20, 15, 23, 18, 1, 6}, {2, 4, 3, 3}),
-      item("Allocate Memory and display status", 'M', kMenuCommand, {7, -20, 0, 34, 9, 1, 0},
-           {3, 5, 4, 4}, 3, 6),
+      command("Allocate Memory and display status", 'M', 7, -20, 9, {3, 5, 4, 4}, kCmdSizeLimits,
+              kAllocateAndShow),
       item("Longest allowed Comment", 'C', kMax, {9, -20, 17, 23, 16, 1, 4}, {4, 6, 5, 5}),
       item("Longest allowed category", 'L', kMax, {10, -20, 19, 24, 0, 1, 2}, {5, 7, 6, 6}),
-      back(kToPrimary, 12, -20, 6, 7, 3, 5),
+      back(kToPrimary, 12, -20, 6, 7, kCmdSizeLimits, kCheckLimits),
   });
 }
 
@@ -196,10 +145,10 @@ MenuItem* indexing_menu(Context& ctx, MenuTables& t, MenuItem* archive, MenuItem
       item("Extract comments from archive files", 'E', kYes, {10, -28, 26, 35, 0, 1, 3},
            {7, 9, 8, 8}),
       item("Auto cateGory string", 'G', kMenuText, {11, -28, 2, 20, 9, 1, 25}, {8, 10, 9, 9}),
-      item("File extensions for Archive information extraction", 'A', kMenuSubmenu,
-           {13, -28, 0, 50, 20, 1, 0}, {9, 11, 10, 10}, archive),
-      item("File extensions for graPhics information extraction", 'P', kMenuSubmenu,
-           {14, -28, 0, 51, 23, 1, 0}, {10, 12, 11, 11}, graphics),
+      submenu("File extensions for Archive information extraction", 'A', 13, -28, 20,
+              {9, 11, 10, 10}, archive),
+      submenu("File extensions for graPhics information extraction", 'P', 14, -28, 23,
+              {10, 12, 11, 11}, graphics),
       back(kToPrimary, 16, -28, 11, 12),
   });
 }
@@ -224,7 +173,7 @@ MenuItem* video_menu(Context& ctx, MenuTables& t) {
       item("BX Value for BIOS call on exit or push-to-DOS", 'V', kNum, {16, -33, 23, 45, 3, 1, 5},
            {11, 13, 12, 12}),
       // Leaving applies the screen settings with the method chosen here.
-      back("Return to previous configuration menu", 18, -33, 12, 13, 5, 0),
+      back("Return to previous configuration menu", 18, -33, 12, 13, kCmdApplyDisplay, 0),
   });
 }
 
@@ -242,9 +191,8 @@ MenuItem* screen_menu(Context& ctx, MenuTables& t, MenuItem* video) {
       item("Use color", 'U', kYes, {12, -26, 24, 9, 0, 1, 3}, {8, 10, 9, 9}),
       item("Use Mouse", 'M', kYes, {13, -26, 24, 9, 4, 1, 3}, {9, 11, 10, 10}),
       item("Mouse Sensitivity", 'S', kNum, {14, -26, 24, 17, 6, 1, 3}, {10, 12, 11, 11}),
-      item("Set Colors", 'C', kMenuCommand, {16, -26, 0, 10, 4, 1, 0}, {11, 13, 12, 12}, 28),
-      item("Video board configuration", 'V', kMenuSubmenu, {17, -26, 0, 25, 0, 1, 0},
-           {12, 14, 13, 13}, video),
+      command("Set Colors", 'C', 16, -26, 4, {11, 13, 12, 12}, kCmdColours),
+      submenu("Video board configuration", 'V', 17, -26, 0, {12, 14, 13, 13}, video),
       back(kToPrimary, 19, -26, 13, 14),
   });
 }
@@ -277,7 +225,7 @@ MenuItem* fields_menu(Context& ctx, MenuTables& t) {
 }
 
 MenuItem* format_menu(Context& ctx, MenuTables& t) {
-  constexpr int kMax = kMenuNumberMax;
+  constexpr MenuKind kMax = kMenuNumberMax;
   return add(ctx, t, M::kFormat, {
       header(kTitles[11], -16, 15, -31, 31, 22),
       item("Number of Blank lines between headers", 'B', kNum, {3, -29, 23, 37, 10, 1, 3},
@@ -303,7 +251,7 @@ MenuItem* format_menu(Context& ctx, MenuTables& t) {
       item("Indentation for Wrapped lines", 'W', kMax, {19, -29, 23, 29, 16, 1, 3},
            {13, 15, 14, 14}),
       // Leaving applies the date style.
-      back(kToPrimary, 21, -29, 14, 15, 29, 0),
+      back(kToPrimary, 21, -29, 14, 15, kCmdDateStyle, 0),
   });
 }
 
@@ -317,26 +265,21 @@ MenuItem* build_config_menus(Context& ctx, MenuTables& t) {
   MenuItem* sorting = sorting_menu(ctx, t);
   MenuItem* fields = fields_menu(ctx, t);
   MenuItem* format = format_menu(ctx, t);
-  constexpr int kSub = kMenuSubmenu;
   return add(ctx, t, M::kPrimary, {
       header(kTitles[0], -13, 12, -18, 19, 17),
-      item("Printer configuration", 'P', kSub, {3, -16, 0, 21, 0, 1, 0}, {1, 2, 1, 1}, printer),
-      item("SiZe limits", 'Z', kSub, {4, -16, 0, 11, 2, 1, 0}, {1, 3, 2, 2}, size),
-      item("Indexing options", 'I', kSub, {5, -16, 0, 16, 0, 1, 0}, {2, 4, 3, 3}, indexing),
-      item("Screen, keyboard and Miscellaneous", 'M', kSub, {6, -16, 0, 34, 21, 1, 0}, {3, 5, 4, 4},
-           screen),
-      item("Default sorting/selection options", 'D', kSub, {7, -16, 0, 33, 0, 1, 0}, {4, 6, 5, 5},
-           sorting),
-      item("Keyboard macros", 'K', kMenuCommand, {8, -16, 0, 15, 0, 1, 0}, {5, 7, 6, 6}, 14, 1),
+      submenu("Printer configuration", 'P', 3, -16, 0, {1, 2, 1, 1}, printer),
+      submenu("SiZe limits", 'Z', 4, -16, 2, {1, 3, 2, 2}, size),
+      submenu("Indexing options", 'I', 5, -16, 0, {2, 4, 3, 3}, indexing),
+      submenu("Screen, keyboard and Miscellaneous", 'M', 6, -16, 21, {3, 5, 4, 4}, screen),
+      submenu("Default sorting/selection options", 'D', 7, -16, 0, {4, 6, 5, 5}, sorting),
+      command("Keyboard macros", 'K', 8, -16, 0, {5, 7, 6, 6}, kCmdMacros, 1),
       item("Configured Exception list", 'E', kMenuSpecList, {9, -16, 0, 25, 11, 1, 0},
            {6, 8, 7, 7}),
-      item("Which fields to print", 'W', kSub, {10, -16, 0, 21, 0, 1, 0}, {7, 9, 8, 8}, fields),
-      item("Output Format", 'F', kSub, {11, -16, 0, 13, 7, 1, 0}, {8, 10, 9, 9}, format),
-      item("Load configuration file", 'L', kMenuCommand, {13, -16, 0, 23, 0, 1, 0}, {9, 11, 10, 10},
-           9, 0),
-      item("Save configuration file", 'S', kMenuCommand, {14, -16, 0, 23, 0, 1, 0},
-           {10, 12, 11, 11}, 17),
-      back(kToPrevious, 16, -16, 11, 12, 3, 5),
+      submenu("Which fields to print", 'W', 10, -16, 0, {7, 9, 8, 8}, fields),
+      submenu("Output Format", 'F', 11, -16, 7, {8, 10, 9, 9}, format),
+      command("Load configuration file", 'L', 13, -16, 0, {9, 11, 10, 10}, kCmdLoadConfig, 0),
+      command("Save configuration file", 'S', 14, -16, 0, {10, 12, 11, 11}, kCmdSaveConfig),
+      back(kToPrevious, 16, -16, 11, 12, kCmdSizeLimits, kCheckLimits),
   });
 }
 

@@ -1,130 +1,123 @@
 // The main menu, the indexing menu and the file/volume listing menu, and the
 // store that holds every menu of a run (the configuration menus included).
+#include <cstring>
+
 #include "menus/config_menus.h"
 #include "menus/menu.h"
+#include "menus/menu_rows.h"
 
 namespace dv {
 
 namespace {
 
-// clang-format off
+using namespace rows;
+
 // Control-key hot keys.
 constexpr uint8_t kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlN = 14, kCtrlQ = 17, kCtrlR = 18,
                   kCtrlV = 22;
 
-// Columns of every row below: text, last, hot_key, text_col, value_col, row,
-// bar_width, cursor_offset, up, down, left, right, hl_start, hl_len,
-// value_width, kind, value, extra. Headers: title, column, row, title length,
-// opening item, box left column, top row, right column, bottom row.
+// Arguments of the listing commands: the listing kinds of list_files and
+// list_columns.
+constexpr int kFind = 0, kQuickFind = 1, kTextSearch = 2, kSelectPrint = 3, kNotBackedUp = 4,
+              kDuplicates = 5, kUnique = 6, kCovers = 2;
+// Pass modes of the indexing run.
+constexpr int kIndexDisk = 0, kDummyEntry = 1, kIgnoreLabels = 4;
+
+constexpr const char* kToMain = "Return to main menu";
 
 std::vector<MenuItem> listing_menu(MenuItem* config) {
   return {
-      {"File/volume listing Menu", 0, 0, -12, 0, 1, 24, 1, -34, 0, 34, 13, 0, 0, 0, kMenuLabel, {}, {}},
-      {"Select/sort/Print", 0, 'P', -30, 0, 3, 17, 0, 1, 2, 1, 10, 12, 1, 0, kMenuCommand, 8, 3},
-      {"Find a file", 0, 'F', -30, 0, 4, 11, 0, 1, 3, 2, 2, 0, 1, 0, kMenuCommand, 8, 0},
-      {"^F quick find", 0, kCtrlF, -30, 0, 5, 13, 0, 2, 4, 3, 11, 0, 2, 0, kMenuCommand, 8, 1},
-      {"Zippy text search", 0, 'Z', -30, 0, 6, 17, 0, 3, 5, 4, 12, 0, 1, 0, kMenuCommand, 8, 2},
-      {"Duplicate files", 0, 'D', -30, 0, 7, 15, 0, 4, 6, 5, 13, 0, 1, 0, kMenuCommand, 8, 5},
-      {"Unique files", 0, 'U', -30, 0, 8, 12, 0, 5, 7, 6, 14, 0, 1, 0, kMenuCommand, 8, 6},
-      {"Files not Backed up", 0, 'B', -30, 0, 9, 19, 0, 6, 8, 7, 15, 10, 1, 0, kMenuCommand, 8, 4},
-      {"List Volumes", 0, 'V', -30, 0, 11, 12, 0, 7, 9, 8, 16, 5, 1, 0, kMenuCommand, 25, 0},
-      {"^V quick volume list", 0, kCtrlV, -30, 0, 12, 20, 0, 8, 9, 9, 17, 0, 2, 0, kMenuCommand, 26, {}},
-      {"Options requiring printer config file", 0, 0, -6, 0, 3, 37, 0, 0, 0, 0, 0, 0, 0, 0,
-       kMenuLabel, {}, {}},
-      {"Multi-column printing", 0, 'M', -2, 0, 5, 21, 0, 11, 12, 3, 11, 0, 1, 0, kMenuCommand, 24,
-       3},
-      {"MulTi-column dup/unique/no backup", 0, 'T', -2, 0, 6, 33, 0, 11, 13, 4, 12, 3, 1, 0,
-       kMenuCommand, 23, {}},
-      {"Disk Covers", 0, 'C', -2, 0, 7, 11, 0, 12, 14, 5, 13, 5, 1, 0, kMenuCommand, 24, 2},
-      {"Disk Labels", 0, 'L', -2, 0, 8, 11, 0, 13, 15, 6, 14, 5, 1, 0, kMenuCommand, 12, {}},
-      {"REad printer definition file", 0, 'E', -2, 0, 9, 28, 0, 14, 16, 7, 15, 1, 1, 0,
-       kMenuCommand, 15, 1},
-      {"COnfiguration menu", 0, 'O', -2, 0, 11, 18, 0, 15, 17, 8, 16, 1, 1, 0, kMenuSubmenu, config, {}},
-      {"Return to main menu", 1, 'R', -2, 0, 12, 19, 0, 16, 17, 9, 17, 0, 1, 0, kMenuReturn, {}, {}},
+      header("File/volume listing Menu", -12, 1, -34, 34, 13),
+      command("Select/sort/Print", 'P', 3, -30, 12, {1, 2, 1, 10}, kCmdListFiles, kSelectPrint),
+      command("Find a file", 'F', 4, -30, 0, {1, 3, 2, 2}, kCmdListFiles, kFind),
+      command("^F quick find", kCtrlF, 5, -30, 0, {2, 4, 3, 11}, kCmdListFiles, kQuickFind),
+      command("Zippy text search", 'Z', 6, -30, 0, {3, 5, 4, 12}, kCmdListFiles, kTextSearch),
+      command("Duplicate files", 'D', 7, -30, 0, {4, 6, 5, 13}, kCmdListFiles, kDuplicates),
+      command("Unique files", 'U', 8, -30, 0, {5, 7, 6, 14}, kCmdListFiles, kUnique),
+      command("Files not Backed up", 'B', 9, -30, 10, {6, 8, 7, 15}, kCmdListFiles, kNotBackedUp),
+      command("List Volumes", 'V', 11, -30, 5, {7, 9, 8, 16}, kCmdVolumeList, 0),
+      command("^V quick volume list", kCtrlV, 12, -30, 0, {8, 9, 9, 17}, kCmdQuickVolumes),
+      label("Options requiring printer config file", 3, -6, 37),
+      command("Multi-column printing", 'M', 5, -2, 0, {11, 12, 3, 11}, kCmdColumns, kSelectPrint),
+      command("MulTi-column dup/unique/no backup", 'T', 6, -2, 3, {11, 13, 4, 12},
+              kCmdAnalysisColumns),
+      command("Disk Covers", 'C', 7, -2, 5, {12, 14, 5, 13}, kCmdColumns, kCovers),
+      command("Disk Labels", 'L', 8, -2, 5, {13, 15, 6, 14}, kCmdPrintLabels),
+      command("REad printer definition file", 'E', 9, -2, 1, {14, 16, 7, 15}, kCmdPrinterDef, 1),
+      submenu("COnfiguration menu", 'O', 11, -2, 1, {15, 17, 8, 16}, config),
+      item(kToMain, 'R', kMenuReturn, {12, -2, 0, 19, 0, 1, 0}, {16, 17, 9, 17}),
   };
 }
 
 std::vector<MenuItem> indexing_menu(Context& ctx, MenuItem* config) {
   Settings& s = ctx.set;
+  // The settings shown at the value column, left and right.
+  auto left = [](const char* text, int key, MenuKind kind, int row, int hl, int width, Links to,
+                 ValueRef value) {
+    return item(text, key, kind, {row, -38, -15, static_cast<int>(std::strlen(text)), hl, 1, width},
+                to, value);
+  };
+  auto flag = [](const char* text, int key, int row, int hl, Links to, int* value) {
+    return item(text, key, kMenuYesNo, {row, -1, 34, static_cast<int>(std::strlen(text)), hl, 1, 3},
+                to, value);
+  };
   return {
-      {"Dirvault Indexing Menu", 0, 0, -11, 0, 1, 22, 1, -40, 0, 39, 15, 0, 0, 0, kMenuLabel, {}, {}},
-      {"Start Indexing", 0, 'I', -38, 0, 3, 14, 0, 1, 2, 1, 13, 6, 1, 0, kMenuCommand, 4, 0},
-      {"Dummy entry index", 0, 'D', -38, 0, 4, 17, 0, 1, 3, 2, 14, 0, 1, 0, kMenuCommand, 4, 1},
-      {"IndeX ignoring labels", 0, 'X', -38, 0, 5, 21, 0, 2, 4, 3, 15, 4, 1, 0, kMenuCommand, 4, 4},
-      {"^D list directory", 0, kCtrlD, -38, 0, 6, 17, 0, 3, 5, 4, 16, 0, 2, 0, kMenuCommand, 13, {}},
-      {"Label disk", 0, 'L', -38, 0, 7, 10, 0, 4, 6, 5, 17, 0, 1, 0, kMenuCommand, 11, {}},
-      {"COnfiguration menu", 0, 'O', -38, 0, 8, 18, 0, 5, 7, 6, 18, 1, 1, 0, kMenuSubmenu, config, {}},
-      {"Return to main menu", 0, 'R', -38, 0, 9, 19, 0, 6, 8, 7, 19, 0, 1, 0, kMenuReturn, {}, {}},
-      {"First indexing drive", 0, 'F', -38, -15, 10, 20, 0, 7, 9, 8, 20, 0, 1, 2, kMenuDrive,
-       &s.drive1, {}},
-      {"Second indexing drive", 0, 'S', -38, -15, 11, 21, 0, 8, 10, 9, 21, 0, 1, 2, kMenuDrive,
-       &s.drive2, {}},
-      {"LaBeling drive", 0, 'B', -38, -15, 12, 14, 0, 9, 11, 10, 22, 2, 1, 2, kMenuDrive,
-       &s.label_drive, {}},
-      {"Indexing sTarts from", 0, 'T', -38, -15, 13, 20, 0, 10, 12, 11, 23, 10, 1, 54, kMenuText,
-       &s.start_dir, {}},
-      {"Auto-category strinG", 0, 'G', -38, -15, 14, 20, 0, 11, 12, 12, 12, 19, 1, 25, kMenuText,
-       &s.auto_category_text, {}},
-      {"Ask before replacing", 0, 'A', -1, 34, 3, 20, 0, 13, 14, 1, 13, 0, 1, 3, kMenuYesNo,
-       &s.ask_replace, {}},
-      {"Auto-Comment", 0, 'C', -1, 34, 4, 12, 0, 13, 15, 2, 14, 5, 1, 3, kMenuYesNo,
-       &s.auto_comment, {}},
-      {"AUto-category", 0, 'U', -1, 34, 5, 13, 0, 14, 16, 3, 15, 1, 1, 3, kMenuYesNo,
-       &s.auto_category, {}},
-      {"Make .ID entries", 0, 'M', -1, 34, 6, 16, 0, 15, 17, 4, 16, 0, 1, 3, kMenuYesNo,
-       &s.make_id_entries, {}},
-      {"DummY entries include subdir tree", 0, 'Y', -1, 34, 7, 33, 0, 16, 18, 5, 17, 4, 1, 3,
-       kMenuYesNo, &s.dummy_subdirs, {}},
-      {"Query archive extraction", 0, 'Q', -1, 34, 8, 24, 0, 17, 19, 6, 18, 0, 1, 3, kMenuYesNo,
-       &s.ask_extract, {}},
-      {"Index Hidden files", 0, 'H', -1, 34, 9, 18, 0, 18, 20, 7, 19, 6, 1, 3, kMenuYesNo,
-       &s.index_hidden, {}},
-      {"Ignore bacKed up files", 0, 'K', -1, 34, 10, 22, 0, 19, 21, 8, 20, 10, 1, 3, kMenuYesNo,
-       &s.ignore_backed_up, {}},
-      {"Extract archive comments", 1, 'E', -1, 34, 11, 24, 0, 20, 22, 9, 21, 0, 1, 3, kMenuYesNo,
-       &s.extract_comments, {}},
+      header("Dirvault Indexing Menu", -11, 1, -40, 39, 15),
+      command("Start Indexing", 'I', 3, -38, 6, {1, 2, 1, 13}, kCmdIndex, kIndexDisk),
+      command("Dummy entry index", 'D', 4, -38, 0, {1, 3, 2, 14}, kCmdIndex, kDummyEntry),
+      command("IndeX ignoring labels", 'X', 5, -38, 4, {2, 4, 3, 15}, kCmdIndex, kIgnoreLabels),
+      command("^D list directory", kCtrlD, 6, -38, 0, {3, 5, 4, 16}, kCmdListDirectory),
+      command("Label disk", 'L', 7, -38, 0, {4, 6, 5, 17}, kCmdLabelDisk),
+      submenu("COnfiguration menu", 'O', 8, -38, 1, {5, 7, 6, 18}, config),
+      item(kToMain, 'R', kMenuReturn, {9, -38, 0, 19, 0, 1, 0}, {6, 8, 7, 19}),
+      left("First indexing drive", 'F', kMenuDrive, 10, 0, 2, {7, 9, 8, 20}, &s.drive1),
+      left("Second indexing drive", 'S', kMenuDrive, 11, 0, 2, {8, 10, 9, 21}, &s.drive2),
+      left("LaBeling drive", 'B', kMenuDrive, 12, 2, 2, {9, 11, 10, 22}, &s.label_drive),
+      left("Indexing sTarts from", 'T', kMenuText, 13, 10, 54, {10, 12, 11, 23}, &s.start_dir),
+      left("Auto-category strinG", 'G', kMenuText, 14, 19, 25, {11, 12, 12, 12},
+           &s.auto_category_text),
+      flag("Ask before replacing", 'A', 3, 0, {13, 14, 1, 13}, &s.ask_replace),
+      flag("Auto-Comment", 'C', 4, 5, {13, 15, 2, 14}, &s.auto_comment),
+      flag("AUto-category", 'U', 5, 1, {14, 16, 3, 15}, &s.auto_category),
+      flag("Make .ID entries", 'M', 6, 0, {15, 17, 4, 16}, &s.make_id_entries),
+      flag("DummY entries include subdir tree", 'Y', 7, 4, {16, 18, 5, 17}, &s.dummy_subdirs),
+      flag("Query archive extraction", 'Q', 8, 0, {17, 19, 6, 18}, &s.ask_extract),
+      flag("Index Hidden files", 'H', 9, 6, {18, 20, 7, 19}, &s.index_hidden),
+      flag("Ignore bacKed up files", 'K', 10, 10, {19, 21, 8, 20}, &s.ignore_backed_up),
+      flag("Extract archive comments", 'E', 11, 0, {20, 22, 9, 21}, &s.extract_comments),
   };
 }
 
 std::vector<MenuItem> main_menu(MenuItem* indexing, MenuItem* listing, MenuItem* config) {
   return {
-      {"Dirvault Main Menu", 0, 0, -9, 0, 1, 18, 3, -36, 0, 36, 16, 0, 0, 0, kMenuLabel, {}, {}},
-      {"Major functions", 0, 0, -34, 0, 3, 15, 0, 0, 0, 0, 0, 0, 0, 0, kMenuLabel, {}, {}},
-      {"Add or label disks", 0, 'A', -32, 0, 4, 18, 0, 1, 3, 2, 14, 0, 1, 0, kMenuSubmenu,
-       indexing, {}},
-      {"^F quick find", 0, kCtrlF, -32, 0, 5, 13, 0, 2, 4, 3, 15, 0, 2, 0, kMenuCommand, 8, 1},
-      {"Print and other output menu", 0, 'P', -32, 0, 6, 27, 0, 3, 5, 4, 16, 0, 1, 0, kMenuSubmenu,
-       listing, {}},
-      {"Write database to disk", 0, 'W', -32, 0, 7, 22, 0, 4, 6, 5, 17, 0, 1, 0, kMenuCommand, 18, {}},
-      {"Display statistics", 0, 'D', -32, 0, 8, 18, 0, 5, 7, 6, 18, 0, 1, 0, kMenuCommand, 22, {}},
-      {"^D - list directory", 0, kCtrlD, -32, 0, 9, 19, 0, 6, 8, 7, 19, 0, 2, 0, kMenuCommand, 13, {}},
-      {"ABout Dirvault", 0, 'B', -32, 0, 10, 14, 0, 7, 10, 8, 20, 1, 1, 0, kMenuCommand, 1, {}},
-      {"Configuration", 0, 0, -34, 0, 12, 13, 0, 0, 0, 0, 0, 0, 0, 0, kMenuLabel, {}, {}},
-      {"Get or merge database", 0, 'G', -32, 0, 13, 21, 0, 8, 11, 10, 22, 0, 1, 0, kMenuCommand,
-       10, 0},
-      {"^G get database and CNF file", 0, kCtrlG, -32, 0, 14, 28, 0, 10, 12, 11, 23, 0, 2, 0,
-       kMenuCommand, 10, 1},
-      {"Change cOnfiguration info", 0, 'O', -32, 0, 15, 25, 0, 11, 12, 12, 24, 8, 1, 0,
-       kMenuSubmenu, config, {}},
-      {"Database maintenance", 0, 0, 4, 0, 3, 20, 0, 0, 0, 0, 0, 0, 0, 0, kMenuLabel, {}, {}},
-      {"Add/modify Comments", 0, 'C', 6, 0, 4, 19, 0, 13, 15, 2, 14, 11, 1, 0, kMenuCommand, 2, 0},
-      {"Import comments", 0, 'I', 6, 0, 5, 15, 0, 14, 16, 3, 15, 0, 1, 0, kMenuCommand, 27, {}},
-      {"ReName a disk in database", 0, 'N', 6, 0, 6, 25, 0, 15, 17, 4, 16, 2, 1, 0, kMenuCommand,
-       21, 1},
-      {"^N rename with mixed case", 0, kCtrlN, 6, 0, 7, 25, 0, 16, 18, 5, 17, 0, 2, 0,
-       kMenuCommand, 21, 0},
-      {"Remove disks", 0, 'R', 6, 0, 8, 12, 0, 17, 19, 6, 18, 0, 1, 0, kMenuCommand, 20, {}},
-      {"^R remove all disks", 0, kCtrlR, 6, 0, 9, 19, 0, 18, 20, 7, 19, 0, 2, 0, kMenuCommand, 19, {}},
-      {"Purge duplicate Volumes", 0, 'V', 6, 0, 10, 23, 0, 19, 22, 8, 20, 16, 1, 0, kMenuCommand,
-       16, {}},
-      {"Terminate/suspend", 0, 0, 4, 0, 12, 17, 0, 0, 0, 0, 0, 0, 0, 0, kMenuLabel, {}, {}},
-      {"Push to DOS", 0, 'S', 6, 0, 13, 11, 0, 20, 23, 10, 22, 10, 1, 0, kMenuCommand, 6, {}},
-      {"Quit", 0, 'Q', 6, 0, 14, 4, 0, 22, 24, 11, 23, 0, 1, 0, kMenuCommand, 7, 0},
-      {"^Q quick quit", 1, kCtrlQ, 6, 0, 15, 13, 0, 23, 24, 12, 24, 0, 2, 0, kMenuCommand, 7, 1},
+      header("Dirvault Main Menu", -9, 3, -36, 36, 16),
+      label("Major functions", 3, -34, 15),
+      submenu("Add or label disks", 'A', 4, -32, 0, {1, 3, 2, 14}, indexing),
+      command("^F quick find", kCtrlF, 5, -32, 0, {2, 4, 3, 15}, kCmdListFiles, kQuickFind),
+      submenu("Print and other output menu", 'P', 6, -32, 0, {3, 5, 4, 16}, listing),
+      command("Write database to disk", 'W', 7, -32, 0, {4, 6, 5, 17}, kCmdSaveDatabase),
+      command("Display statistics", 'D', 8, -32, 0, {5, 7, 6, 18}, kCmdStatistics),
+      command("^D - list directory", kCtrlD, 9, -32, 0, {6, 8, 7, 19}, kCmdListDirectory),
+      command("ABout Dirvault", 'B', 10, -32, 1, {7, 10, 8, 20}, kCmdBanner),
+      label("Configuration", 12, -34, 13),
+      command("Get or merge database", 'G', 13, -32, 0, {8, 11, 10, 22}, kCmdGetDatabase, 0),
+      command("^G get database and CNF file", kCtrlG, 14, -32, 0, {10, 12, 11, 23}, kCmdGetDatabase,
+              1),
+      submenu("Change cOnfiguration info", 'O', 15, -32, 8, {11, 12, 12, 24}, config),
+      label("Database maintenance", 3, 4, 20),
+      command("Add/modify Comments", 'C', 4, 6, 11, {13, 15, 2, 14}, kCmdComments, 0),
+      command("Import comments", 'I', 5, 6, 0, {14, 16, 3, 15}, kCmdImport),
+      command("ReName a disk in database", 'N', 6, 6, 2, {15, 17, 4, 16}, kCmdRenameDisk, 1),
+      command("^N rename with mixed case", kCtrlN, 7, 6, 0, {16, 18, 5, 17}, kCmdRenameDisk, 0),
+      command("Remove disks", 'R', 8, 6, 0, {17, 19, 6, 18}, kCmdRemoveDisks),
+      command("^R remove all disks", kCtrlR, 9, 6, 0, {18, 20, 7, 19}, kCmdClearCatalog),
+      command("Purge duplicate Volumes", 'V', 10, 6, 16, {19, 22, 8, 20}, kCmdPurgeDuplicates),
+      label("Terminate/suspend", 12, 4, 17),
+      command("Push to DOS", 'S', 13, 6, 10, {20, 23, 10, 22}, kCmdShell),
+      command("Quit", 'Q', 14, 6, 0, {22, 24, 11, 23}, kCmdQuit, 0),
+      command("^Q quick quit", kCtrlQ, 15, 6, 0, {23, 24, 12, 24}, kCmdQuit, 1),
   };
 }
-
-// clang-format on
 
 }  // namespace
 
