@@ -215,3 +215,40 @@ TEST(SortEngine, ShortListsByTheInsertionPassAlone) {
 
 }  // namespace
 }  // namespace dv::test
+
+namespace dv::test {
+namespace {
+
+long g_compares = 0;
+int counting_compare(Context& ctx, uint16_t a, uint16_t b) {
+  ++g_compares;
+  return compare_files(ctx, a, b);
+}
+
+TEST(SortFullCatalogue, InOrderAndReversedStayFast) {
+  Harness h;
+  Context& ctx = *h.ctx;
+  const int n = kMaxTable;
+  make_tables(ctx, n, 4, 2);
+  set_disk_name(ctx.cat.disks[0], "ONE");
+  ctx.cat.disk_count = 1;
+  for (int i = 0; i < n; ++i) {
+    FileEntry& e = ctx.cat.files[i];
+    std::snprintf(e.name, sizeof e.name, "F%05d", i);
+    std::snprintf(e.ext, sizeof e.ext, "TXT");
+    e.size = static_cast<uint32_t>(i % 7);
+  }
+  ctx.cat.file_count = static_cast<uint16_t>(n);
+  for (int shape = 0; shape < 2; ++shape) {
+    for (int i = 0; i < n; ++i) ctx.cat.selection[i] = static_cast<uint16_t>(shape == 0 ? i : n - 1 - i);
+    ctx.cat.selection_count = static_cast<uint16_t>(n);
+    set_sort_keys(ctx, {1});
+    g_compares = 0;
+    sort_selection(ctx, ctx.cat.selection.data(), n, counting_compare);
+    EXPECT_LT(g_compares, 40L * n) << (shape == 0 ? "in order" : "reversed");
+    for (int i = 0; i < n; ++i) ASSERT_EQ(ctx.cat.selection[i], i);
+  }
+}
+
+}  // namespace
+}  // namespace dv::test
