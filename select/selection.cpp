@@ -326,14 +326,16 @@ Check check_and_ask(Context& ctx) {
 // The menu and the option list editor until a list passes; false on Escape.
 bool edit_options(Context& ctx) {
   std::string text = ctx.set.default_selection;
-  for (;;) {
-    scr_clear(ctx.con);
+  // Only the first menu clears the screen: after a refused list the menu
+  // comes again under the message, which stays readable.
+  for (bool first = true;; first = false) {
+    if (first) scr_clear(ctx.con);
     scr_puts(ctx.con, selection_menu_text(ctx.prog.previous_subset));
     say(ctx, "\nEnter/edit list of desired options (none for all files) or ");
     say(ctx, "ESC");
     say(ctx, ":\n");
-    if (edit_field(ctx.con, kListLen, kListLen, -1, 0, text, EF_MACROS | EF_UPPER | EF_SWALLOW) == kKeyEscape)
-      return false;
+    text = getname(ctx.con, kListLen, true, text).value_or("");
+    if (ctx.con.prm.esc_aborted) return false;
     if (!parse_options(ctx, text, ctx.sel.options)) continue;
     Check c = check_and_ask(ctx);
     if (c == Check::kOk) return true;

@@ -140,7 +140,8 @@ bool edit_keys(Context& ctx, int mode) {
       used += static_cast<int>(shown.size());
     }
     const int len = std::max(1, kListLen - used);
-    if (edit_field(ctx.con, len, len, -1, 0, text, EF_MACROS | EF_UPPER | EF_SWALLOW) == kKeyEscape) {
+    text = getname(ctx.con, len, true, text).value_or("");
+    if (ctx.con.prm.esc_aborted) {
       ctx.sel.sort = before;
       return false;
     }

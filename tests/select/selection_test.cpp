@@ -227,6 +227,11 @@ TEST_F(Selection, MenuText) {
   EXPECT_TRUE(shown("\nEnter/edit list of desired options (none for all files) or ESC:\n"));
   EXPECT_EQ(selected(), (Strings{"NOTE.TXT"}));
   EXPECT_TRUE(shown("1 files match selection criteria\n"));
+
+  h.dev.keys({27});
+  EXPECT_EQ(select_files(ctx, false), 1);
+  EXPECT_TRUE(shown("*** Command aborted ***"));
+  EXPECT_EQ(selected(), (Strings{"NOTE.TXT"})) << "the list stays";
 }
 
 TEST_F(Selection, ListMessagesShowTheMenuAgain) {
@@ -257,6 +262,20 @@ TEST_F(Selection, ListMessagesShowTheMenuAgain) {
     EXPECT_NE(out().find("Available selection options", msg), std::string::npos) << "the menu again";
     EXPECT_NE(out().find('\a'), std::string::npos);
   }
+  // On the screen the message stays above the menu shown again.
+  ctx.con.scr.method = kMethodVga;
+  h.dev.type("19\r");
+  h.dev.keys({27});
+  EXPECT_EQ(select_files(ctx, false), 1);
+  int message_row = -1, menu_row = -1;
+  for (int r = 0; r < 25; ++r) {
+    if (h.row(r).find("Illegal selection option 19") != std::string::npos) message_row = r;
+    if (h.row(r).find("Available selection options") != std::string::npos) menu_row = r;
+  }
+  EXPECT_GE(message_row, 0);
+  EXPECT_GT(menu_row, message_row);
+  ctx.con.scr.method = kMethodDos;
+
   // 30 options are allowed.
   std::string thirty = "0";
   for (int i = 1; i < 30; ++i) thirty += " 0";
