@@ -14,28 +14,28 @@ namespace {
 
 struct ExtractRow {
   const char* pattern;
-  ReaderFn reader;  // null: recorded, not read yet
+  ReaderFn reader;
 };
 
 // The row order is also the order of the settings (Settings::extract) and of
 // the configuration file's extraction letters.
 constexpr std::array<ExtractRow, 16> kExtractTable = {{
-    {"ARC", nullptr},
-    {"ARK", nullptr},
-    {"LBR", nullptr},
-    {"LZH", nullptr},
-    {"LZS", nullptr},
-    {"PAK", nullptr},
-    {"PKA", nullptr},
+    {"ARC", arcadd},
+    {"ARK", arcadd},
+    {"LBR", lbradd},
+    {"LZH", lzhadd},
+    {"LZS", lzhadd},
+    {"PAK", arcadd},
+    {"PKA", arcadd},
     {"ZIP", zipadd},
-    {"ZOO", nullptr},
-    {"A??", nullptr},
-    {"GIF", nullptr},
-    {"SDN", nullptr},
-    {"BMP", nullptr},
-    {"PCX", nullptr},
-    {"TIF", nullptr},
-    {"HYP", nullptr},
+    {"ZOO", zooadd},
+    {"A??", arjadd},
+    {"GIF", gifadd},
+    {"SDN", arcadd},
+    {"BMP", bmpadd},
+    {"PCX", pcxadd},
+    {"TIF", tifadd},
+    {"HYP", hypadd},
 }};
 
 // '?' matches any one character or the end of the extension; the file's
@@ -80,7 +80,7 @@ int extract_row_for(const Context& ctx, std::string_view file_name) {
 
 void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name) {
   int row = extract_row_for(ctx, file_name);
-  if (row < 0 || !kExtractTable[row].reader || ctx.cat.file_count == 0) return;
+  if (row < 0 || ctx.cat.file_count == 0) return;
   ReaderCall call{ctx, search_spec, file_name, ctx.set.extract[row], ctx.cat.file_count - 1};
   kExtractTable[row].reader(call);
 }

@@ -5,5 +5,15 @@
 namespace dv {
 
 int zipadd(ReaderCall& call);
+int arcadd(ReaderCall& call);  // ARC, ARK, PAK, PKA, SDN
+int hypadd(ReaderCall& call);
+int arjadd(ReaderCall& call);  // ARJ and its volumes A01, A02, ...
+int lzhadd(ReaderCall& call);  // LZH, LZS
+int zooadd(ReaderCall& call);
+int lbradd(ReaderCall& call);
+int gifadd(ReaderCall& call);
+int pcxadd(ReaderCall& call);
+int bmpadd(ReaderCall& call);
+int tifadd(ReaderCall& call);
 
 }  // namespace dv

@@ -2,50 +2,20 @@
 // real zip tool (tests/fixtures/zip/make_zips.sh).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "console/screen.h"
 #include "core/catalog.h"
 #include "extract/extract.h"
 #include "extract/reader.h"
 #include "platform/dos.h"
+#include "tests/extract/reader_fixture.h"
 #include "tests/support/harness.h"
 
 namespace dv {
 namespace {
 
-std::string fixture(const std::string& name) {
-  std::ifstream f(std::string(DV_SOURCE_DIR) + "/tests/fixtures/zip/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string fixture(const std::string& name) { return test::fixture("zip/" + name); }
 
-class ZipTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    drive = &h.mount_temp('A');
-    test::make_tables(*h.ctx, 64, 8, 4);
-    h.ctx->set.extract_comments = 1;
-  }
-
-  // Puts `bytes` on A: as `name`, records it the way the directory reader
-  // does and offers it to the extraction table. Returns the archive's index.
-  int index_file(const std::string& name, const std::string& bytes) {
-    drive->write(name, bytes);
-    Catalog& c = h.ctx->cat;
-    EXPECT_EQ(add_file(*h.ctx, name, {0, 0, static_cast<uint32_t>(bytes.size())}, 0, 0), 0);
-    int archive = c.file_count - 1;
-    extract_contents(*h.ctx, "A:\\*.*", name);
-    return archive;
-  }
-
-  const FileEntry& file(int i) { return h.ctx->cat.files[i]; }
-
-  test::Harness h;
-  test::TempDir* drive = nullptr;
-};
+using ZipTest = test::ReaderTest;
 
 TEST_F(ZipTest, MembersTakeTheLastPathComponentUpperCased) {
   int a = index_file("PATHS.ZIP", fixture("paths.zip"));
