@@ -1,6 +1,9 @@
 #!/bin/sh
-# Indexes a generated tree of 16,000 files (200 of them small ZIP archives)
-# and times it against `find -printf` listing the same tree, in one run.
+# Indexes a generated tree of 16,000 files (200 of them small ZIP archives,
+# and ten small files of every other archive and picture format, copied from
+# the test fixtures) and times it against `find -printf` listing the same
+# tree, in one run. DV_BENCH_FORMATS=0 leaves the other formats out, to see
+# what reading them costs.
 # Usage: bench/index_bench.sh [BUILD_DIR]   (default build/bench)
 # Goal: the ratio indexing / find stays at or below 1.5.
 set -eu
@@ -13,9 +16,11 @@ fi
 tree=$(mktemp -d "${TMPDIR:-/tmp}/dvbench-XXXXXX")
 trap 'rm -rf "$tree"' EXIT INT TERM
 
-python3 - "$tree" <<'PY'
-import io, os, sys, zipfile
-root = sys.argv[1]
+formats=$src/tests/fixtures
+[ "${DV_BENCH_FORMATS:-1}" = 0 ] && formats=
+python3 - "$tree" "$formats" <<'PY'
+import io, os, shutil, sys, zipfile
+root, formats = sys.argv[1], sys.argv[2]
 files, zips, per_dir = 16000, 200, 200
 zip_every = files // zips
 for i in range(files):
@@ -30,6 +35,17 @@ for i in range(files):
         data, name = b"x" * (i % 97), "f%05d.txt" % i
     with open(os.path.join(d, name), "wb") as f:
         f.write(data)
+samples = ["arc/members.arc", "arc/oldstyle.ark", "arc/remarks.pak", "arc/blocks.pka",
+           "hyp/members.hyp", "arj/comments.arj", "arj/volume.a01", "lzh/level0.lzh",
+           "lzh/level2.lzh", "zoo/comments.zoo", "lbr/members.lbr", "pic/grey89.gif",
+           "pic/palette.pcx", "pic/c16.bmp", "pic/grey.tif"]
+extra = {"arc/members.arc": "sdn", "lzh/level2.lzh": "lzs"}
+for n, rel in enumerate(samples if formats else []):
+    d = os.path.join(root, "formats", "f%02d" % n)
+    os.makedirs(d, exist_ok=True)
+    for ext in [rel.rsplit(".", 1)[1]] + ([extra[rel]] if rel in extra else []):
+        for i in range(10):
+            shutil.copyfile(os.path.join(formats, rel), os.path.join(d, "s%d.%s" % (i, ext)))
 with open(os.path.join(root, ".dvxlabel"), "w") as f:
     f.write("BENCH\n")
 PY
