@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -23,5 +24,9 @@ struct Platform {
 // Runs a program (the command processor) with the environment given and
 // waits for it. Returns its exit status, or -1 when it could not be started.
 int run_program(const std::string& program, const std::map<std::string, std::string>& env);
+// Where a program is looked for: itself when the name holds a slash, else
+// each directory of the PATH of `env` in turn.
+std::vector<std::string> program_candidates(const std::string& program,
+                                            const std::map<std::string, std::string>& env);
 
 }  // namespace dv::platform

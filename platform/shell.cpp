@@ -10,11 +10,9 @@
 #include "platform/platform.h"
 
 namespace dv::platform {
-namespace {
 
-// Where a bare program name is found: the PATH of the environment given.
-std::vector<std::string> candidates(const std::string& program,
-                                    const std::map<std::string, std::string>& env) {
+std::vector<std::string> program_candidates(const std::string& program,
+                                            const std::map<std::string, std::string>& env) {
   if (program.find('/') != std::string::npos) return {program};
   auto it = env.find("PATH");
   std::string path = it != env.end() ? it->second : "/usr/local/bin:/usr/bin:/bin";
@@ -30,8 +28,6 @@ std::vector<std::string> candidates(const std::string& program,
   return out;
 }
 
-}  // namespace
-
 int run_program(const std::string& program, const std::map<std::string, std::string>& env) {
   if (program.empty()) return -1;
   // Everything the child needs is built before fork: after it, only
@@ -41,7 +37,7 @@ int run_program(const std::string& program, const std::map<std::string, std::str
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> paths = candidates(program, env);
+  std::vector<std::string> paths = program_candidates(program, env);
   std::string arg0 = program;
   char* argv[] = {arg0.data(), nullptr};
 

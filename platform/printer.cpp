@@ -1,0 +1,115 @@
+// The print command behind the printer devices.
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <map>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/platform.h"
+
+namespace dv::platform {
+
+namespace {
+
+std::vector<std::string> words(std::string_view command) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < command.size()) {
+    while (i < command.size() && (command[i] == ' ' || command[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < command.size() && command[j] != ' ' && command[j] != '\t') ++j;
+    if (j > i) out.emplace_back(command.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+// Writes all of `text` to fd; a reader that went away is a failure, not a
+// signal that ends the program.
+bool write_all(int fd, std::string_view text) {
+  sigset_t pipe_set, old;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+  bool ok = true;
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  if (!ok) {
+    // Take the SIGPIPE this raised, so it is not delivered once unblocked.
+    timespec zero{0, 0};
+    sigtimedwait(&pipe_set, nullptr, &zero);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
+}  // namespace
+
+bool is_printer_device(std::string_view name) {
+  for (std::string_view d : {"PRN", "LPT1", "LPT2", "LPT3", "EPT"})
+    if (name == d) return true;
+  return false;
+}
+
+int print_text(const Environment& env, std::string_view port, std::string_view text) {
+  std::vector<std::string> argv_strings = words(env.get("DVXLP").value_or("lp"));
+  if (argv_strings.empty()) return kWriteFault;
+  std::map<std::string, std::string> vars = env.all();
+  vars["DVXPORT"] = std::string(port);
+  // Everything the child needs is built before fork: after it, only
+  // async-signal-safe calls.
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : vars) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> paths = program_candidates(argv_strings[0], vars);
+
+  int in[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return kWriteFault;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(in[0]);
+    close(in[1]);
+    return kWriteFault;
+  }
+  if (pid == 0) {
+    dup2(in[0], 0);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    for (auto& p : paths) execve(p.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  bool written = write_all(in[1], text);
+  close(in[1]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return kWriteFault;
+  }
+  bool exited_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return written && exited_ok ? kOk : kWriteFault;
+}
+
+}  // namespace dv::platform

@@ -1,0 +1,21 @@
+// Printers: the report for a printer device is collected and handed, when
+// the report is closed, to a print command on its standard input.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace dv::platform {
+
+// True for the printer device names DOS knows: PRN, LPT1 to LPT3, EPT.
+bool is_printer_device(std::string_view name);
+
+// Runs the print command (DVXLP, else "lp"), split into words and started
+// without a shell, with DVXPORT=`port` in its environment, and writes
+// `text` to its standard input; its own output is discarded so that it
+// cannot draw over the screen. kOk, or kWriteFault when the command could
+// not be started, did not take all the text, or did not exit with 0.
+int print_text(const Environment& env, std::string_view port, std::string_view text);
+
+}  // namespace dv::platform

@@ -1,0 +1,356 @@
+// One listing entry as text: the fixed columns of a file, a member or a
+// .ID entry, the wrapped subdirectory, archive and comment fields; the
+// export line of the same entry; the page header and the column titles.
+#include <algorithm>
+#include <cstdio>
+
+#include "report/listing.h"
+
+namespace dv {
+
+namespace {
+
+constexpr const char* kMonths[16] = {"ill", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                     "Aug", "Sep", "Oct", "Nov", "Dec", "ill", "ill", "ill"};
+constexpr const char* kDelims[4] = {"", "()", "<>", "[]"};
+constexpr int kStyleMonthName = 3;
+
+struct DateParts {
+  unsigned day, month, year;  // year in two digits
+};
+
+DateParts date_parts(uint16_t d) { return {d & 31u, (d >> 5) & 15u, ((d >> 9) + 80u) % 100u}; }
+DateParts date_parts(int year, int month, int day) {
+  return {static_cast<unsigned>(day), static_cast<unsigned>(month), static_cast<unsigned>(year % 100)};
+}
+
+// The three numbers in the order of the date style (the month-name style
+// counts as day, month, year).
+void date_order(int style, const DateParts& p, unsigned out[3]) {
+  switch (style) {
+    case 1: case 3: out[0] = p.day, out[1] = p.month, out[2] = p.year; break;
+    case 2: out[0] = p.year, out[1] = p.month, out[2] = p.day; break;
+    default: out[0] = p.month, out[1] = p.day, out[2] = p.year; break;
+  }
+}
+
+// "%2u/%2u/%2u" or "%2u-%.3s-%2u"; `first` is the width of the first number.
+std::string date_text(int style, const DateParts& p, int first) {
+  char buf[32];
+  if (style == kStyleMonthName) {
+    std::snprintf(buf, sizeof buf, "%*u-%.3s-%2u", first, p.day, kMonths[p.month & 15], p.year);
+  } else {
+    unsigned v[3];
+    date_order(style, p, v);
+    std::snprintf(buf, sizeof buf, "%*u/%2u/%2u", first, v[0], v[1], v[2]);
+  }
+  return buf;
+}
+
+std::string padded(std::string_view s, int width) {
+  std::string out(s.substr(0, static_cast<size_t>(std::max(width, 0))));
+  out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  return out;
+}
+
+// Outside text (names, comments, categories) in a listing entry: the
+// continuation mark inside it would break the entry's layout.
+std::string outside(std::string_view s) {
+  std::string out(s);
+  std::replace(out.begin(), out.end(), kContinuation, '?');
+  return out;
+}
+
+std::string file_name(const Settings& set, const FileEntry& e) {
+  if (set.name_style == 1) return padded(std::string(e.name) + "." + e.ext, 12);
+  return padded(e.name, 9) + padded(e.ext, 3);
+}
+
+// The subdirectory a listing shows for an entry: an archive member's is
+// that of its archive.
+const std::string& subdir_of(const Context& ctx, const FileEntry& e) {
+  const Catalog& cat = ctx.cat;
+  uint16_t dir = e.dir;
+  if (e.is_member() && dir < cat.file_count) dir = cat.files[dir].dir;
+  static const std::string none;
+  return dir < cat.subdir_count ? cat.subdirs[dir].path : none;
+}
+
+std::string disk_of(const Context& ctx, const FileEntry& e) {
+  uint16_t d = e.disk_index();
+  return d < ctx.cat.disk_count ? std::string(ctx.cat.disks[d].name, 11) : std::string(11, ' ');
+}
+
+std::string archive_of(const Context& ctx, const FileEntry& e) {
+  if (!e.is_member() || e.dir >= ctx.cat.file_count) return {};
+  const FileEntry& a = ctx.cat.files[e.dir];
+  return std::string(a.name) + "." + a.ext;
+}
+
+bool is_file_line(const FileEntry& e) { return e.name[0] != 0 || e.is_member(); }
+
+bool same_name(const Context& ctx, const FileEntry& e, int previous) {
+  if (previous < 0 || previous >= ctx.cat.file_count) return false;
+  const FileEntry& p = ctx.cat.files[static_cast<size_t>(previous)];
+  return std::string_view(p.name) == e.name && std::string_view(p.ext) == e.ext;
+}
+
+// The comment and category in printing order, with their switches.
+struct Texts {
+  std::string_view first, second;
+  bool first_on, second_on;
+};
+Texts texts_of(const Settings& set, const FileEntry& e) {
+  if (set.comments_first) return {e.comment, e.category, set.out_comment != 0, set.out_category != 0};
+  return {e.category, e.comment, set.out_category != 0, set.out_comment != 0};
+}
+
+// Builds one entry: the current line is what follows the last mark.
+struct EntryBuilder {
+  int width;       // line width
+  int indent;      // blanks before a continuation line
+  int max_lines;   // continuation lines allowed per entry
+  std::string text;
+  size_t line_start = 0;
+  int used = 0;    // continuation lines so far
+
+  int line_len() const { return static_cast<int>(text.size() - line_start) + (used ? indent : 0); }
+
+  void cut_line() {
+    int over = line_len() - width;
+    if (over > 0) text.resize(text.size() - static_cast<size_t>(std::min(over, static_cast<int>(text.size() - line_start))));
+  }
+
+  void start_continuation() {
+    while (text.size() > line_start && text.back() == ' ') text.pop_back();
+    text += kContinuation;
+    ++used;
+    line_start = text.size();
+  }
+
+  // Adds one field; returns the continuation lines it added.
+  int append_field(std::string_view value, int delim, bool enabled, bool new_line, bool wrap, int fixed) {
+    if (!enabled) return 0;
+    const int allowed = max_lines - used;
+    if (allowed < 0) return 0;
+    int added = 0;
+    auto another_line = [&] {
+      if (added >= allowed) return false;
+      start_continuation();
+      ++added;
+      return true;
+    };
+    if (value.empty()) {
+      if (new_line || fixed == 0) return 0;
+      text += "  " + std::string(static_cast<size_t>(std::max(fixed, 0)), ' ');
+      cut_line();
+      return 0;
+    }
+    if (new_line) {
+      if (!another_line()) return added;
+    } else {
+      text += "  ";
+      if (line_len() >= width) {
+        cut_line();
+        if (!another_line()) return added;
+      }
+    }
+    const char* d = kDelims[delim & 3];
+    std::string field;
+    if (*d) field += d[0];
+    field += outside(value);
+    if (*d) field += d[1];
+    if (fixed > 0) {
+      field = padded(field, fixed);
+      wrap = false;
+    }
+    size_t lead = field.find_first_not_of(' ');
+    field.erase(0, lead == std::string::npos ? field.size() : lead);
+    for (;;) {
+      int room = width - line_len();
+      if (static_cast<int>(field.size()) <= room) {
+        text += field;
+        return added;
+      }
+      room = std::max(room, 0);
+      if (!wrap || added >= allowed) {
+        text += field.substr(0, static_cast<size_t>(room));
+        return added;
+      }
+      size_t blank = room > 0 ? field.rfind(' ', static_cast<size_t>(room)) : std::string::npos;
+      if (blank != std::string::npos && blank > 0) {
+        text += field.substr(0, blank);
+        field.erase(0, blank + 1);
+      } else if (used > 0) {
+        text += field.substr(0, static_cast<size_t>(room));
+        field.erase(0, static_cast<size_t>(room));
+      }
+      another_line();
+      lead = field.find_first_not_of(' ');
+      field.erase(0, lead == std::string::npos ? field.size() : lead);
+      if (field.empty()) return added;
+    }
+  }
+};
+
+// The name area of a .ID entry: it stands for its subdirectory or disk.
+std::string id_fields(const Context& ctx, const FileEntry& e, int width) {
+  const Settings& set = ctx.set;
+  std::string s;
+  const bool subdir = e.dir != 0;
+  const std::string name = subdir ? outside(subdir_of(ctx, e)) : outside(disk_of(ctx, e));
+  const bool column_on = subdir ? set.out_subdir : set.out_volume;
+  const bool word = subdir ? column_on || static_cast<int>(name.size()) + 12 < width : column_on || width > 23;
+  if (word) s = subdir ? "Subdirectory" : "Volume label";
+  if (!column_on) {
+    if (word) s += ' ';
+    s += padded(name, width - static_cast<int>(s.size()));
+  }
+  return padded(s, width);
+}
+
+}  // namespace
+
+int fields_width(const Settings& set) {
+  int w = 12;
+  if (set.out_dup_flag) w += 1;
+  if (set.out_size) w += 8;
+  if (set.out_date) w += set.date_style == kStyleMonthName ? 11 : 10;
+  if (set.out_time) w += set.out_seconds ? 10 : 7;
+  return w;
+}
+
+int format_entry(Context& ctx, const OutputTarget& out, int index, int previous, std::string& text) {
+  const Settings& set = ctx.set;
+  const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
+  EntryBuilder b{out.line_width, ctx.con.wrap_indent, set.max_wrap_lines, {}};
+  std::string& line = b.text;
+  char buf[48];
+  if (is_file_line(e)) {
+    line = outside(file_name(set, e));
+    if (set.out_dup_flag) line += same_name(ctx, e, previous) ? '*' : ' ';
+    if (set.out_size) {
+      std::snprintf(buf, sizeof buf, "%8lu", static_cast<unsigned long>(e.size));
+      line += buf;
+    }
+    if (set.out_date) line += "  " + date_text(set.date_style, date_parts(e.date), 2);
+    if (set.out_time) {
+      std::snprintf(buf, sizeof buf, "  %2u:%02u", e.time >> 11, (e.time >> 5) & 63u);
+      line += buf;
+      if (set.out_seconds) {
+        std::snprintf(buf, sizeof buf, ":%02u", (e.time & 31u) * 2);
+        line += buf;
+      }
+    }
+  } else {
+    line = id_fields(ctx, e, fields_width(set));
+  }
+  if (set.out_volume) line += "  " + outside(disk_of(ctx, e));
+  b.cut_line();
+
+  int lines = 1;
+  lines += b.append_field(subdir_of(ctx, e), 0, set.out_subdir, false, true, set.width_subdir);
+  const Texts t = texts_of(set, e);
+  const bool has_text = (!t.first.empty() && t.first_on) || (!t.second.empty() && t.second_on);
+  if (e.is_member() || has_text)
+    lines += b.append_field(archive_of(ctx, e), set.archive_delim, set.out_archive_name, false, true,
+                            set.width_archive);
+  if (has_text) {
+    lines += b.append_field(t.first, set.comment_delim, t.first_on, set.comment_new_line, true, set.width_comment);
+    lines += b.append_field(t.second, 0, t.second_on, set.comment_new_line, true, 0);
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  text = std::move(line);
+  return lines;
+}
+
+void export_text(const OutputTarget& out, std::string_view value, std::string& line) {
+  line += out.separator;
+  if (value.empty()) {
+    if (out.quote_all) line += "\"\"";
+    return;
+  }
+  bool quote = out.quote_all || value.find(out.separator) != std::string_view::npos ||
+               value.find('"') != std::string_view::npos;
+  if (quote) line += '"';
+  for (char c : value) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  if (quote) line += '"';
+}
+
+std::string export_line(Context& ctx, const OutputTarget& out, int index, int previous) {
+  const Settings& set = ctx.set;
+  const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
+  const std::string q = out.quote_all ? "\"" : "";
+  const char s = out.separator;
+  const bool id = !is_file_line(e);
+  std::string line;
+  auto number = [&](unsigned long v) {
+    line += s;
+    if (!id) line += std::to_string(v);
+  };
+  line += q + (id ? std::string() : std::string(e.name)) + q;
+  line += s + q + (id ? std::string(".ID") : std::string(e.ext)) + q;
+  if (set.out_dup_flag) {
+    line += s;
+    if (!id) line += same_name(ctx, e, previous) ? '*' : ' ';
+  }
+  if (set.out_size) number(e.size);
+  if (set.out_date) {
+    unsigned v[3];
+    date_order(set.date_style, date_parts(e.date), v);
+    for (unsigned x : v) number(x);
+  }
+  if (set.out_time) {
+    number(e.time >> 11);
+    number((e.time >> 5) & 63u);
+    if (set.out_seconds) number((e.time & 31u) * 2);
+  }
+  if (set.out_volume) line += s + ("\"" + disk_of(ctx, e) + "\"");
+  if (set.out_subdir) line += s + q + subdir_of(ctx, e) + q;
+  if (set.out_archive_name) {
+    line += s;
+    std::string archive = archive_of(ctx, e);
+    if (!archive.empty()) line += q + archive + q;
+    else if (out.quote_all) line += "\"\"";
+  }
+  const Texts t = texts_of(set, e);
+  if (t.first_on) export_text(out, t.first, line);
+  if (t.second_on) export_text(out, t.second, line);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+std::string header_text(Context& ctx, std::string_view title, int page, int width) {
+  const Settings& set = ctx.set;
+  std::string name = ctx.prog.db_file_name;
+  size_t cut = name.find_last_of("\\/:");
+  if (cut != std::string::npos) name.erase(0, cut + 1);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string text = outside(name);
+  text += title;
+  text += date_text(set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
+  char number[16];
+  std::snprintf(number, sizeof number, "page%4d", page);
+  int gap = width - static_cast<int>(text.size()) - static_cast<int>(std::string_view(number).size());
+  text += std::string(static_cast<size_t>(std::max(gap, 1)), ' ');
+  text += number;
+  return text;
+}
+
+std::string column_titles(const Settings& set) {
+  std::string t = "  File name ";
+  if (set.out_dup_flag) t += ' ';
+  if (set.out_size) t += "    Size";
+  if (set.out_date && set.out_time) t += set.out_seconds ? "     Last updated   " : "    Last updated ";
+  else if (set.out_date) t += "   Updated";
+  if (set.out_date && set.date_style == kStyleMonthName) t += ' ';
+  if (set.out_volume) t += "  Disk volume";
+  if (set.out_subdir) t += " Subdirectory";
+  return t;
+}
+
+}  // namespace dv

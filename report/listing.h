@@ -1,0 +1,51 @@
+// File listings: one entry of the SelectionList becomes a listing entry (a
+// line of fixed columns that may continue on wrapped lines) or an export
+// line; the single- and multi-column listing loops page them.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+#include "report/output.h"
+
+namespace dv {
+
+// Listing kinds (list_files; list_columns uses 3 to 6 and 2 for covers).
+enum ListingKind : int {
+  kListFind = 0,
+  kListQuickFind = 1,
+  kListTextSearch = 2,
+  kListSelect = 3,
+  kListUnbacked = 4,
+  kListDuplicates = 5,
+  kListUnique = 6,
+};
+
+// Byte 1 inside a listing entry: the start of a continuation line.
+constexpr char kContinuation = 0x01;
+
+// The listing text of file `index` (`previous`: the entry before it in the
+// listing, or -1) for the page of `out`, with continuation marks. Returns
+// the number of lines it takes.
+int format_entry(Context& ctx, const OutputTarget& out, int index, int previous, std::string& text);
+// The export line of file `index`, without its line end.
+std::string export_line(Context& ctx, const OutputTarget& out, int index, int previous);
+// Appends one comment or category field of an export line: the separator,
+// then the text, quoted when every string is or when it holds the
+// separator or a double quote (which is doubled).
+void export_text(const OutputTarget& out, std::string_view text, std::string& line);
+
+// The fields width: the columns before the volume column.
+int fields_width(const Settings& set);
+// The page header text (database name, title, date, page number) and the
+// column titles, as listings print them.
+std::string header_text(Context& ctx, std::string_view title, int page, int width);
+std::string column_titles(const Settings& set);
+
+// The listings (commands 8, 23, 24). 0 when done, 1 when aborted or failed.
+int list_files(Context& ctx, int kind);
+int list_columns(Context& ctx, int kind);
+// Command 23: asks duplicate, unique or not backed up, then list_columns.
+int list_analysis_columns(Context& ctx);
+
+}  // namespace dv

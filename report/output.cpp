@@ -1,0 +1,212 @@
+// Report destinations and their writers.
+#include "report/output.h"
+
+#include <cstdio>
+
+#include "console/keyboard.h"
+#include "console/paging.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "platform/dos.h"
+#include "platform/printer.h"
+
+namespace dv {
+
+namespace {
+
+constexpr const char* kPorts[] = {"PRN", "LPT1", "LPT2", "LPT3", "EPT"};
+constexpr int kExportLines = 63000;
+constexpr int kFileNameLen = 57;
+constexpr char kLineBreak = 0x01;
+
+void say(Context& ctx, std::initializer_list<std::string_view> texts) {
+  scr_say(ctx.con, ctx.con.scr.dos_prompts != 0, texts);
+}
+
+// Outside text on the screen: every byte is a character cell (on the DOS
+// method a control byte goes out as '?'), never a command.
+void screen_raw(Console& con, std::string_view text) {
+  while (!text.empty()) {
+    size_t nul = text.find('\0');
+    std::string_view run = text.substr(0, nul);
+    if (!run.empty()) scr_field(con, static_cast<int>(run.size()), std::string(run).c_str());
+    if (nul == std::string_view::npos) break;
+    scr_putc(con, '?');
+    text.remove_prefix(nul + 1);
+  }
+}
+
+int choose_destination(Context& ctx, int flags) {
+  if (flags & kForceScreen) return 'S';
+  const bool with_export = flags & kExportAllowed;
+  for (;;) {
+    say(ctx, {with_export ? "Output to Printer, Screen, Disk or Export (P/S/D/E)? "
+                          : "Output to Printer, Screen or Disk (P/S/D)? "});
+    int k = get_key_answer(ctx.con, 0xFF);
+    if (k == kKeyEscape) return 0;
+    if (k == 'P' || k == 'S' || k == 'D' || (k == 'E' && with_export)) return k;
+  }
+}
+
+// The disk file name, asked until it is usable; false after Escape.
+bool ask_output_file(Context& ctx, std::string& name) {
+  Console& con = ctx.con;
+  for (;;) {
+    say(ctx, {"\vEnter disk file name: "});
+    std::optional<std::string> answer = getname(con, kFileNameLen, true, "");
+    if (con.prm.esc_aborted) return false;
+    if (!answer) continue;
+    name = *answer;
+    if (confirm_overwrite(con, name) == 0) return true;
+  }
+}
+
+}  // namespace
+
+void OutputTarget::write(std::string_view text) {
+  if (destination != 'P') {
+    // The file is open in text mode: it writes a line end as CR LF.
+    if (file.is_open() && file.write(text) != platform::kOk) error = true;
+    return;
+  }
+  for (char c : text) {
+    if (c == '\n') printed += '\r';
+    printed += c;
+  }
+}
+
+int open_output(Context& ctx, OutputTarget& out, int flags) {
+  const Settings& set = ctx.set;
+  Console& con = ctx.con;
+  out = OutputTarget{};
+  out.lines_per_page = set.paper_length - set.top_margin - set.bottom_margin;
+  out.line_width = set.paper_width;
+  out.left_margin = set.left_margin;
+  out.wrap_indent = con.wrap_indent;
+
+  int d = choose_destination(ctx, flags);
+  if (d == 0) return 1;
+  out.destination = static_cast<char>(d);
+  if (d == 'S') {
+    out.screen = true;
+    out.left_margin = 0;
+    if (flags & kScreenPages) {
+      out.lines_per_page = con.scr.rows - 1;
+      out.line_width = con.scr.columns - 1;
+    }
+    return 0;
+  }
+  if (d == 'P') {
+    out.name = kPorts[set.printer_port >= 0 && set.printer_port < 5 ? set.printer_port : 0];
+  }
+  if (d == 'E') {
+    out.exporting = true;
+    out.headers = false;
+    out.left_margin = 0;
+    out.lines_per_page = kExportLines;
+    say(ctx, {"Enter character to use as field separator (comma, space, tab, etc): "});
+    int k = get_key_answer(con, 0xFF);
+    if (k == kKeyEscape) return 1;
+    out.separator = static_cast<char>(k);
+    say(ctx, {"Put quotes around all strings? "});
+    out.quote_all = ask_yes_no(con, 0) == 1;
+  }
+  if (d == 'D' || d == 'E') {
+    if (!ask_output_file(ctx, out.name)) return 1;
+  }
+  if (d == 'D') {
+    say(ctx, {"Do you want headers in disk file? (Y/N) "});
+    out.headers = ask_yes_no(con, 1) == 1;
+    if (out.left_margin != 0) {
+      say(ctx, {"Do you want left margin allowance in disk file? (Y/N) "});
+      if (ask_yes_no(con, out.headers ? 1 : 0) == 0) out.left_margin = 0;
+    }
+  }
+  out.line_width -= out.left_margin;
+  if (d == 'D' || d == 'E') {
+    if (check_drive(con, out.name)) return 1;
+    if (out.file.open(ctx.os.drives, out.name, platform::OpenMode::kWrite, true) != platform::kOk) {
+      char text[128];
+      std::snprintf(text, sizeof text, "Unable to open %s for output", out.name.c_str());
+      scr_message(con, text, 0);
+      return 1;
+    }
+  }
+  out.abort_request = false;
+  return 0;
+}
+
+void out_char(Context& ctx, OutputTarget& out, char c) { out_text(ctx, out, std::string_view(&c, 1)); }
+
+void out_text(Context& ctx, OutputTarget& out, std::string_view text) {
+  while (!text.empty()) {
+    size_t mark = text.find(kLineBreak);
+    std::string_view run = text.substr(0, mark);
+    if (out.screen) screen_raw(ctx.con, run);
+    else out.write(run);
+    if (mark == std::string_view::npos) break;
+    out_newline(ctx, out);
+    out_blanks(ctx, out, out.wrap_indent + out.left_margin);
+    text.remove_prefix(mark + 1);
+  }
+}
+
+void out_newline(Context& ctx, OutputTarget& out) {
+  if (out.screen) scr_newline(ctx.con);
+  else out.write("\n");
+}
+
+void out_blanks(Context& ctx, OutputTarget& out, int n) {
+  if (n <= 0) return;
+  std::string blanks(static_cast<size_t>(n), ' ');
+  if (out.screen) scr_field(ctx.con, n, blanks.c_str());
+  else out.write(blanks);
+}
+
+void poll_output(Context& ctx, OutputTarget& out) {
+  if (poll_keyboard(ctx.con)) out.abort_request = true;
+  if (ctx.con.kbd.user_break) {
+    ctx.con.kbd.user_break = 0;
+    out.abort_request = true;
+  }
+}
+
+bool abort_confirmed(Context& ctx, OutputTarget& out) {
+  if (!out.abort_request) return false;
+  out.abort_request = false;
+  Console& con = ctx.con;
+  if (out.screen) scr_goto(con, 0, con.scr.rows - 1);
+  else if (con.scr.col() != 0) scr_newline(con);
+  say(ctx, {"Abort printing (Y/N)? "});
+  return ask_yes_no(con, -1) == 1;
+}
+
+bool output_failed(Context& ctx, OutputTarget& out) {
+  if (!out.error) return false;
+  scr_message(ctx.con, "Output error (full disk?)", 0);
+  return true;
+}
+
+int close_output(Context& ctx, OutputTarget& out) {
+  int rc = platform::kOk;
+  if (out.destination == 'P') {
+    rc = platform::print_text(ctx.os.env, out.name, out.printed);
+    out.printed.clear();
+  } else if (out.file.is_open()) {
+    rc = out.file.close();
+  }
+  bool failed = out.error;
+  out.destination = 0;
+  if (rc == platform::kOk || failed) return failed ? 1 : 0;
+  scr_message(ctx.con, "Output error (full disk?)", 0);
+  return 1;
+}
+
+void ready_printer(Console& con) {
+  scr_message(con, "Ready printer", kMsgLastRow | kMsgNoAlert | kMsgNoWait);
+  get_key(con);
+  scr_goto(con, 0, con.scr.rows - 1);
+  scr_clear_eol(con);
+}
+
+}  // namespace dv

@@ -1,0 +1,66 @@
+// A small hand-made catalogue for the report tests: two disks, a
+// subdirectory, an archive with a member, .ID entries with comments,
+// categories, and a name found on both disks.
+#pragma once
+#include <cstring>
+#include <string>
+
+#include "core/context.h"
+#include "platform/dos.h"
+#include "tests/support/harness.h"
+
+namespace dv::test {
+
+inline void add_file(Context& ctx, const char* name, const char* ext, uint32_t size, uint16_t date,
+                     uint16_t time, uint16_t disk, uint16_t dir, std::string comment = {},
+                     std::string category = {}) {
+  Catalog& cat = ctx.cat;
+  FileEntry& e = cat.files[cat.file_count++];
+  e = FileEntry{};
+  std::strncpy(e.name, name, 8);
+  std::strncpy(e.ext, ext, 3);
+  e.size = size;
+  e.date = date;
+  e.time = time;
+  e.disk = disk;
+  e.dir = dir;
+  e.comment = std::move(comment);
+  e.category = std::move(category);
+}
+
+// Files (index: what):
+//  0 .ID of disk WORK1 "Main work disk"     5 README.TXT on BACKUP
+//  1 README.TXT, comment and category       6 .ID of disk BACKUP
+//  2 ARCHIVE.ZIP in \DOCS                   7 LETTER.DOC, a long comment
+//  3 NOTES.DOC, member of ARCHIVE.ZIP
+//  4 .ID of \DOCS "Documents"
+inline void make_catalogue(Context& ctx) {
+  using platform::pack_dos_date;
+  using platform::pack_dos_time;
+  make_tables(ctx, 40, 10, 5);
+  Catalog& cat = ctx.cat;
+  set_disk_name(cat.disks[0], "WORK1");
+  set_disk_name(cat.disks[1], "BACKUP");
+  cat.disks[0].file_count = 5;
+  cat.disks[1].file_count = 3;
+  cat.disk_count = 2;
+  cat.subdirs[1] = {"\\DOCS", 0};
+  cat.subdir_count = 2;
+  const uint16_t d92 = pack_dos_date(1992, 3, 5), t1 = pack_dos_time(14, 7, 30);
+  add_file(ctx, "", "ID", 0, 0, 0, 0, 0, "Main work disk");
+  add_file(ctx, "README", "TXT", 1234, d92, t1, 0, 0, "Read me first, please", "TEXT");
+  add_file(ctx, "ARCHIVE", "ZIP", 20000, pack_dos_date(2001, 12, 31), pack_dos_time(9, 0, 0), 0, 1);
+  add_file(ctx, "NOTES", "DOC", 300, pack_dos_date(1999, 1, 2), pack_dos_time(23, 59, 58), MEMBER_FLAG, 2,
+           "Inside the zip");
+  add_file(ctx, "", "ID", 0, 0, 0, 0, 1, "Documents");
+  add_file(ctx, "README", "TXT", 1234, d92, t1, 1, 0);
+  add_file(ctx, "", "ID", 0, 0, 0, 1, 0, "", "SPARE");
+  add_file(ctx, "LETTER", "DOC", 77, pack_dos_date(1995, 7, 14), pack_dos_time(8, 5, 4), 1, 0,
+           "A letter to the bank about the account that was closed without notice last spring");
+  ctx.prog.db_file_name = "C:\\DIRVAULT.DIR";
+  ctx.prog.today_year = 126;
+  ctx.prog.today_month = 12;
+  ctx.prog.today_day = 21;
+}
+
+}  // namespace dv::test
