@@ -29,6 +29,8 @@ struct ProgramState {
   // A database merge is under way: set by the merge question of getdvx and
   // kept across the configuration reload that "^G" runs in between.
   bool merging = false;
+  // Columns of the last multi-column listing, offered as the next default.
+  int column_count = 2;
 };
 
 // State of the indexing run that other parts set (limit checks, memory stops).

@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "indexing/indexing.h"
 #include "menus/menu.h"
+#include "report/listing.h"
 
 namespace dv {
 
@@ -40,6 +41,13 @@ int shell(Context& ctx, int) {
   return ctx.hooks.push_to_dos ? ctx.hooks.push_to_dos(ctx) : kMissing;
 }
 
+// The find listings (kinds 0 to 2) and disk covers are not built yet.
+int listing(Context& ctx, int kind) {
+  return kind >= kListSelect && kind <= kListUnique ? list_files(ctx, kind) : kMissing;
+}
+
+int columns(Context& ctx, int kind) { return kind == kListSelect ? list_columns(ctx, kind) : kMissing; }
+
 constexpr Command kCommands[] = {
     {kCmdBanner, banner, false},
     {kCmdComments, nullptr, false},  // addcom
@@ -53,7 +61,7 @@ constexpr Command kCommands[] = {
      false},
     {kCmdShell, shell, false},
     {kCmdQuit, quit, false},
-    {kCmdListFiles, nullptr, false},  // list_files
+    {kCmdListFiles, listing, false},
     {kCmdLoadConfig, [](Context& ctx, int a) { return getconf(ctx, a); }, true},
     {kCmdGetDatabase, [](Context& ctx, int a) { return getdvx(ctx, a); }, false},
     {kCmdLabelDisk, [](Context& ctx, int) { return label_disk(ctx); }, false},
@@ -73,8 +81,8 @@ constexpr Command kCommands[] = {
        return 0;
      },
      false},
-    {kCmdAnalysisColumns, nullptr, false},  // multi-column analysis listings
-    {kCmdColumns, nullptr, false},          // list_columns
+    {kCmdAnalysisColumns, [](Context& ctx, int) { return list_analysis_columns(ctx); }, false},
+    {kCmdColumns, columns, false},
     {kCmdVolumeList, nullptr, false},       // vollist
     {kCmdQuickVolumes, nullptr, false},     // quick volume list
     {kCmdImport, nullptr, false},           // dvimport

@@ -220,10 +220,10 @@ int fields_width(const Settings& set) {
   return w;
 }
 
-int format_entry(Context& ctx, const OutputTarget& out, int index, int previous, std::string& text) {
+int format_entry(Context& ctx, int line_width, int index, int previous, std::string& text) {
   const Settings& set = ctx.set;
   const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
-  EntryBuilder b{out.line_width, ctx.con.wrap_indent, set.max_wrap_lines, {}};
+  EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, {}};
   std::string& line = b.text;
   char buf[48];
   if (is_file_line(e)) {

@@ -26,8 +26,8 @@ constexpr char kContinuation = 0x01;
 
 // The listing text of file `index` (`previous`: the entry before it in the
 // listing, or -1) for the page of `out`, with continuation marks. Returns
-// the number of lines it takes.
-int format_entry(Context& ctx, const OutputTarget& out, int index, int previous, std::string& text);
+// the number of lines it takes. `line_width` is the page's (or column's).
+int format_entry(Context& ctx, int line_width, int index, int previous, std::string& text);
 // The export line of file `index`, without its line end.
 std::string export_line(Context& ctx, const OutputTarget& out, int index, int previous);
 // Appends one comment or category field of an export line: the separator,

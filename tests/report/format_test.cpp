@@ -20,7 +20,7 @@ class FormatTest : public ::testing::Test {
   }
   std::string entry(int index, int previous = -1, int* lines = nullptr) {
     std::string text;
-    int n = format_entry(ctx, out, index, previous, text);
+    int n = format_entry(ctx, out.line_width, index, previous, text);
     if (lines) *lines = n;
     for (char& c : text)
       if (c == kContinuation) c = '|';
@@ -117,7 +117,7 @@ TEST_F(FormatTest, Entries) {
     test::make_catalogue(cx);
     c.set(cx.set);
     std::string text;
-    int lines = format_entry(cx, out, c.index, c.previous, text);
+    int lines = format_entry(cx, out.line_width, c.index, c.previous, text);
     for (char& ch : text)
       if (ch == kContinuation) ch = '|';
     EXPECT_EQ(text, c.text) << c.what;

@@ -1,0 +1,208 @@
+// The single-column file listings (select/sort/print, duplicates, unique
+// files, files not backed up): selection and analysis, destination, blank
+// lines at group changes, page headers and paper spacing, the screen pager.
+#include "report/listing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/keyboard.h"
+#include "console/list_editor.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "report/listing_common.h"
+#include "select/select.h"
+
+namespace dv {
+
+namespace {
+
+struct SingleColumn {
+  Context& ctx;
+  OutputTarget& out;
+  std::string title;
+  int blank_lines;
+  int page = 0;          // pages started
+  int lines = 0;         // lines on this page, the top margin not counted
+  int header_lines = 0;  // lines the header of this page took
+
+  const Settings& set() const { return ctx.set; }
+
+  void empty_lines(int n) {
+    for (int k = 0; k < n; ++k) out_newline(ctx, out);
+  }
+
+  void page_header(bool first) {
+    ++page;
+    if (out.screen) scr_clear(ctx.con);
+    else if (out.headers) paper_spacing(ctx, out, first, lines, false);
+    lines = 0;
+    if (!out.headers) {
+      header_lines = 0;
+      return;
+    }
+    out_blanks(ctx, out, out.left_margin);
+    out_text(ctx, out, header_text(ctx, title, page, out.line_width));
+    out_newline(ctx, out);
+    ++lines;
+    if (!out.screen) {
+      empty_lines(set().blank_between_headers);
+      lines += set().blank_between_headers;
+    }
+    std::string titles = column_titles(set());
+    while (!titles.empty() && titles.back() == ' ') titles.pop_back();
+    out_blanks(ctx, out, out.left_margin);
+    out_text(ctx, out, titles);
+    out_newline(ctx, out);
+    ++lines;
+    if (!out.screen) {
+      empty_lines(set().blank_after_headers);
+      lines += set().blank_after_headers;
+    }
+    header_lines = lines;
+  }
+
+  // Waits on the screen; false to end the listing, else `i` is where the
+  // next page starts.
+  bool pager(int& i, bool at_end) {
+    int index = i;
+    if (screen_pager(ctx.con, index, page, at_end, ctx.cat.selection)) return false;
+    i = std::clamp(index, 0, static_cast<int>(ctx.cat.selection_count));
+    page_header(false);
+    return true;
+  }
+
+  void run() {
+    Catalog& cat = ctx.cat;
+    std::vector<uint16_t>& sel = cat.selection;
+    const int n = cat.selection_count;
+    std::string text;
+    sel[0] |= kPageMark;
+    page_header(true);
+    if (output_failed(ctx, out)) return;
+    int i = 0;
+    for (;;) {
+      if (i >= n) {
+        if (out.screen) {
+          if (pager(i, true)) continue;
+        } else if (out.headers && set().form_feeds && !set().page_pause) {
+          out_char(ctx, out, '\f');
+        }
+        return;
+      }
+      const int index = sel[static_cast<size_t>(i)] & ~kPageMark;
+      const int previous = i > 0 ? sel[static_cast<size_t>(i) - 1] & ~kPageMark : -1;
+      if (lines > header_lines && previous >= 0 && group_changed(ctx, previous, index)) {
+        int k = std::min(blank_lines, out.lines_per_page - lines);
+        empty_lines(k);
+        lines += std::max(k, 0);
+      }
+      if (abort_confirmed(ctx, out)) return;
+      int count = 1;
+      if (out.exporting) text = export_line(ctx, out, index, previous);
+      else count = format_entry(ctx, out.line_width, index, previous, text);
+      // An entry taller than a page is printed on a page of its own.
+      if (lines + count > out.lines_per_page && lines > header_lines) {
+        sel[static_cast<size_t>(i)] |= kPageMark;
+        if (out.screen) {
+          if (!pager(i, false)) return;
+          continue;
+        }
+        page_header(false);
+      }
+      out_blanks(ctx, out, out.left_margin);
+      out_text(ctx, out, text);
+      out_newline(ctx, out);
+      lines += count;
+      poll_output(ctx, out);
+      if (output_failed(ctx, out)) return;
+      ++i;
+    }
+  }
+};
+
+}  // namespace
+
+std::string checked_disk_title(Context& ctx, const char* format) {
+  int d = ctx.sel.checked_disk;
+  std::string disk = d >= 0 && d < ctx.cat.disk_count ? std::string(ctx.cat.disks[static_cast<size_t>(d)].name, 11) : "";
+  char buf[96];
+  std::snprintf(buf, sizeof buf, format, disk.c_str());
+  return buf;
+}
+
+long ask_count(Console& con, long def) {
+  std::string shown = std::to_string(def);
+  scr_puts(con, shown);
+  scr_skip(con, -static_cast<int>(shown.size()));
+  return get_number(con, def, 2);
+}
+
+bool group_changed(Context& ctx, int a, int b) {
+  SortKeys& keys = ctx.sel.sort;
+  if (keys.count == 0 || keys.keys[0].key == 0) return false;
+  int saved = keys.count;
+  keys.count = 1;
+  int c = compare_files(ctx, static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+  keys.count = saved;
+  return c != 0;
+}
+
+int select_for_listing(Context& ctx, int kind) {
+  if (kind == kListUnbacked) return find_unbacked(ctx);
+  reset_selection_mode(ctx, kind != kListSelect);
+  if (select_files(ctx, false)) return 1;
+  if (kind == kListSelect) return sort_options(ctx, 0);
+  return find_duplicates(ctx, kind);
+}
+
+int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind) {
+  const SortKeys& keys = ctx.sel.sort;
+  const int first = keys.count > 0 ? keys.keys[0].key : 0;
+  int def = (first == 2 || first == 3 || first == 4 || first == 5 || first == 8) ? 1 : 0;
+  if (out.exporting) return 0;
+  if (first == 0 || out.screen || kind > kListSelect) return def;
+  Console& con = ctx.con;
+  scr_say(con, con.scr.dos_prompts != 0, {"How many blank lines do you want when first sort key changes? "});
+  long n = ask_count(con, def);
+  return static_cast<int>(std::clamp(n, 0L, 99L));
+}
+
+void paper_spacing(Context& ctx, OutputTarget& out, bool first, int lines_on_page, bool columns) {
+  const Settings& set = ctx.set;
+  if (out.destination == 'P' && set.page_pause) {
+    ready_printer(ctx.con);
+  } else if (!first) {
+    if (set.form_feeds) {
+      out_char(ctx, out, '\f');
+    } else {
+      int n = columns ? set.bottom_margin : set.paper_length - set.top_margin - lines_on_page;
+      for (int k = 0; k < n; ++k) out_newline(ctx, out);
+    }
+  }
+  for (int k = 0; k < set.top_margin; ++k) out_newline(ctx, out);
+}
+
+int list_files(Context& ctx, int kind) {
+  if (kind < kListSelect || kind > kListUnique) return 1;
+  if (no_files_guard(ctx)) return 1;
+  if (select_for_listing(ctx, kind)) return 1;
+  if (ctx.cat.selection_count == 0) return 1;
+  OutputTarget out;
+  if (open_output(ctx, out, kScreenPages | kExportAllowed)) return 1;
+  int blank = ask_blank_lines(ctx, out, kind);
+  if (ctx.con.prm.esc_aborted) {
+    close_output(ctx, out);
+    return 1;
+  }
+  ctx.sel.sort.count = std::min(ctx.sel.sort.count, 1);
+  const char* titles[] = {"", "", "", " File Listing", " Unbacked up files on %s", " Duplicate File Listing",
+                          " Unique File Listing"};
+  std::string title = kind == kListUnbacked ? checked_disk_title(ctx, titles[kind]) : titles[kind];
+  SingleColumn listing{ctx, out, title, blank};
+  listing.run();
+  int failed = out.error ? 1 : 0;
+  return close_output(ctx, out) | failed;
+}
+
+}  // namespace dv

@@ -1,0 +1,30 @@
+// What the single- and multi-column listing loops share.
+#pragma once
+#include <string>
+
+#include "core/context.h"
+#include "report/output.h"
+
+namespace dv {
+
+// True when two consecutive entries differ in the first sort key (never
+// when the first key is 0).
+bool group_changed(Context& ctx, int a, int b);
+// The selection and analysis of a listing kind (3 to 6). 0 when files are
+// selected.
+int select_for_listing(Context& ctx, int kind);
+// The blank lines at group changes: the default by the first sort key,
+// asked on paper for kinds up to 3; 0 for export.
+int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind);
+// The spacing before a page header on paper: "Ready printer" when the
+// printer pauses at page breaks, else (after the first page) a form feed
+// or blank lines to the end of the page (multi-column pages: the bottom
+// margin), then the top margin.
+// A listing title naming the disk checked for backups (a %s in `format`).
+std::string checked_disk_title(Context& ctx, const char* format);
+// A count of up to 2 digits with the default shown under the cursor; an
+// empty answer keeps the default.
+long ask_count(Console& con, long def);
+void paper_spacing(Context& ctx, OutputTarget& out, bool first, int lines_on_page, bool columns);
+
+}  // namespace dv
