@@ -337,29 +337,36 @@ TEST_F(Selection, BackupCheckModeLimitsOptionTwo) {
   EXPECT_EQ(ctx.cat.selection_count, ctx.cat.file_count - 5);
 }
 
-TEST_F(Selection, LongAnswersAndEveryWildcard) {
-  const std::string long79(79, '*');
-  const std::vector<std::pair<std::vector<int>, std::string>> cases = {
-      {{9}, long79 + "\r"},
-      {{-10}, std::string(79, '?') + "\r"},
-      {{2}, std::string(60, '?') + "\r"},
-      {{3}, "*?*?*?*?*?*\r"},
-      {{1}, "*?.*?\r?*?*?*?*?*?.???\r\r"},
-      {{17}, "*?*?*?*?*?*?\r" + std::string(12, '%') + "\r\r"},
-      {{16}, "????????????\r"},
-      {{8}, "99999999999\r"},
-      {{-8}, "-99999999999\r"},
-      {{12}, "-1\r99999999999999\r"},
-      {{11}, "99/99/99\r0/0/0\r"},
+TEST_F(Selection, LongAnswersEveryWildcardAndLargestNumbers) {
+  const struct {
+    std::vector<int> options;
+    std::string typed;
+    int result, kept;  // kept: -1 when the command ended before selecting
+  } cases[] = {
+      // After a leading '*' the rest is plain text: 78 stars are in no comment.
+      {{9}, std::string(79, '*') + "\r", 1, 0},
+      // '?' also matches the end, so every category matches and is rejected.
+      {{-10}, std::string(79, '?') + "\r", 0, 15},
+      {{2}, std::string(60, '?') + "\r", 0, 18},
+      {{3}, "*?*?*?*?*?*\r", 1, 0},
+      {{1}, "*?.*?\r?*?*?*?*.???\r\r", 0, 18},
+      {{1}, "?*?*?*?*?*?.???\r\r", 0, 3},  // the field takes 12: "?*?*?*?*?*?." has no extension
+      {{17}, "*?*?*?*?*?*?\r" + std::string(12, '%') + "\r\r", 1, 0},
+      {{16}, "????????????\r", 0, 3},  // no '.' and no '*': names without extension
+      {{8}, "99999999999\r", 1, -1},
+      {{-8}, "-99999999999\r", 1, -1},
+      {{12}, "-1\r99999999999999\r", 1, 0},  // both ends 4294967295
+      {{11}, "99/99/99\r0/0/0\r", 1, 0},
   };
-  for (const auto& [options, typed] : cases) {
-    ctx.sel.options = options;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    select_all();
+    ctx.sel.options = c.options;
     h.dev.input.clear();
-    h.dev.type(typed);
+    h.dev.type(c.typed);
     h.dev.type(" ");  // for "No files match"
-    int r = select_files(ctx, true);
-    EXPECT_TRUE(r == 0 || r == 1);
-    EXPECT_LE(ctx.cat.selection_count, ctx.cat.file_count);
+    EXPECT_EQ(select_files(ctx, true), c.result);
+    EXPECT_EQ(ctx.cat.selection_count, c.kept < 0 ? ctx.cat.file_count : c.kept);
   }
 }
 
