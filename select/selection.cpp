@@ -208,17 +208,12 @@ bool ask_size(Context& ctx, std::string_view prompt, uint32_t def, uint32_t& out
   if (ctx.con.prm.esc_aborted) return false;
   out = def;
   if (text.empty()) return true;
-  size_t i = text.find_first_not_of(' ');
-  bool negative = i != std::string::npos && text[i] == '-';
-  if (i != std::string::npos && (text[i] == '-' || text[i] == '+')) ++i;
-  long long v = 0;
-  size_t first = i;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min(v * 10 + (text[i] - '0'), 1LL << 40);
-  if (first == std::string::npos || i == first || i != text.size()) {
+  const std::vector<NumberToken> t = number_tokens(text);
+  if (t.size() != 1 || !t[0].whole || text.find(',') != std::string::npos) {
     scr_alert(ctx.con);
     return true;
   }
-  out = to_u32(static_cast<long>(negative ? -v : v));
+  out = to_u32(static_cast<long>(t[0].wide));
   return true;
 }
 

@@ -24,8 +24,10 @@ std::vector<NumberToken> number_tokens(std::string_view text) {
     t.number = k < t.text.size() && t.text[k] >= '0' && t.text[k] <= '9';
     long long v = 0;
     for (; k < t.text.size() && t.text[k] >= '0' && t.text[k] <= '9'; ++k)
-      v = std::min(v * 10 + (t.text[k] - '0'), 1LL << 32);
-    t.value = static_cast<int>(std::clamp<long long>(negative ? -v : v, INT_MIN + 1, INT_MAX));
+      v = std::min(v * 10 + (t.text[k] - '0'), 1LL << 40);
+    t.whole = t.number && k == t.text.size();
+    t.wide = negative ? -v : v;
+    t.value = static_cast<int>(std::clamp<long long>(t.wide, INT_MIN + 1, INT_MAX));
     out.push_back(t);
   }
   return out;

@@ -9,7 +9,9 @@ namespace dv {
 struct NumberToken {
   std::string_view text;
   bool number = false;  // begins with a number (after an optional sign)
+  bool whole = false;   // nothing follows the digits
   int value = 0;        // saturated at the int range
+  long long wide = 0;   // saturated far beyond 32 bits
 };
 
 std::vector<NumberToken> number_tokens(std::string_view text);
