@@ -500,7 +500,6 @@ int check_drive(Console& con, std::string_view path) {
     platform::DiskFree f{};
     if (drive >= 'A' && drive <= 'Z') f = drives.disk_free(drive - 'A' + 1);
     else f.sectors_per_cluster = 0xFFFF;
-    con.scr.crit_error = drives.crit_error;
     if (drives.crit_error) {
       std::snprintf(text, sizeof text, "Error reading drive %c:, is disk properly inserted?\n", drive);
       scr_message(con, text, kMsgNoWait);

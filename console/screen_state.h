@@ -50,7 +50,6 @@ struct ScreenState {
   int next_line = 0;
   int output_below = 0;
   int menu_intact = 0;
-  int crit_error = 0;
   int crit_action = 3;
 
   // Configured geometry (Screen Height / Screen wIdth of the video menu).

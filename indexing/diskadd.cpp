@@ -205,7 +205,7 @@ NameChoice name_manual(Context& ctx, IndexRun& run, const std::optional<std::str
 }
 
 void print_sick_text(Context& ctx) {
-  scr_put_hl(ctx.con, std::string(crit_error_text(ctx.con.scr.crit_error)) + " error reading disk.\n");
+  scr_put_hl(ctx.con, std::string(crit_error_text(ctx.os.drives.crit_error)) + " error reading disk.\n");
 }
 
 void eject_if_changer(Context& ctx, char letter) {
@@ -290,15 +290,9 @@ Read read_disk(Context& ctx, IndexRun& run, int mode, const std::string& name,
 
 }  // namespace
 
-void install_crit_handler(Context& ctx) {
-  ctx.os.drives.crit_error = 0;
-  ctx.con.scr.crit_error = 0;
-}
+void install_crit_handler(Context& ctx) { ctx.os.drives.crit_error = 0; }
 
-bool disk_error(Context& ctx) {
-  if (ctx.os.drives.crit_error) ctx.con.scr.crit_error = ctx.os.drives.crit_error;
-  return ctx.con.scr.crit_error != 0;
-}
+bool disk_error(Context& ctx) { return ctx.os.drives.crit_error != 0; }
 
 const char* crit_error_text(int code) {
   static const char* const texts[] = {

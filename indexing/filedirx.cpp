@@ -41,7 +41,7 @@ int volume_label(Context& ctx, IndexRun& run, std::string_view path, int mode,
   platform::VolumeLabel v;
   int rc = ctx.os.drives.read_volume_label(static_cast<char>(std::toupper(static_cast<uint8_t>(letter))), v);
   if (disk_error(ctx) || rc != platform::kOk || !v.present) {
-    if (mode == kPassList && !ctx.con.scr.crit_error) scr_puts(ctx.con, "Volume is not labeled\n");
+    if (mode == kPassList && !ctx.os.drives.crit_error) scr_puts(ctx.con, "Volume is not labeled\n");
     return 0;
   }
   std::string name = clean_name(v.name);

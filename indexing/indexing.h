@@ -25,8 +25,8 @@ enum EntrySelector : int { kSelectFiles = 0, kSelectVolume = 8, kSelectSubdirs =
 
 // State of one indexing run, read and set by the reader and the walk. The
 // abort flag is ctx.idx.abort, the user-break flag ctx.con.kbd.user_break
-// and the disk-error code ctx.con.scr.crit_error (copied from the
-// platform's ctx.os.drives.crit_error after each disk access).
+// and the disk-error code ctx.os.drives.crit_error (the platform's, where
+// every disk access stores it).
 struct IndexRun {
   int drive = 0;            // current indexing drive: 0 first, 1 second
   char letter = 'A';        // its letter
@@ -40,8 +40,7 @@ struct IndexRun {
 };
 
 // The critical-error handler around disk accesses: installing it clears the
-// disk-error code; disk_error() takes the platform's code of a failed access
-// into ctx.con.scr.crit_error and tells whether one is set.
+// disk-error code; disk_error() tells whether a failed access set one.
 void install_crit_handler(Context& ctx);
 bool disk_error(Context& ctx);
 
@@ -84,7 +83,7 @@ std::optional<std::string> write_volume_label(Context& ctx, std::string_view roo
 // The text for a disk-error code ("Read fault"); codes above 16 read as 15.
 const char* crit_error_text(int code);
 // A disk error during the run: prints the error text for
-// ctx.con.scr.crit_error followed by " error reading disk.\n", highlighted.
+// ctx.os.drives.crit_error followed by " error reading disk.\n", highlighted.
 // In kPassList (only reporting) an empty alert waits for a key; otherwise
 // the disk read so far (the DiskEntry in the disk table's free slot, index
 // run.disk) is counted like a complete disk of `mode`, named "Sick Disk  "

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/volume.h"
+
 namespace dv::platform {
 
 class Drives;
@@ -19,7 +21,12 @@ struct FindData {
   uint16_t time = 0;
   uint16_t date = 0;
   uint32_t size = 0;
-  std::string host_path;  // where the entry lives on the host
+  // The directory searched and the entry in it: what opens the entry
+  // without resolving its path again (DosFile::open_found, open_found_dir).
+  DirRef dir;
+  DirEntry entry;
+  // Where the entry lives on the host ("" on an image).
+  std::string host_path() const;
 
   struct State;
   std::shared_ptr<State> state;  // the search in progress
@@ -35,6 +42,12 @@ struct FindData {
 // drives.crit_error and returns kFail.
 int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData& out);
 int find_next(Drives& drives, FindData& data);
+// The same search in a directory already open (`at_root`: the drive's
+// root, which has no "." and ".."); `name_pattern` is the last component.
+int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_view name_pattern,
+                  uint8_t attr, FindData& out);
+// The subdirectory a search found (a directory entry, not "." or "..").
+int open_found_dir(const FindData& found, DirRef& out);
 
 // The VFAT short names of one directory's host names, given in byte order:
 // result[i] is the "NAME.EXT" of names[i].

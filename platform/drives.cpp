@@ -1,6 +1,6 @@
-// The drive table: letters mounted on host directories and changers of
-// directories, DOS paths resolved inside a drive's root (never above it, never
-// through a symbolic link out of it), and free space from statvfs.
+// The drive table: letters mounted on volumes and changers of them, DOS
+// paths resolved inside a drive's root (never above it, never through a
+// symbolic link out of it), component by component through open directories.
 #include "platform/drives.h"
 
 #include <glob.h>
@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/hostfs.h"
+#include "platform/volume.h"
 
 namespace dv::platform {
 namespace {
@@ -25,37 +26,6 @@ namespace {
 int letter_index(char letter) {
   auto c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(letter)));
   return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
-}
-
-std::string errno_text(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-  return s;
-}
-
-// One disk of a mount: a directory, made absolute and canonical so that the
-// root checks compare like with like.
-bool check_disk(const std::string& path, std::string& canonical, std::string& why) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    why = path + ": " + errno_text(errno);
-    return false;
-  }
-  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) {
-    why = path + ": disk images are not supported";
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    why = path + ": not a directory";
-    return false;
-  }
-  char buf[PATH_MAX];
-  if (!realpath(path.c_str(), buf)) {
-    why = path + ": " + errno_text(errno);
-    return false;
-  }
-  canonical = buf;
-  return true;
 }
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
@@ -82,12 +52,6 @@ bool expand_part(const std::string& part, std::vector<std::string>& out, std::st
   return true;
 }
 
-bool beneath(const std::string& path, const std::string& root) {
-  if (root == "/") return true;
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          path[root.size()] == '/');
-}
-
 // A name the logic may create: no wildcards, no control characters.
 bool creatable_name(std::string_view name) {
   if (name == "." || name == "..") return false;
@@ -96,8 +60,6 @@ bool creatable_name(std::string_view name) {
     return u < 0x20 || c == '*' || c == '?';
   });
 }
-
-enum class Match { kNone, kLong, kShort, kExact };
 
 }  // namespace
 
@@ -159,9 +121,9 @@ bool Drives::mount(char letter, std::string_view what, std::string* error) {
       rest = rest.substr(bar + 1);
     }
     for (size_t i = 0; ok && i < paths.size(); ++i) {
-      std::string canonical;
-      if (!check_disk(paths[i], canonical, why)) ok = false;
-      else m.disks.push_back(canonical);
+      std::shared_ptr<Volume> v = open_volume(paths[i], site_, why);
+      if (!v) ok = false;
+      else m.disks.push_back(std::move(v));
     }
     if (ok) {
       m.kind = changer ? Mount::kChanger : Mount::kDirectory;
@@ -172,6 +134,15 @@ bool Drives::mount(char letter, std::string_view what, std::string* error) {
   }
   if (error) *error = why;
   return false;
+}
+
+void Drives::mount_volumes(char letter, std::vector<std::shared_ptr<Volume>> disks) {
+  int idx = letter_index(letter);
+  if (idx < 0 || disks.empty()) return;
+  Mount m;
+  m.kind = disks.size() > 1 ? Mount::kChanger : Mount::kDirectory;
+  m.disks = std::move(disks);
+  mounts_[idx] = std::move(m);
 }
 
 void Drives::unmount(char letter) {
@@ -192,34 +163,32 @@ const Mount& Drives::mount_of(char letter) const {
 
 std::string Drives::current_directory() const { return std::string(1, current_) + ":\\"; }
 
-std::string Drives::root(char letter) const {
+Volume* Drives::volume(char letter) const {
   const Mount& m = mount_of(letter);
-  if (m.kind == Mount::kNone || m.current >= m.disks.size()) return {};
-  return m.disks[m.current];
+  if (m.kind == Mount::kNone || m.current >= m.disks.size()) return nullptr;
+  return m.disks[m.current].get();
+}
+
+std::string Drives::root(char letter) const {
+  Volume* v = volume(letter);
+  return v ? v->host_root() : std::string();
 }
 
 int Drives::check_ready(char letter) {
   if (!mounted(letter)) return kInvalidDrive;
-  std::string r = root(letter);
-  if (r.empty()) {
+  Volume* v = volume(letter);
+  if (!v) {
     crit_error = kCritNotReady;
     return kFail;
   }
-  struct stat st {};
-  if (stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    int crit = errno == EIO ? kCritReadFault : kCritNotReady;
-    crit_error = crit;
-    return kFail;
-  }
-  return kOk;
+  return v->check_ready();
 }
 
 bool Drives::write_protected(char letter) const {
   const Mount& m = mount_of(letter);
   if (m.read_only) return true;
-  std::string r = root(letter);
-  struct statvfs vfs {};
-  return !r.empty() && statvfs(r.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+  Volume* v = volume(letter);
+  return v && v->write_protected();
 }
 
 void Drives::set_read_only(char letter, bool read_only) {
@@ -227,7 +196,8 @@ void Drives::set_read_only(char letter, bool read_only) {
   if (idx >= 0) mounts_[idx].read_only = read_only;
 }
 
-int Drives::resolve(std::string_view dos_path, std::string& host, bool for_create) {
+int Drives::locate(std::string_view dos_path, Location& out, bool for_create) {
+  out = Location{};
   char letter = current_;
   std::string_view p = dos_path;
   if (p.size() >= 2 && p[1] == ':') {
@@ -236,107 +206,90 @@ int Drives::resolve(std::string_view dos_path, std::string& host, bool for_creat
     p.remove_prefix(2);
   }
   if (int rc = check_ready(letter)) return rc;
-  const std::string base = root(letter);
+  out.letter = letter;
 
   std::vector<std::string_view> parts;
   while (!p.empty()) {
     size_t sep = p.find_first_of("\\/");
     std::string_view part = p.substr(0, sep);
-    if (!part.empty()) parts.push_back(part);
+    if (!part.empty() && part != ".") parts.push_back(part);
     if (sep == std::string_view::npos) break;
     p.remove_prefix(sep + 1);
   }
 
-  // Host names of the components walked so far; ".." pops one, so the walk
-  // never climbs above the root.
-  std::vector<std::string> walked;
-  auto path_of = [&](size_t count) {
-    std::string out = base;
-    for (size_t i = 0; i < count; ++i) out = host_join(out, walked[i]);
-    return out;
-  };
+  // The directories walked so far, the root first; ".." pops one, so the
+  // walk never climbs above the root.
+  std::vector<DirRef> walked(1);
+  if (int rc = volume(letter)->open_root(walked[0])) return rc;
+  // The last component that is a name, not "..".
+  size_t last_name = parts.size();
+  while (last_name > 0 && parts[last_name - 1] == "..") --last_name;
   for (size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
     std::string_view part = parts[i];
-    if (part == ".") continue;
     if (part == "..") {
-      if (!walked.empty()) walked.pop_back();
+      if (walked.size() > 1) walked.pop_back();
       continue;
     }
-    const std::string dir = path_of(walked.size());
-    const std::string as_host = cp437_to_utf8(part);
-    const std::string upper = cp437_upper(part);
-
-    // The best match of the name in the directory: its host name, a short
-    // name, or a long name in another case.
-    std::string found;
-    auto lookup = [&](bool fresh) {
-      found.clear();
-      std::shared_ptr<const std::vector<HostEntry>> entries;
-      int err = list_directory(dir, entries, fresh);
-      if (err == 0) {
-        Match best = Match::kNone;
-        for (const auto& e : *entries) {
-          Match m = Match::kNone;
-          if (e.host == as_host) m = Match::kExact;
-          else if (e.short_name == upper) m = Match::kShort;
-          else if (cp437_upper(utf8_to_cp437(e.host, '_')) == upper) m = Match::kLong;
-          if (m > best) {
-            best = m;
-            found = e.host;
-          }
-        }
-      } else if (err == EACCES || err == EPERM) {
-        // A directory we may pass through but not list: only the exact name.
-        struct stat st {};
-        if (lstat(host_join(dir, as_host).c_str(), &st) == 0) found = as_host;
-        err = 0;
-      }
-      return err;
-    };
-    int err = lookup(false);
-    struct stat lst {};
-    if (err == 0 && (found.empty() || lstat(host_join(dir, found).c_str(), &lst) != 0)) err = lookup(true);
-    if (err != 0) {
-      if (int crit = crit_for_errno(err)) {
-        crit_error = crit;
-        return kFail;
-      }
-      return kPathNotFound;
-    }
-
-    if (found.empty()) {
+    const bool last = i + 1 == last_name && last_name == parts.size();
+    VolumeDir& dir = *walked.back();
+    DirEntry e;
+    bool found = false;
+    if (int rc = dir.lookup(part, e, found)) return rc == kFail ? kFail : kPathNotFound;
+    if (!found) {
       if (!last) return kPathNotFound;
       if (!for_create) return kFileNotFound;
-      if (!creatable_name(as_host)) return kAccessDenied;
-      walked.push_back(as_host);
-      break;
+      if (!creatable_name(part)) return kAccessDenied;
+      out.dir = walked.back();
+      out.entry = DirEntry{std::string(part), std::string()};
+      return kOk;
     }
-
-    const std::string path = host_join(dir, found);
-    if (lstat(path.c_str(), &lst) != 0) return dos_error_for_errno(errno, last);
-    if (S_ISLNK(lst.st_mode)) {
-      char buf[PATH_MAX];
-      if (!realpath(path.c_str(), buf) || !beneath(buf, base)) {
-        // Dangling or pointing out of the drive: never followed.
-        if (!last) return kPathNotFound;
-        return for_create ? kAccessDenied : kFileNotFound;
-      }
+    if (dir.leads_off(e)) {
+      // Dangling or pointing out of the drive: never followed.
+      if (!last) return kPathNotFound;
+      return for_create ? kAccessDenied : kFileNotFound;
     }
-    if (!last) {
-      struct stat st {};
-      if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+    if (last) {
+      out.dir = walked.back();
+      out.entry = std::move(e);
+      out.found = true;
+      return kOk;
     }
-    walked.push_back(found);
+    DirRef child;
+    if (int rc = dir.open_dir(e, child)) return rc == kFail ? kFail : kPathNotFound;
+    walked.push_back(std::move(child));
   }
-  host = path_of(walked.size());
+  // The path names a directory reached by "..", or the root.
+  out.self = walked.back();
+  out.is_root = walked.size() == 1;
+  out.found = true;
   return kOk;
 }
 
-int Drives::list_directory(const std::string& host_dir,
-                           std::shared_ptr<const std::vector<HostEntry>>& out, bool fresh) {
-  if (!cache_) cache_ = std::make_shared<DirCache>();
-  return cache_->list(host_dir, out, fresh);
+int Drives::open_dir(std::string_view dos_dir, DirRef& out, char* letter) {
+  // Every component is a directory: the path is its own last component.
+  Location loc;
+  std::string path(dos_dir);
+  while (path.size() > (path.size() >= 2 && path[1] == ':' ? 3u : 1u) &&
+         (path.back() == '\\' || path.back() == '/'))
+    path.pop_back();
+  int rc = locate(path, loc);
+  if (rc == kFileNotFound) rc = kPathNotFound;
+  if (rc != kOk) return rc;
+  if (letter) *letter = loc.letter;
+  if (loc.self) {
+    out = loc.self;
+    return kOk;
+  }
+  return loc.dir->open_dir(loc.entry, out);
+}
+
+int Drives::resolve(std::string_view dos_path, std::string& host, bool for_create) {
+  Location loc;
+  int rc = locate(dos_path, loc, for_create);
+  if (rc != kOk) return rc;
+  if (loc.self) host = loc.self->host_path();
+  else host = host_join(loc.dir->host_path(), loc.entry.id.empty() ? cp437_to_utf8(loc.entry.name) : loc.entry.id);
+  return kOk;
 }
 
 DiskFree Drives::disk_free(int drive) {
@@ -344,32 +297,24 @@ DiskFree Drives::disk_free(int drive) {
   none.sectors_per_cluster = 0xFFFF;
   char letter = drive == 0 ? current_ : static_cast<char>('A' + drive - 1);
   if (drive < 0 || drive > 26 || check_ready(letter) != kOk) return none;
-  struct statvfs vfs {};
-  if (statvfs(root(letter).c_str(), &vfs) != 0) {
-    int crit = crit_for_errno(errno);
-    crit_error = crit ? crit : kCritGeneralFailure;
-    return none;
-  }
-  constexpr uint64_t kMax = 0xFFFFFFFFu;
-  auto bytes = [&](uint64_t blocks) {
-    uint64_t frsize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-    if (frsize != 0 && blocks > kMax / frsize) return kMax;
-    return std::min<uint64_t>(blocks * frsize, kMax);
-  };
-  uint64_t total = bytes(vfs.f_blocks);
-  uint64_t avail = bytes(vfs.f_bavail);
-  // A cluster of the host's fragment size where that is a whole number of
-  // 512-byte sectors, so that clusters x sectors x bytes gives the host's
-  // figures.
-  uint64_t frsize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-  uint64_t spc = frsize >= 512 && frsize % 512 == 0 ? frsize / 512 : 1;
-  if (spc > 0x8000) spc = 0x8000;
   DiskFree out;
-  out.bytes_per_sector = 512;
-  out.sectors_per_cluster = static_cast<uint16_t>(spc);
-  out.total_clusters = static_cast<uint32_t>(total / (spc * 512));
-  out.free_clusters = static_cast<uint32_t>(avail / (spc * 512));
+  if (volume(letter)->disk_free(out) != kOk) return none;
   return out;
+}
+
+int Drives::read_volume_label(char letter, VolumeLabel& label) {
+  label = VolumeLabel{};
+  if (int rc = check_ready(letter)) return rc;
+  return volume(letter)->read_label(label);
+}
+
+int Drives::write_volume_label(char letter, std::string_view name, uint16_t date, uint16_t time) {
+  if (int rc = check_ready(letter)) return rc;
+  if (write_protected(letter)) {
+    crit_error = kCritWriteProtect;
+    return kAccessDenied;
+  }
+  return volume(letter)->write_label(name, date, time);
 }
 
 void Drives::eject(char letter) {

@@ -1,6 +1,6 @@
-// Drive letters mounted on host directories (and, later, disk images and
-// changers), DOS paths resolved inside a drive's root, free space and the
-// critical-error code of the last failed access.
+// Drive letters mounted on volumes (host directories, later disk images)
+// and changers of them, DOS paths resolved inside a drive's root, free space
+// and the critical-error code of the last failed access.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -9,38 +9,42 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/volume.h"
 
 namespace dv::platform {
 
-struct HostEntry;
-class DirCache;
+class FileFaults;
 
 struct Mount {
+  // kDirectory: one disk (a host directory, or an image); kChanger: a list
+  // of disks, one in the drive at a time.
   enum Kind { kNone, kDirectory, kChanger } kind = kNone;
-  std::vector<std::string> disks;  // host paths; one for a plain directory
+  std::vector<std::shared_ptr<Volume>> disks;
   size_t current = 0;              // disk in the drive; == disks.size(): empty
-  bool read_only = false;          // write-protected even where the host allows writes
+  bool read_only = false;          // write-protected even where the disk allows writes
 };
 
-// A drive's volume label: up to 11 code page 437 characters and the packed
-// date and time DOS keeps with it (0 when the host has none).
-struct VolumeLabel {
-  bool present = false;
-  std::string name;
-  uint16_t date = 0;
-  uint16_t time = 0;
-};
-
-// Free space as DOS reports it (function 36h).
-struct DiskFree {
-  uint16_t sectors_per_cluster = 0;  // 0xFFFF: no such drive
-  uint16_t bytes_per_sector = 0;
-  uint32_t free_clusters = 0;
-  uint32_t total_clusters = 0;
+// Where a DOS path leads: the open directory that holds its last component
+// and that component's entry. For a name that does not exist yet (a
+// create), `found` is false and entry.name is the name as written. A path
+// that ends at a directory already open (the root, or a directory reached
+// by "..") gives that directory in `self` instead.
+struct Location {
+  char letter = 0;
+  DirRef dir;
+  DirEntry entry;
+  bool found = false;
+  DirRef self;
+  bool is_root = false;
 };
 
 class Drives {
  public:
+  Drives() = default;
+  // Volumes keep references into the table.
+  Drives(const Drives&) = delete;
+  Drives& operator=(const Drives&) = delete;
+
   // Mounts the defaults (C: the working directory, Z: /) and then the
   // entries of DVXDRIVES. A bad entry gives one line on `errors` (standard
   // error in the programs) and leaves its letter unmounted.
@@ -49,6 +53,10 @@ class Drives {
   // nothing usable.
   bool mount(char letter, std::string_view what, std::string* error = nullptr);
   void unmount(char letter);
+  // Mounts volumes made elsewhere (tests, or a kind opened by hand): one is a
+  // plain drive, several a changer. They must have been made with site().
+  void mount_volumes(char letter, std::vector<std::shared_ptr<Volume>> disks);
+  const VolumeSite& site() const { return site_; }
   bool mounted(char letter) const;
   const Mount& mount_of(char letter) const;
 
@@ -59,11 +67,20 @@ class Drives {
   std::string current_directory() const;
 
   // Resolves a DOS path (drive optional, backslashes or slashes, short or
-  // long names, any case) to a host path inside the drive's root. With
-  // `for_create` the last component may be new and is created as written.
-  // Returns kOk or a DOS error (kInvalidDrive, kPathNotFound, kFileNotFound,
-  // kAccessDenied); sets crit_error for a drive that is not ready.
+  // long names, any case) inside the drive's root: `.` and `..` never climb
+  // above it and no link leads out of it. With `for_create` the last
+  // component may be new (it is then created as written). Returns kOk or a
+  // DOS error (kInvalidDrive, kPathNotFound, kFileNotFound, kAccessDenied);
+  // sets crit_error for a drive that is not ready.
+  int locate(std::string_view dos_path, Location& out, bool for_create = false);
+  // A directory path ("A:\DOS\", "A:\DOS" or "A:") as an open directory.
+  int open_dir(std::string_view dos_dir, DirRef& out, char* letter = nullptr);
+  // locate() as a host path (host directory drives; tests and messages).
   int resolve(std::string_view dos_path, std::string& host, bool for_create = false);
+
+  // The disk in the drive, or nullptr when the letter is not mounted or the
+  // drive is empty.
+  Volume* volume(char letter) const;
 
   // Free space of a drive (1 = A:); DiskFree::sectors_per_cluster is 0xFFFF
   // for a drive that is not mounted.
@@ -73,7 +90,8 @@ class Drives {
   void eject(char letter);
 
   // The host directory of the disk in the drive, or "" when the letter is
-  // not mounted or the drive is empty. Does not check that it still exists.
+  // not mounted, the drive is empty or the disk is an image. Does not check
+  // that it still exists.
   std::string root(char letter) const;
   // kOk when the disk in the drive can be accessed; otherwise sets
   // crit_error (kCritNotReady for an empty changer or a vanished directory)
@@ -85,32 +103,30 @@ class Drives {
   // Marks a mounted letter read-only (or writable again).
   void set_read_only(char letter, bool read_only);
 
-  // The volume label of the disk in the drive: `.dvxlabel` in the root (its
-  // first line, at most 11 characters, dated by its modification time);
-  // without it, for a root that is a mount point, the host file system's
-  // label in upper case with date and time 0. kOk (label.present false when
-  // the disk has none), kInvalidDrive, or kFail with crit_error set.
+  // The volume label of the disk in the drive (a host directory: see
+  // read_host_label). kOk (label.present false when the disk has none),
+  // kInvalidDrive, or kFail with crit_error set.
   int read_volume_label(char letter, VolumeLabel& label);
-  // Writes the label as `.dvxlabel`, dated `date`/`time` (both 0: now); an
-  // empty name removes the label. A write-protected drive sets crit_error to
-  // kCritWriteProtect and returns kAccessDenied; kWriteFault when the host
+  // Writes the label, dated `date`/`time` (both 0: now); an empty name
+  // removes it. A write-protected drive sets crit_error to
+  // kCritWriteProtect and returns kAccessDenied; kWriteFault when the disk
   // refuses the write.
   int write_volume_label(char letter, std::string_view name, uint16_t date, uint16_t time);
 
-  // The entries of a host directory in byte order with their short names
-  // (what resolve and find_first see); 0 or the errno that stopped the
-  // listing. Unchanged directories are not read again unless `fresh`.
-  int list_directory(const std::string& host_dir,
-                     std::shared_ptr<const std::vector<HostEntry>>& out, bool fresh = false);
+  // The file layer's test seam (the platform's; null: no faults).
+  void set_faults(FileFaults* faults) { faults_ = faults; }
+  FileFaults* faults() const { return faults_; }
 
   // Critical-error code of the last access that failed like a hardware
   // error (DOS error code + 1), as the installed handler would store it.
+  // The one place that holds it: the volumes store into it.
   int crit_error = 0;
 
  private:
   Mount mounts_[26];
   char current_ = 'C';
-  std::shared_ptr<DirCache> cache_;
+  FileFaults* faults_ = nullptr;
+  VolumeSite site_{crit_error, faults_};
 };
 
 }  // namespace dv::platform

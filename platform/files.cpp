@@ -4,81 +4,26 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "platform/dirsearch.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
+#include "platform/faults.h"
 #include "platform/hostfs.h"
+#include "platform/hostvol.h"
 
 namespace dv::platform {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
-
-// The full-disk seam: bytes that may still be written, or -1 for no limit.
-std::atomic<int64_t> g_write_budget{-1};
-
-// The fault seam: operations counted since it was set, and the one to fail.
-struct FaultSeam {
-  bool on = false;
-  bool no_links = false;
-  int fail_at = 0;
-  std::vector<FileOp> ops;
-};
-FaultSeam g_faults;
-
-// Counts one fallible operation; true (with errno set) when it must fail.
-bool inject_fault(FileOp op, int err) {
-  if (!g_faults.on) return false;
-  g_faults.ops.push_back(op);
-  if (g_faults.fail_at <= 0 || static_cast<int>(g_faults.ops.size()) != g_faults.fail_at) return false;
-  errno = err;
-  return true;
-}
-
-// write(2) in a loop, honouring the test budget. False on a failure.
-bool write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    size_t chunk = n;
-    int64_t budget = g_write_budget.load();
-    if (budget >= 0) {
-      if (budget == 0) {
-        errno = ENOSPC;
-        return false;
-      }
-      chunk = std::min<size_t>(chunk, static_cast<size_t>(budget));
-    }
-    if (inject_fault(FileOp::kWrite, ENOSPC)) return false;
-    ssize_t w = ::write(fd, p, chunk);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (budget >= 0) g_write_budget.fetch_sub(w);
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-int open_flags(OpenMode mode) {
-  switch (mode) {
-    case OpenMode::kRead: return O_RDONLY;
-    case OpenMode::kWrite: return O_WRONLY | O_CREAT | O_TRUNC;
-    case OpenMode::kReadWrite: return O_RDWR;
-    case OpenMode::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
-  }
-  return O_RDONLY;
-}
 
 bool writes(OpenMode mode) { return mode != OpenMode::kRead; }
 bool creates(OpenMode mode) { return mode == OpenMode::kWrite || mode == OpenMode::kAppend; }
@@ -98,9 +43,21 @@ bool refuse_write(Drives& drives, char letter) {
 }
 
 // Turns a host failure into a DOS error, noting hardware-like ones.
-int fail(Drives& drives, int err, bool last = true) {
+int fail(Drives& drives, int err) {
   if (int crit = crit_for_errno(err)) drives.crit_error = crit;
-  return dos_error_for_errno(err, last);
+  return dos_error_for_errno(err, true);
+}
+
+// The entry a path names must be a file (not a directory) for these calls.
+int locate_file(Drives& drives, std::string_view dos_path, Location& loc, bool for_create) {
+  int rc = drives.locate(dos_path, loc, for_create);
+  if (rc != kOk) return rc;
+  if (loc.self) return kAccessDenied;
+  if (!loc.found) return kOk;
+  EntryInfo info;
+  rc = loc.dir->stat(loc.entry, info);
+  if (rc != kOk) return rc;
+  return info.type == EntryInfo::kDirectory ? kAccessDenied : kOk;
 }
 
 }  // namespace
@@ -110,7 +67,8 @@ DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
     close();
-    fd_ = std::exchange(other.fd_, -1);
+    stream_ = std::move(other.stream_);
+    faults_ = other.faults_;
     text_ = other.text_;
     writing_ = std::exchange(other.writing_, false);
     eof_ = other.eof_;
@@ -128,39 +86,9 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 DosFile::~DosFile() { close(); }
 
-void DosFile::set_write_limit_for_tests(int64_t bytes) { g_write_budget.store(bytes < 0 ? -1 : bytes); }
-
-int DosFile::open(Drives& drives, std::string_view dos_path, OpenMode mode, bool text) {
-  close();
-  char letter = drive_letter(drives, dos_path);
-  std::string host;
-  int rc = drives.resolve(dos_path, host, creates(mode));
-  if (rc != kOk) return rc;
-  if (writes(mode) && refuse_write(drives, letter)) return kAccessDenied;
-  struct stat st {};
-  // Only regular files live on a drive: a pipe, socket or device found
-  // there (directly or through a link) is refused, never waited on.
-  if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
-  rc = open_host(host, mode, text);
-  if (rc != kOk && errno != 0) fail(drives, errno);
-  return rc;
-}
-
-int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text) {
-  close();
-  errno = 0;
-  // O_NONBLOCK: a pipe that took the file's place since the caller looked
-  // must not block the open; it is refused below.
-  int fd = ::open(host_path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return dos_error_for_errno(errno, true);
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
-    ::close(fd);
-    errno = 0;
-    return kAccessDenied;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
+int DosFile::take(std::unique_ptr<FileStream> stream, bool text, FileFaults* faults) {
+  stream_ = std::move(stream);
+  faults_ = faults;
   text_ = text;
   writing_ = false;
   eof_ = false;
@@ -172,9 +100,50 @@ int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text) {
   return kOk;
 }
 
+int DosFile::open(Drives& drives, std::string_view dos_path, OpenMode mode, bool text) {
+  close();
+  Location loc;
+  int rc = locate_file(drives, dos_path, loc, creates(mode));
+  if (rc != kOk) return rc;
+  if (writes(mode) && refuse_write(drives, drive_letter(drives, dos_path))) return kAccessDenied;
+  std::unique_ptr<FileStream> s;
+  rc = loc.found ? loc.dir->open_file(loc.entry, mode, s) : loc.dir->create_file(loc.entry.name, mode, s);
+  if (rc != kOk) return rc;
+  return take(std::move(s), text, drives.faults());
+}
+
+int DosFile::open_found(Drives& drives, const FindData& found, bool text) {
+  close();
+  if (!found.dir) return kFileNotFound;
+  std::unique_ptr<FileStream> s;
+  int rc = found.dir->open_file(found.entry, OpenMode::kRead, s);
+  if (rc != kOk) return rc;
+  return take(std::move(s), text, drives.faults());
+}
+
+int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text, FileFaults* faults) {
+  close();
+  std::unique_ptr<FileStream> s;
+  int rc = open_host_stream(host_path, mode, s);
+  if (rc != kOk) return rc;
+  return take(std::move(s), text, faults);
+}
+
 int DosFile::flush_out() {
   if (outbuf_.empty()) return kOk;
-  bool ok = !error_ && write_all(fd_, outbuf_.data(), outbuf_.size());
+  bool ok = !error_;
+  const char* p = outbuf_.data();
+  size_t n = outbuf_.size();
+  while (ok && n > 0) {
+    size_t chunk = faults_ ? faults_->writable(n) : n;
+    if (chunk == 0 || inject_fault(faults_, FileOp::kWrite, ENOSPC) || stream_->write(p, chunk) != kOk) {
+      ok = false;
+      break;
+    }
+    if (faults_) faults_->wrote(chunk);
+    p += chunk;
+    n -= chunk;
+  }
   outbuf_.clear();
   if (!ok) {
     error_ = true;
@@ -183,9 +152,26 @@ int DosFile::flush_out() {
   return kOk;
 }
 
+// Reads the next block into the input buffer: kOk (inlen_ 0 at the end).
+int DosFile::fill() {
+  if (writing_ && flush_out() != kOk) return kWriteFault;
+  writing_ = false;
+  if (inbuf_.size() < kBufferSize) inbuf_.resize(kBufferSize);
+  inpos_ = 0;
+  inlen_ = 0;
+  size_t got = 0;
+  if (stream_->read(inbuf_.data(), kBufferSize, got) != kOk) {
+    error_ = true;
+    return kReadFault;
+  }
+  inlen_ = got;
+  if (got == 0) eof_ = true;
+  return kOk;
+}
+
 int DosFile::read(void* buf, size_t n, size_t& got) {
   got = 0;
-  if (fd_ < 0) return kInvalidHandle;
+  if (!stream_) return kInvalidHandle;
   auto* out = static_cast<char*>(buf);
   if (!text_) {
     if (writing_ && flush_out() != kOk) return kWriteFault;
@@ -193,21 +179,8 @@ int DosFile::read(void* buf, size_t n, size_t& got) {
     while (got < n) {
       if (inpos_ >= inlen_) {
         if (eof_) break;
-        if (inbuf_.size() < kBufferSize) inbuf_.resize(kBufferSize);
-        inpos_ = 0;
-        ssize_t r;
-        do r = ::read(fd_, inbuf_.data(), kBufferSize);
-        while (r < 0 && errno == EINTR);
-        if (r < 0) {
-          inlen_ = 0;
-          error_ = true;
-          return kReadFault;
-        }
-        inlen_ = static_cast<size_t>(r);
-        if (r == 0) {
-          eof_ = true;
-          break;
-        }
+        if (int rc = fill()) return rc;
+        if (inlen_ == 0) break;
       }
       size_t take = std::min(n - got, inlen_ - inpos_);
       std::memcpy(out + got, inbuf_.data() + inpos_, take);
@@ -225,24 +198,10 @@ int DosFile::read(void* buf, size_t n, size_t& got) {
 }
 
 int DosFile::getc() {
-  if (fd_ < 0) return -1;
+  if (!stream_) return -1;
   auto raw = [this]() -> int {
     if (inpos_ >= inlen_) {
-      if (eof_) return -1;
-      if (writing_ && flush_out() != kOk) return -1;
-      writing_ = false;
-      if (inbuf_.size() < kBufferSize) inbuf_.resize(kBufferSize);
-      inpos_ = 0;
-      ssize_t r;
-      do r = ::read(fd_, inbuf_.data(), kBufferSize);
-      while (r < 0 && errno == EINTR);
-      if (r <= 0) {
-        inlen_ = 0;
-        if (r < 0) error_ = true;
-        else eof_ = true;
-        return -1;
-      }
-      inlen_ = static_cast<size_t>(r);
+      if (eof_ || fill() != kOk || inlen_ == 0) return -1;
     }
     return static_cast<uint8_t>(inbuf_[inpos_++]);
   };
@@ -264,11 +223,12 @@ int DosFile::getc() {
 }
 
 int DosFile::write(const void* buf, size_t n) {
-  if (fd_ < 0) return kInvalidHandle;
+  if (!stream_) return kInvalidHandle;
   if (error_) return kWriteFault;
   if (!writing_ && inpos_ < inlen_) {
-    // Reading ahead moved the host position past the caller's.
-    lseek(fd_, -static_cast<off_t>(inlen_ - inpos_), SEEK_CUR);
+    // Reading ahead moved the position past the caller's.
+    int64_t pos = 0;
+    stream_->seek(-static_cast<int64_t>(inlen_ - inpos_), SEEK_CUR, pos);
   }
   inlen_ = 0;
   inpos_ = 0;
@@ -288,37 +248,31 @@ int DosFile::write(const void* buf, size_t n) {
 }
 
 int DosFile::seek(int64_t offset, int whence, int64_t& pos) {
-  if (fd_ < 0) return kInvalidHandle;
+  if (!stream_) return kInvalidHandle;
   if (writing_ && flush_out() != kOk) return kWriteFault;
-  if (whence == SEEK_CUR && inpos_ < inlen_)
-    offset -= static_cast<int64_t>(inlen_ - inpos_);
+  if (whence == SEEK_CUR && inpos_ < inlen_) offset -= static_cast<int64_t>(inlen_ - inpos_);
   inlen_ = 0;
   inpos_ = 0;
   eof_ = false;
   writing_ = false;
-  off_t r = lseek(fd_, static_cast<off_t>(offset), whence);
-  if (r < 0) return kGeneralFailure;
-  pos = r;
-  return kOk;
+  return stream_->seek(offset, whence, pos);
 }
 
 int64_t DosFile::size() {
-  if (fd_ < 0) return -1;
+  if (!stream_) return -1;
   if (writing_ && flush_out() != kOk) return -1;
-  struct stat st {};
-  if (fstat(fd_, &st) != 0) return -1;
-  return st.st_size;
+  return stream_->size();
 }
 
 int DosFile::flush() {
-  if (fd_ < 0) return kInvalidHandle;
+  if (!stream_) return kInvalidHandle;
   if (error_ && writing_) return kWriteFault;
   return writing_ ? flush_out() : kOk;
 }
 
 int DosFile::sync() {
   if (flush() != kOk) return kWriteFault;
-  if (inject_fault(FileOp::kSync, EIO) || ::fsync(fd_) != 0) {
+  if (inject_fault(faults_, FileOp::kSync, EIO) || stream_->sync() != kOk) {
     error_ = true;
     return kWriteFault;
   }
@@ -326,12 +280,12 @@ int DosFile::sync() {
 }
 
 int DosFile::close() {
-  if (fd_ < 0) return kOk;
+  if (!stream_) return kOk;
   int rc = writing_ ? flush_out() : kOk;
   if (error_ && writing_) rc = kWriteFault;
-  if (writing_ && inject_fault(FileOp::kClose, EIO)) rc = kWriteFault;
-  if (::close(fd_) != 0 && writing_) rc = kWriteFault;
-  fd_ = -1;
+  if (writing_ && inject_fault(faults_, FileOp::kClose, EIO)) rc = kWriteFault;
+  if (stream_->close() != kOk && writing_) rc = kWriteFault;
+  stream_.reset();
   writing_ = false;
   inlen_ = 0;
   inpos_ = 0;
@@ -340,29 +294,26 @@ int DosFile::close() {
 }
 
 int dos_delete(Drives& drives, std::string_view dos_path) {
-  std::string host;
-  int rc = drives.resolve(dos_path, host);
+  Location loc;
+  int rc = locate_file(drives, dos_path, loc, false);
   if (rc != kOk) return rc;
-  struct stat st {};
-  if (lstat(host.c_str(), &st) != 0) return fail(drives, errno);
-  if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if (refuse_write(drives, drive_letter(drives, dos_path))) return kAccessDenied;
-  if (unlink(host.c_str()) != 0) return fail(drives, errno);
-  return kOk;
+  return loc.dir->remove(loc.entry);
 }
 
 namespace {
 
-// The two host paths of a change that gives a file another name on the
-// same drive (`to` may be new); kOk or the DOS error that refuses it.
-int resolve_pair(Drives& drives, std::string_view from, std::string_view to, std::string& src,
-                 std::string& dst) {
+// The two places of a change that gives a file another name on the same
+// drive (`to` may be new); kOk or the DOS error that refuses it.
+int locate_pair(Drives& drives, std::string_view from, std::string_view to, Location& src, Location& dst) {
   char from_letter = drive_letter(drives, from);
   if (drive_letter(drives, to) != from_letter) return kNotSameDevice;
-  int rc = drives.resolve(from, src);
+  int rc = drives.locate(from, src);
   if (rc != kOk) return rc;
-  rc = drives.resolve(to, dst, true);
+  if (src.self) return kAccessDenied;
+  rc = drives.locate(to, dst, true);
   if (rc != kOk) return rc;
+  if (dst.self) return kAccessDenied;
   if (refuse_write(drives, from_letter)) return kAccessDenied;
   return kOk;
 }
@@ -370,52 +321,37 @@ int resolve_pair(Drives& drives, std::string_view from, std::string_view to, std
 // Renames within one drive. DOS never renames onto an existing file; with
 // `replace` an existing regular file is swapped out in one step.
 int rename_on_drive(Drives& drives, std::string_view from, std::string_view to, bool replace) {
-  std::string src, dst;
-  if (int rc = resolve_pair(drives, from, to, src, dst); rc != kOk) return rc;
-  struct stat st {};
-  if (lstat(dst.c_str(), &st) == 0 && dst != src && (!replace || !S_ISREG(st.st_mode)))
-    return kAccessDenied;
-  if (inject_fault(FileOp::kRename, EIO) || ::rename(src.c_str(), dst.c_str()) != 0)
-    return fail(drives, errno);
-  return kOk;
+  Location src, dst;
+  if (int rc = locate_pair(drives, from, to, src, dst)) return rc;
+  if (inject_fault(drives.faults(), FileOp::kRename, EIO)) return fail(drives, errno);
+  return src.dir->rename(src.entry, *dst.dir, dst.entry, replace);
 }
 
 }  // namespace
 
 int dos_link(Drives& drives, std::string_view from, std::string_view to) {
-  std::string src, dst;
-  if (int rc = resolve_pair(drives, from, to, src, dst); rc != kOk) return rc;
-  struct stat st {};
-  if (lstat(dst.c_str(), &st) == 0) return kAccessDenied;
-  if (inject_fault(FileOp::kLink, EIO)) return fail(drives, errno);
-  if (g_faults.no_links) return fail(drives, EPERM);
-  if (::link(src.c_str(), dst.c_str()) != 0) return fail(drives, errno);
-  return kOk;
+  Location src, dst;
+  if (int rc = locate_pair(drives, from, to, src, dst)) return rc;
+  if (dst.found) return kAccessDenied;
+  if (inject_fault(drives.faults(), FileOp::kLink, EIO)) return fail(drives, errno);
+  if (drives.faults() && drives.faults()->no_links()) return fail(drives, EPERM);
+  return src.dir->link(src.entry, *dst.dir, dst.entry);
 }
 
 int dos_sync_dir(Drives& drives, std::string_view dos_path) {
-  std::string host;
-  int rc = drives.resolve(dos_path, host, true);
+  Location loc;
+  int rc = drives.locate(dos_path, loc, true);
   if (rc != kOk) return rc;
-  size_t slash = host.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(drives, errno);
-  bool ok = !inject_fault(FileOp::kSync, EIO) && ::fsync(fd) == 0;
-  int err = errno;
-  ::close(fd);
-  return ok ? kOk : fail(drives, err);
+  VolumeDir& dir = loc.self ? *loc.self : *loc.dir;
+  if (inject_fault(drives.faults(), FileOp::kSync, EIO)) return fail(drives, errno);
+  return dir.sync();
 }
 
-void fail_file_op_for_tests(int nth) {
-  g_faults.on = nth >= 0;
-  g_faults.fail_at = nth;
-  g_faults.ops.clear();
+bool inject_fault(FileFaults* faults, FileOp op, int err) {
+  if (!faults || !faults->inject(op)) return false;
+  errno = err;
+  return true;
 }
-
-void links_unsupported_for_tests(bool on) { g_faults.no_links = on; }
-
-const std::vector<FileOp>& file_ops_for_tests() { return g_faults.ops; }
 
 const char* file_op_name(FileOp op) {
   switch (op) {
@@ -437,10 +373,8 @@ int dos_replace(Drives& drives, std::string_view from, std::string_view to) {
 }
 
 bool dos_exists(Drives& drives, std::string_view dos_path) {
-  std::string host;
-  if (drives.resolve(dos_path, host) != kOk) return false;
-  struct stat st {};
-  return lstat(host.c_str(), &st) == 0;
+  Location loc;
+  return drives.locate(dos_path, loc) == kOk;
 }
 
 }  // namespace dv::platform

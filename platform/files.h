@@ -4,14 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
+
+#include "platform/volume.h"
 
 namespace dv::platform {
 
 class Drives;
-
-enum class OpenMode { kRead, kWrite /* create or truncate */, kReadWrite, kAppend };
+class FileFaults;
+struct FindData;
 
 class DosFile {
  public:
@@ -24,9 +26,13 @@ class DosFile {
 
   // Opens a DOS path through the drive table. Returns kOk or a DOS error.
   int open(Drives& drives, std::string_view dos_path, OpenMode mode, bool text = false);
-  // Opens a host path directly (the companion programs' and tests' helper).
-  int open_host(const std::string& host_path, OpenMode mode, bool text = false);
-  bool is_open() const { return fd_ >= 0; }
+  // Opens, for reading, the file a directory search found, without
+  // resolving its path again.
+  int open_found(Drives& drives, const FindData& found, bool text = false);
+  // Opens a host path directly (the companion programs' and tests' helper);
+  // `faults` is the test seam that applies (null: none).
+  int open_host(const std::string& host_path, OpenMode mode, bool text = false, FileFaults* faults = nullptr);
+  bool is_open() const { return stream_ != nullptr; }
 
   // Reads up to n bytes; `got` is what arrived (0 at end of file). kOk or
   // kReadFault.
@@ -49,12 +55,14 @@ class DosFile {
   int close();
   bool error() const { return error_; }
 
-  // Tests: writes fail after this many bytes (a full disk).
-  static void set_write_limit_for_tests(int64_t bytes);
+  // Faults of the test seam reach this file only (see platform/faults.h).
 
  private:
   int flush_out();
-  int fd_ = -1;
+  int fill();
+  int take(std::unique_ptr<FileStream> stream, bool text, FileFaults* faults);
+  std::unique_ptr<FileStream> stream_;
+  FileFaults* faults_ = nullptr;
   bool text_ = false;
   bool writing_ = false;
   bool eof_ = false;
@@ -79,17 +87,5 @@ int dos_link(Drives& drives, std::string_view from, std::string_view to);
 // Makes the directory that holds `dos_path` durable (fsync), so that a
 // rename into it survives a crash.
 int dos_sync_dir(Drives& drives, std::string_view dos_path);
-
-// Tests: injected I/O faults. Every write to the host, fsync, close of a
-// written file, rename and link is one operation; the n-th operation
-// after fail_file_op_for_tests(n) fails as a disk would (0: none fails,
-// the operations are only counted; -1: the seam is off, as in the product).
-// file_ops_for_tests() lists the kinds of the operations since that call.
-enum class FileOp { kWrite, kSync, kClose, kRename, kLink };
-void fail_file_op_for_tests(int nth);
-const std::vector<FileOp>& file_ops_for_tests();
-// Tests: every link fails as on a file system without hard links.
-void links_unsupported_for_tests(bool on);
-const char* file_op_name(FileOp op);
 
 }  // namespace dv::platform

@@ -1,52 +1,19 @@
 // Helpers shared by the platform layer's drive, search, file and label code:
-// reading a host directory with its short names, host errors as DOS and
-// critical-error codes, and host times as packed DOS dates. Not for the logic.
+// host errors as DOS and critical-error codes, and host times as packed DOS
+// dates. Not for the logic.
 #pragma once
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <ctime>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace dv::platform {
-
-class Drives;
 
 // The file that holds a directory drive's volume label; never found by a
 // search.
 inline constexpr std::string_view kLabelFile = ".dvxlabel";
-
-struct HostEntry {
-  std::string host;        // the host name (UTF-8 bytes as the host gives them)
-  std::string short_name;  // "NAME.EXT"
-};
-
-// The entries of a host directory ("." and ".." left out) in byte order of
-// their names, with their short names. Returns 0, or the errno that stopped
-// the listing.
-int list_host_dir(const std::string& dir, std::vector<HostEntry>& out);
-
-// Listings of directories that have not changed since they were read. Only
-// a directory whose modification time is a few seconds old is kept, so that
-// the coarse time stamps of the host cannot hide a change made just after
-// the listing.
-class DirCache {
- public:
-  int list(const std::string& dir, std::shared_ptr<const std::vector<HostEntry>>& out, bool fresh);
-
- private:
-  struct Item {
-    dev_t dev;
-    ino_t ino;
-    struct timespec mtime;
-    std::shared_ptr<const std::vector<HostEntry>> entries;
-  };
-  std::map<std::string, Item> items_;
-};
 
 // The critical-error code a host errno stands for (EIO: read fault, EROFS:
 // write protect, a medium gone: not ready, an unexpected failure: general

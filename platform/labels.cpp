@@ -14,9 +14,9 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/hostfs.h"
+#include "platform/hostvol.h"
 
 namespace dv::platform {
 namespace {
@@ -94,10 +94,9 @@ void set_mtime(const std::string& path, uint16_t date, uint16_t time) {
 
 }  // namespace
 
-int Drives::read_volume_label(char letter, VolumeLabel& label) {
+int read_host_label(const std::string& base, const VolumeSite& site, VolumeLabel& label) {
+  int& crit_error = site.crit;
   label = VolumeLabel{};
-  if (int rc = check_ready(letter)) return rc;
-  const std::string base = root(letter);
   const std::string file = host_join(base, kLabelFile);
 
   // Only a regular file is a label: a link is not followed (it could lead
@@ -138,13 +137,10 @@ int Drives::read_volume_label(char letter, VolumeLabel& label) {
   return kOk;
 }
 
-int Drives::write_volume_label(char letter, std::string_view name, uint16_t date, uint16_t time) {
-  if (int rc = check_ready(letter)) return rc;
-  if (write_protected(letter)) {
-    crit_error = kCritWriteProtect;
-    return kAccessDenied;
-  }
-  const std::string file = host_join(root(letter), kLabelFile);
+int write_host_label(const std::string& base, const VolumeSite& site, std::string_view name, uint16_t date,
+                     uint16_t time) {
+  int& crit_error = site.crit;
+  const std::string file = host_join(base, kLabelFile);
   if (name.size() > kLabelMax) name = name.substr(0, kLabelMax);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   if (name.empty()) {
@@ -156,7 +152,7 @@ int Drives::write_volume_label(char letter, std::string_view name, uint16_t date
   struct stat st {};
   if (lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) unlink(file.c_str());
   DosFile f;
-  int rc = f.open_host(file, OpenMode::kWrite);
+  int rc = f.open_host(file, OpenMode::kWrite, false, site.faults);
   if (rc != kOk) {
     if (int crit = crit_for_errno(errno)) crit_error = crit;
     return rc;

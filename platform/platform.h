@@ -9,14 +9,20 @@
 #include "platform/device.h"
 #include "platform/drives.h"
 #include "platform/env.h"
+#include "platform/faults.h"
 #include "platform/memory.h"
 
 namespace dv::platform {
 
 struct Platform {
+  Platform() { drives.set_faults(&files); }
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
   Drives drives;
   Clock clock;
   Memory memory;
+  FileFaults files;  // the file layer's test seam
   Environment env;
   ConsoleDevice* device = nullptr;  // not owned
 };

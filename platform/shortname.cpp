@@ -2,6 +2,8 @@
 // directory's names are made together, in byte order of the host names, so
 // the same directory always gives the same short names.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/dirsearch.h"
 #include "platform/hostfs.h"
+#include "platform/hostvol.h"
 
 namespace dv::platform {
 namespace {
@@ -118,10 +121,16 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& names)
   return out;
 }
 
-int list_host_dir(const std::string& dir, std::vector<HostEntry>& out) {
+int list_host_dir(int fd, std::vector<DirEntry>& out) {
   out.clear();
-  DIR* d = opendir(dir.c_str());
-  if (!d) return errno;
+  int dup_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dup_fd < 0) return errno;
+  DIR* d = fdopendir(dup_fd);
+  if (!d) {
+    int err = errno;
+    close(dup_fd);
+    return err;
+  }
   std::vector<std::string> names;
   int err = 0;
   for (;;) {
@@ -139,33 +148,38 @@ int list_host_dir(const std::string& dir, std::vector<HostEntry>& out) {
   std::sort(names.begin(), names.end());
   std::vector<std::string> shorts = make_short_names(names);
   out.reserve(names.size());
-  for (size_t i = 0; i < names.size(); ++i) out.push_back({std::move(names[i]), std::move(shorts[i])});
+  for (size_t i = 0; i < names.size(); ++i) out.push_back({std::move(shorts[i]), std::move(names[i])});
   return 0;
 }
 
-int DirCache::list(const std::string& dir, std::shared_ptr<const std::vector<HostEntry>>& out,
-                   bool fresh) {
-  constexpr size_t kMaxItems = 256;
+int DirCache::list(int fd, std::shared_ptr<const std::vector<DirEntry>>& out, bool fresh) {
   constexpr time_t kSettleSeconds = 2;
   struct stat st {};
-  if (stat(dir.c_str(), &st) != 0) return errno;
-  auto it = items_.find(dir);
-  if (!fresh && it != items_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-      it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
-    out = it->second.entries;
-    return 0;
+  if (fstat(fd, &st) != 0) return errno;
+  const Key key{st.st_dev, st.st_ino};
+  auto it = items_.find(key);
+  if (it != items_.end()) {
+    if (!fresh && it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+      uses_.splice(uses_.begin(), uses_, it->second.use);
+      out = it->second.entries;
+      return 0;
+    }
+    uses_.erase(it->second.use);
+    items_.erase(it);
   }
-  auto entries = std::make_shared<std::vector<HostEntry>>();
-  int err = list_host_dir(dir, *entries);
+  auto entries = std::make_shared<std::vector<DirEntry>>();
+  int err = list_host_dir(fd, *entries);
   out = entries;
   if (err) return err;
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
-  if (st.st_mtim.tv_sec + kSettleSeconds < now.tv_sec) {
-    if (items_.size() >= kMaxItems) items_.clear();
-    items_[dir] = Item{st.st_dev, st.st_ino, st.st_mtim, entries};
-  } else if (it != items_.end()) {
-    items_.erase(it);
+  if (st.st_mtim.tv_sec + kSettleSeconds < now.tv_sec && capacity_ > 0) {
+    if (items_.size() >= capacity_) {
+      items_.erase(uses_.back());
+      uses_.pop_back();
+    }
+    uses_.push_front(key);
+    items_.emplace(key, Item{st.st_mtim, entries, uses_.begin()});
   }
   return 0;
 }

@@ -453,10 +453,10 @@ TEST_F(ConfigFileTest, SaveFailures) {
 
   // A disk that fills up.
   ctx.prog.cnf_file_name = "A:\\FULL.CNF";
-  platform::DosFile::set_write_limit_for_tests(20);
+  h.os.files.set_write_budget(20);
   h.dev.keys({kKeyEnter, ' '});
   EXPECT_EQ(save_config(ctx), 1);
-  platform::DosFile::set_write_limit_for_tests(-1);
+  h.os.files.set_write_budget(-1);
   EXPECT_TRUE(said("Error writing configuration file"));
   EXPECT_FALSE(said("FULL.CNF saved"));
 }
@@ -474,9 +474,9 @@ TEST_F(ConfigFileTest, EveryFailingStepOfASaveLeavesAWholeFile) {
   const std::string old_bytes = Parts{}.bytes();
   ctx.con.kbd.macros[0] = "changed since";
   dir.write("DV.CNF", old_bytes);
-  platform::fail_file_op_for_tests(0);
+  h.os.files.fail_op(0);
   ASSERT_EQ(save(h), 0);
-  const std::vector<FileOp> ops = platform::file_ops_for_tests();
+  const std::vector<FileOp> ops = h.os.files.ops();
   const std::string new_bytes = dir.read("DV.CNF");
   ASSERT_NE(new_bytes, old_bytes);
   ASSERT_EQ(ops.size(), std::size(points));
@@ -486,10 +486,10 @@ TEST_F(ConfigFileTest, EveryFailingStepOfASaveLeavesAWholeFile) {
     dir.write("DV.CNF", old_bytes);
     h.dev.out.clear();
     h.dev.input.clear();
-    platform::fail_file_op_for_tests(static_cast<int>(i + 1));
+    h.os.files.fail_op(static_cast<int>(i + 1));
     h.dev.keys({kKeyEnter, ' '});
     const int rc = save_config(ctx);
-    platform::fail_file_op_for_tests(-1);
+    h.os.files.fail_op(-1);
     EXPECT_EQ(rc, 1);
     EXPECT_TRUE(said("Error writing configuration file"));
     EXPECT_EQ(dir.read("DV.CNF"), points[i].replaced ? new_bytes : old_bytes);

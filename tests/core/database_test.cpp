@@ -549,9 +549,9 @@ TEST_F(DatabaseTest, SaveOntoAFullDiskKeepsTheOldFiles) {
   for (int64_t limit : {0, 30, 150}) {
     SCOPED_TRACE(limit);
     h.dev.out.clear();
-    platform::DosFile::set_write_limit_for_tests(limit);
+    h.os.files.set_write_budget(limit);
     EXPECT_EQ(save("DB.DIR", {13, 13}), 1);
-    platform::DosFile::set_write_limit_for_tests(-1);
+    h.os.files.set_write_budget(-1);
     // Flushed before the close: a write error whatever the size.
     EXPECT_EQ(shown("Error writing file"), 1);
     EXPECT_EQ(shown("Error closing file"), 0);
@@ -628,11 +628,11 @@ TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
   for (bool links : {true, false}) {
     SCOPED_TRACE(links ? "with links" : "without links");
     const std::vector<Point>& points = links ? with_links : without_links;
-    platform::links_unsupported_for_tests(!links);
+    h.os.files.set_no_links(!links);
     start();
-    platform::fail_file_op_for_tests(0);  // counts the steps of a save that works
+    h.os.files.fail_op(0);  // counts the steps of a save that works
     ASSERT_EQ(save("DB.DIR"), 0);
-    const std::vector<FileOp> ops = platform::file_ops_for_tests();
+    const std::vector<FileOp> ops = h.os.files.ops();
     const std::string new_db = drive.read("DB.DIR");
     ASSERT_NE(new_db, old_db);
     EXPECT_EQ(drive.read("DB.BAK"), old_db);
@@ -642,9 +642,9 @@ TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
       SCOPED_TRACE(std::to_string(i + 1) + ": " + platform::file_op_name(p.op));
       ASSERT_EQ(ops[i], p.op);
       start();
-      platform::fail_file_op_for_tests(static_cast<int>(i + 1));
+      h.os.files.fail_op(static_cast<int>(i + 1));
       const int rc = save("DB.DIR", {13, ' '});
-      platform::fail_file_op_for_tests(-1);
+      h.os.files.fail_op(-1);
       if (p.message) {
         EXPECT_EQ(shown(p.message), 1) << h.dev.out;
       }
@@ -671,7 +671,7 @@ TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), files);
     }
   }
-  platform::links_unsupported_for_tests(false);
+  h.os.files.set_no_links(false);
 }
 
 TEST_F(DatabaseTest, WithoutBackupTheOldFileIsReplacedOnlyAfterYes) {

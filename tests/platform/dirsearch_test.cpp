@@ -89,7 +89,7 @@ TEST_F(DirSearchTest, OrderDotsAndSelectionByAttribute) {
   const FindData* b = entry("A:\\*.*", "B.TXT");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->size, 2u);
-  EXPECT_EQ(b->host_path, (dir.path() / "b.txt").string());
+  EXPECT_EQ(b->host_path(), (dir.path() / "b.txt").string());
 }
 
 TEST_F(DirSearchTest, WildcardsMatchTheShortNameDosStyle) {

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/drives.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "tests/support/harness.h"
 
@@ -16,8 +17,10 @@ namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(drives.mount('A', dir.path().string())); }
-  void TearDown() override { DosFile::set_write_limit_for_tests(-1); }
+  void SetUp() override {
+    drives.set_faults(&faults);
+    ASSERT_TRUE(drives.mount('A', dir.path().string()));
+  }
 
   std::string read_all(std::string_view dos_path, bool text) {
     DosFile f;
@@ -30,6 +33,7 @@ class FilesTest : public ::testing::Test {
   }
 
   test::TempDir dir;
+  FileFaults faults;
   Drives drives;
 };
 
@@ -105,7 +109,7 @@ TEST_F(FilesTest, BinaryStreamsAcrossBuffersWithSeeks) {
 
 TEST_F(FilesTest, FullDiskIsAWriteFault) {
   // Small writes stay in the buffer: the failure shows at close.
-  DosFile::set_write_limit_for_tests(10);
+  faults.set_write_budget(10);
   DosFile f;
   ASSERT_EQ(f.open(drives, "A:\\FULL.DAT", OpenMode::kWrite), kOk);
   EXPECT_EQ(f.write("0123456789abcdef"), kOk);
@@ -113,14 +117,14 @@ TEST_F(FilesTest, FullDiskIsAWriteFault) {
   EXPECT_EQ(dir.read("FULL.DAT"), "0123456789");
 
   // A write large enough to flush fails at once, and every later one too.
-  DosFile::set_write_limit_for_tests(1000);
+  faults.set_write_budget(1000);
   ASSERT_EQ(f.open(drives, "A:\\FULL.DAT", OpenMode::kWrite), kOk);
   EXPECT_EQ(f.write(std::string(100000, 'x')), kWriteFault);
   EXPECT_TRUE(f.error());
   EXPECT_EQ(f.write("y"), kWriteFault);
   EXPECT_EQ(f.close(), kWriteFault);
 
-  DosFile::set_write_limit_for_tests(-1);
+  faults.set_write_budget(-1);
   ASSERT_EQ(f.open(drives, "A:\\FULL.DAT", OpenMode::kWrite), kOk);
   EXPECT_EQ(f.write("fine"), kOk);
   EXPECT_EQ(f.close(), kOk);

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/drives.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "tests/support/harness.h"
@@ -17,8 +18,12 @@ namespace {
 
 class LabelsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(drives.mount('A', dir.path().string())); }
+  void SetUp() override {
+    drives.set_faults(&faults);
+    ASSERT_TRUE(drives.mount('A', dir.path().string()));
+  }
   test::TempDir dir;
+  FileFaults faults;
   Drives drives;
 };
 
@@ -103,10 +108,10 @@ TEST_F(LabelsTest, RefusedWhereTheDiskCannotTakeIt) {
   EXPECT_EQ(drives.read_volume_label('B', l), kFail);
   EXPECT_EQ(drives.crit_error, kCritNotReady);
 
-  DosFile::set_write_limit_for_tests(2);
+  faults.set_write_budget(2);
   drives.set_read_only('A', false);
   EXPECT_EQ(drives.write_volume_label('A', "FULLDISK", 0, 0), kWriteFault);
-  DosFile::set_write_limit_for_tests(-1);
+  faults.set_write_budget(-1);
 }
 
 TEST(HostLabel, MountPointWithoutLabelFileUsesTheFileSystemLabel) {
