@@ -187,10 +187,10 @@ TEST_F(ListingTest, FileThatCannotBeMadeAndFullDisk) {
   EXPECT_TRUE(shown("Unable to open C:\\NODIR\\OUT.TXT for output"));
   EXPECT_TRUE(h.dev.input.empty());
 
-  platform::DosFile::set_write_limit_for_tests(100);
+  h.os.files.set_write_budget(100);
   h.dev.type("\r1\rdC:\\FULL.TXT\r\r\r ");
   EXPECT_EQ(list_files(ctx, kListSelect), 1);
-  platform::DosFile::set_write_limit_for_tests(-1);
+  h.os.files.set_write_budget(-1);
   EXPECT_TRUE(shown("Output error (full disk?)"));
   EXPECT_TRUE(h.dev.input.empty());
   EXPECT_FALSE(ctx.cat.unsaved);
