@@ -42,11 +42,10 @@ struct Console {
   // editor, and the TAB file browser of the file-name prompts.
   std::function<void(Console&)> save_config;
   std::function<int(Console&, std::string& name)> file_browser;
-  // How the program ends: restores the terminal and exits. Tests replace it.
-  std::function<void(int status)> exit_hook;
 };
 
-// Restores the terminal and ends the program with `status`. Never returns.
+// Restores the terminal and ends the program with `status` through the
+// platform (whose exit a test replaces). Never returns.
 [[noreturn]] void program_exit(Console& con, int status);
 
 }  // namespace dv

@@ -3,13 +3,11 @@
 // ways out (quit, the DOS shell and back).
 #include "dirvault/startup.h"
 
-#include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <memory>
-#include <thread>
 
 #include "config/config_file.h"
+#include "config/config_items.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
@@ -26,22 +24,20 @@ constexpr const char* kReleaseDate = "May 29, 1992";
 constexpr const char* kEdition = "Standard version for most MS/PC-DOS machines";
 
 // Waits until the clock's seconds have differed from the previous reading
-// three times (the first reading counts), one to two seconds. Sleeps between
-// equal readings, and gives up after a few seconds of real time should the
-// clock stand still.
+// three times (the first reading counts), one to two seconds. Waits through
+// the clock between equal readings, and gives up after four seconds of its
+// waiting should the clock stand still.
 void hold_banner(Context& ctx) {
-  using namespace std::chrono;
-  const auto give_up = steady_clock::now() + seconds(4);
+  constexpr int kStepMs = 20, kGiveUpMs = 4000;
   int differences = 0;
   int last = -1;
-  while (differences < 3) {
+  for (int waited = 0; differences < 3 && waited <= kGiveUpMs;) {
     int second = ctx.os.clock.now().second;
     if (second != last) {
       ++differences;
       last = second;
       continue;
     }
-    if (steady_clock::now() > give_up) break;
     // Keys typed meanwhile are kept; input that has already ended ends the
     // program now rather than after the hold.
     if (ctx.os.device) {
@@ -49,7 +45,8 @@ void hold_banner(Context& ctx) {
       if (b == platform::kInputEnded) program_exit(ctx.con, 1);
       if (b >= 0) push_key(ctx.con, b);
     }
-    std::this_thread::sleep_for(milliseconds(20));
+    ctx.os.clock.wait(kStepMs);
+    waited += kStepMs;
   }
 }
 
@@ -217,20 +214,59 @@ int push_to_dos(Context& ctx) {
   return 0;
 }
 
+int command_line_info(const platform::Process& process, const std::vector<std::string>& args) {
+  if (args.empty()) return -1;
+  if (args[0] == "--version") {
+    process.write_stdout(std::string("dirvault ") + kVersion + " (" + kReleaseDate + ")\n");
+    return 0;
+  }
+  if (args[0] != "--help") return -1;
+  process.write_stdout(
+      "Usage: dirvault [CONFIGURATION [DATABASE]]\n"
+      "       dirvault --help | --version\n"
+      "\n"
+      "Catalogues disks (directories, USB sticks, floppy images): volume names,\n"
+      "space, the directory tree, every file and the members of archives, with\n"
+      "comments and categories, in one database file; full-screen menus.\n"
+      "\n"
+      "  CONFIGURATION  configuration file (default DIRVAULT.CNF in the current\n"
+      "                 directory, or $DVXICNF); * keeps the default\n"
+      "  DATABASE       database file (default DIRVAULT.DIR, or $DVXIDIR); * keeps\n"
+      "                 the default, = takes the configuration's name with .DIR\n"
+      "\n"
+      "Environment:\n"
+      "  DVXDRIVES  drive mounts, LETTER=DIRECTORY or image, separated by ;\n"
+      "             e.g. 'A=/srv/floppies/*.img;B=/media/usb' (default: C: is the\n"
+      "             current directory, Z: is /)\n"
+      "  DVXICNF, DVXIDIR  default configuration and database file names\n"
+      "  DVXDISP    screen method: D, M, C, E or V\n"
+      "  DVXPRINT   printer definition file; DVXLP  print command (default lp)\n"
+      "\n");
+  auto limit = [](const char* name) { return std::to_string(config_item(name)->def); };
+  process.write_stdout("The catalogue holds " + limit("limit_files") + " files, " +
+                       limit("limit_subdirs") + " subdirectories and " + limit("limit_disks") +
+                       " disks until\nthe limits are raised: Change cOnfiguration info, SiZe "
+                       "limits (at most\n" +
+                       std::to_string(kMaxTable) + " each), then Save configuration file.\n");
+  return 0;
+}
+
 int dirvault_main(int argc, char** argv) {
   platform::Platform os;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (int status = command_line_info(os.process, args); status >= 0) return status;
+
   std::string errors;
   os.drives.configure(os.env, &errors);
   if (!errors.empty()) {
-    std::cerr << errors;
-    if (errors.back() != '\n') std::cerr << '\n';
+    if (errors.back() != '\n') errors += '\n';
+    os.process.write_stderr(errors);
   }
   std::unique_ptr<platform::ConsoleDevice> device = platform::make_terminal_device();
   os.device = device.get();
 
   // Large: the context holds the whole program state.
   auto ctx = std::make_unique<Context>(os);
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   run_dirvault(*ctx, args);
   return 0;
 }

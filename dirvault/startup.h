@@ -9,6 +9,10 @@ namespace dv {
 
 // The real program: sets up the terminal and the platform and runs.
 int dirvault_main(int argc, char** argv);
+// "--help" or "--version" as the first argument: prints the text to
+// standard output and returns 0 (the program then ends without touching
+// the terminal). -1 for any other command line.
+int command_line_info(const platform::Process& process, const std::vector<std::string>& args);
 // Start-up with a context that is already wired (tests call it); runs the
 // main menu until the program ends through program_exit. `args` are the
 // command-line arguments after the program name: [configuration [database]].

@@ -18,6 +18,9 @@ class Clock {
  public:
   // Local time now, or what the seam gives.
   DateTime now() const;
+  // Lets about `ms` milliseconds pass. With a test's source the time is the
+  // source's, so nothing real is waited for.
+  void wait(int ms) const;
   // Tests replace the clock; an empty function restores the real one.
   void set_source(std::function<DateTime()> source) { source_ = std::move(source); }
 

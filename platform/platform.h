@@ -1,5 +1,6 @@
 // Everything the logic gets from the host, in one place: drives and files,
-// the clock, free memory, the environment, the console device and the shell.
+// the clock, free memory, the environment, the process (exit and plain
+// streams), the console device and the shell.
 #pragma once
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/env.h"
 #include "platform/faults.h"
 #include "platform/memory.h"
+#include "platform/process.h"
 
 namespace dv::platform {
 
@@ -24,6 +26,7 @@ struct Platform {
   Memory memory;
   FileFaults files;  // the file layer's test seam
   Environment env;
+  Process process;
   ConsoleDevice* device = nullptr;  // not owned
 };
 

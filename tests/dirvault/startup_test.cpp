@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -116,6 +117,44 @@ TEST(StartupTest, BannerAndHold) {
   EXPECT_EQ(h.ctx->prog.today_year, 92);
   EXPECT_EQ(h.ctx->prog.today_month, 6);
   EXPECT_FALSE(contains(shown(h), "You have not initialized the date properly."));
+}
+
+// A clock that stands still ends the hold after its waits, which a test
+// clock lets pass at once: no real seconds go by.
+TEST(StartupTest, HoldOnAStoppedClockEndsWithoutRealWaiting) {
+  Harness h;
+  h.set_clock(2026, 12, 21, 12, 0, 0, false);
+  const auto start = std::chrono::steady_clock::now();
+  start_screen(*h.ctx);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(contains(shown(h), "DIRVAULT disk indexing program version 5.22 - May 29, 1992"));
+}
+
+// --help and --version print on standard output and say the program is
+// done; anything else (also --help after another argument) runs it.
+TEST(StartupTest, HelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: dirvault [CONFIGURATION [DATABASE]]"},
+      {{"--help"}, 0, "3000 files, 600 subdirectories and 300 disks"},
+      {{"--version"}, 0, "dirvault 5.22 (May 29, 1992)\n"},
+      {{}, -1, ""},
+      {{"WORK.CNF", "--help"}, -1, ""},
+  };
+  for (const Case& tc : cases) {
+    platform::Process process;
+    std::string out, err;
+    process.stdout_sink = [&](std::string_view t) { out += t; };
+    process.stderr_sink = [&](std::string_view t) { err += t; };
+    EXPECT_EQ(command_line_info(process, tc.args), tc.status);
+    EXPECT_TRUE(contains(out, tc.shows)) << out;
+    if (tc.status < 0) { EXPECT_EQ(out, ""); }
+    EXPECT_EQ(err, "");
+  }
 }
 
 // A 1991 clock asks; N ends the program before any file is read, Y goes on.

@@ -3,7 +3,10 @@
 // statistics, and quitting with status 0.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,54 @@ TEST_F(StartupE2E, BadDriveEntryIsOneLineOnStandardError) {
   EXPECT_EQ(t.wait_exit(), 0);
   EXPECT_EQ(t.stderr_text(), "DVXDRIVES: A: /nonexistent/dv-floppy: no such file or directory\n")
       << "nothing else went to standard error";
+}
+
+// The program with `args`, standard output into a pipe and standard error
+// into a file: its exit status and both texts.
+struct PlainRun {
+  int status = -1;
+  std::string out, err;
+};
+PlainRun run_plain(const std::string& args) {
+  char err_name[] = "/tmp/dv-stderr-XXXXXX";
+  const int fd = mkstemp(err_name);
+  if (fd < 0) return {};
+  close(fd);
+  PlainRun r;
+  const std::string cmd = std::string(DIRVAULT_BIN) + " " + args + " </dev/null 2>" + err_name;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int w = pclose(p);
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+  }
+  if (FILE* e = std::fopen(err_name, "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, e)) > 0) r.err.append(buf, n);
+    std::fclose(e);
+  }
+  std::remove(err_name);
+  return r;
+}
+
+// --help and --version answer on standard output and end at once: status 0,
+// no terminal set-up (no escape byte), nothing on standard error.
+TEST(StartupInfoE2E, HelpAndVersionPrintWithoutTheTerminal) {
+  struct Case {
+    const char* args;
+    const char* shows;
+  };
+  for (const Case& tc : {Case{"--help", "Usage: dirvault [CONFIGURATION [DATABASE]]"},
+                         Case{"--version", "dirvault 5.22"}}) {
+    SCOPED_TRACE(tc.args);
+    const PlainRun r = run_plain(tc.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(tc.shows), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fx->drive->write("DV.CNF", std::string(reinterpret_cast<const char*>(data), size));
   h.ctx = std::make_unique<dv::Context>(h.os);
   dv::Context& ctx = *h.ctx;
-  ctx.con.exit_hook = [](int status) { throw dv::test::ProgramExit{status}; };
+  ctx.os.process.exit_hook = [](int status) { throw dv::test::ProgramExit{status}; };
   ctx.prog.cnf_file_name = "A:\\DV.CNF";
   dv::set_config_defaults(ctx);
   h.dev.out.clear();

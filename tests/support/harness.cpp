@@ -86,7 +86,7 @@ Harness::Harness() {
   ctx = std::make_unique<Context>(os);
   // As a program's start-up does before anything reads a setting.
   set_config_defaults(*ctx);
-  ctx->con.exit_hook = [](int status) { throw ProgramExit{status}; };
+  os.process.exit_hook = [](int status) { throw ProgramExit{status}; };
 }
 
 Harness::~Harness() = default;
