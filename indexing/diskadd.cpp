@@ -134,14 +134,12 @@ void carry_comments(Context& ctx, int old, const IndexRun& run) {
   }
 }
 
-// Takes back the disk's own .ID entry when the disk is given up early.
-void withdraw_id_entry(Context& ctx, const IndexRun& run) {
+// Takes back everything recorded for the disk being read (its own .ID
+// entry, files and subdirectories) when the disk is given up.
+void withdraw_new_copy(Context& ctx, const IndexRun& run) {
   Catalog& cat = ctx.cat;
-  while (cat.file_count > run.first_file) {
-    FileEntry& e = cat.files[--cat.file_count];
-    e.comment.clear();
-    e.category.clear();
-  }
+  while (cat.file_count > run.first_file) cat.files[--cat.file_count] = FileEntry{};
+  while (cat.subdir_count > run.first_subdir) cat.subdirs[--cat.subdir_count] = SubdirEntry{};
 }
 
 // After the menu of a disk without label: the name, or what to do instead.
@@ -236,7 +234,7 @@ Read read_disk(Context& ctx, IndexRun& run, int mode, const std::string& name,
     return Read::kEnd;
   };
   auto give_up = [&] {
-    withdraw_id_entry(ctx, run);
+    withdraw_new_copy(ctx, run);
     return Read::kEnd;
   };
 
@@ -437,6 +435,16 @@ int diskadd(Context& ctx, int mode) {
         break;
     }
 
+    if (old >= 0 && (ctx.idx.abort || con.kbd.user_break)) {
+      // The new reading stopped short (a full table, or the run was
+      // aborted): replacing would lose the complete old copy with its
+      // comments, so the old copy stays and the partial one goes.
+      withdraw_new_copy(ctx, run);
+      scr_end_line(con);
+      scr_puts(con, "Volume " + name + " kept as catalogued: its new reading is incomplete\n");
+      eject_if_changer(ctx, letter);
+      return 1;
+    }
     ++cat.disk_count;
     const int added = mode == kPassDummy ? 1 : cat.file_count - run.first_file;
     if (old >= 0) {

@@ -375,6 +375,44 @@ TEST_F(RunTest, FileLimitKeepsOneEntryFewerThanTheLimit) {
   EXPECT_FALSE(contains(out().substr(out().find("Reached limit")), "Hit space bar"));
 }
 
+// A catalogue near its limit: reading a catalogued disk again, grown past
+// the room left, must not trade the complete old copy for a partial one.
+TEST_F(RunTest, ReindexThatHitsTheLimitKeepsTheOldCopy) {
+  make_tables(ctx, 30, 10, 4);
+  label(a, "OTHER");
+  for (int i = 0; i < 8; ++i) a.write("o" + std::to_string(i) + ".txt", "");
+  index_one();
+  TempDir& b = h.mount_temp('B');
+  ctx.set.drive1 = 'B';
+  label(b, "GROWING");
+  b.write("a.txt", "a");
+  b.write("sub/b.txt", "b");
+  index_one();
+  ASSERT_EQ(ctx.cat.disk_count, 2);
+  ctx.cat.files[first_file_of_disk(ctx, 1)].comment = "the disk";
+  ctx.cat.files[first_file_of_disk(ctx, 1) + 1].comment = "file a";
+  const Strings before = entries();
+  const int subdirs_before = ctx.cat.subdir_count;
+  ctx.cat.unsaved = false;
+
+  for (int i = 0; i < 30; ++i) b.write("sub/n" + std::to_string(i) + ".txt", "");
+  h.dev.out.clear();
+  index_again({'x'});  // acknowledges the limit alert
+
+  EXPECT_TRUE(contains(out(), "Reached limit of 30 files"));
+  const size_t limit = out().find("Reached limit");
+  EXPECT_TRUE(contains(out().substr(limit), "\nVolume GROWING     kept as catalogued: its new reading is incomplete\n"))
+      << out();
+  EXPECT_FALSE(contains(out(), "replaced"));
+  ASSERT_EQ(ctx.cat.disk_count, 2);
+  EXPECT_EQ(disk(1), "GROWING    ");
+  EXPECT_EQ(entries(), before);
+  EXPECT_EQ(ctx.cat.subdir_count, subdirs_before);
+  EXPECT_EQ(ctx.cat.files[first_file_of_disk(ctx, 1)].comment, "the disk");
+  EXPECT_EQ(ctx.cat.files[first_file_of_disk(ctx, 1) + 1].comment, "file a");
+  EXPECT_FALSE(ctx.cat.unsaved) << "nothing changed";
+}
+
 TEST_F(RunTest, ReadErrorKeepsASickDiskAndTheOldCopy) {
   label(a, "FRAGILE");
   a.write("a1.txt", "1");
