@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "config/config_file.h"
 #include "config/config_items.h"
@@ -127,6 +128,23 @@ bool limits_differ(const Context& ctx) {
 
 }  // namespace
 
+const DiskEntry* linked_disk(const Catalog& cat, const FileEntry& e) {
+  const int d = e.disk_index();
+  return d < cat.disk_count ? &cat.disks[d] : nullptr;
+}
+
+const FileEntry* linked_archive(const Catalog& cat, const FileEntry& e) {
+  if (!e.is_member() || e.dir >= cat.file_count) return nullptr;
+  const FileEntry& a = cat.files[e.dir];
+  return a.is_member() ? nullptr : &a;
+}
+
+const SubdirEntry* linked_subdir(const Catalog& cat, const FileEntry& e) {
+  const FileEntry* owner = e.is_member() ? linked_archive(cat, e) : &e;
+  if (!owner || owner->dir >= cat.subdir_count) return nullptr;
+  return &cat.subdirs[owner->dir];
+}
+
 void set_disk_name(DiskEntry& d, std::string_view name) {
   std::string s = padded_name(name);
   std::copy(s.begin(), s.end(), d.name);
@@ -190,8 +208,23 @@ int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int 
             cat.disks.begin() + t);
   cat.disks[cat.disk_count] = DiskEntry{};
 
-  // Files: one pass that drops the disk's entries and renumbers the later
-  // disks' entries (their archive indices shift by the entries gone so far).
+  // An index into a table drops by the number of removed entries before the
+  // entry it names. In a well-formed catalogue that is all of them (the
+  // removed disk's entries come first) or none; counted per entry, a damaged
+  // index kept as read can never wrap below 0, and one past the table stays
+  // past it.
+  std::vector<uint16_t> files_before(static_cast<size_t>(cat.file_count) + 1, 0);
+  for (int i = 0; i < cat.file_count; ++i)
+    files_before[i + 1] = static_cast<uint16_t>(files_before[i] + (cat.files[i].disk_index() == t));
+  std::vector<uint16_t> subdirs_before(static_cast<size_t>(cat.subdir_count) + 1, 0);
+  for (int i = 0; i < cat.subdir_count; ++i)
+    subdirs_before[i + 1] =
+        static_cast<uint16_t>(subdirs_before[i] + (i > 0 && cat.subdirs[i].disk == t));
+  auto shifted = [](uint16_t index, const std::vector<uint16_t>& before) {
+    return static_cast<uint16_t>(index - before[std::min<size_t>(index, before.size() - 1)]);
+  };
+
+  // Files: one pass that drops the disk's entries and renumbers the others.
   int gone = 0;
   for (int i = 0; i < cat.file_count; ++i) {
     FileEntry& f = cat.files[i];
@@ -200,10 +233,8 @@ int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int 
       ++gone;
       continue;
     }
-    if (d > t) {
-      f.disk = static_cast<uint16_t>((f.disk & MEMBER_FLAG) | (d - 1));
-      if (f.is_member()) f.dir = static_cast<uint16_t>(f.dir - gone);
-    }
+    if (d > t) f.disk = static_cast<uint16_t>((f.disk & MEMBER_FLAG) | (d - 1));
+    f.dir = shifted(f.dir, f.is_member() ? files_before : subdirs_before);
     if (gone > 0) cat.files[i - gone] = std::move(f);
   }
   for (int i = cat.file_count - gone; i < cat.file_count; ++i) cat.files[i] = FileEntry{};
@@ -211,11 +242,9 @@ int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int 
 
   // Subdirectories after the root.
   int dropped = 0;
-  int first = -1;
   for (int i = 1; i < cat.subdir_count; ++i) {
     SubdirEntry& sd = cat.subdirs[i];
     if (sd.disk == t) {
-      if (first < 0) first = i;
       ++dropped;
       continue;
     }
@@ -224,12 +253,6 @@ int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int 
   }
   for (int i = cat.subdir_count - dropped; i < cat.subdir_count; ++i)
     cat.subdirs[i] = SubdirEntry{};
-  if (dropped > 0) {
-    for (int i = 0; i < cat.file_count; ++i) {
-      FileEntry& f = cat.files[i];
-      if (!f.is_member() && f.dir >= first) f.dir = static_cast<uint16_t>(f.dir - dropped);
-    }
-  }
   cat.subdir_count = static_cast<uint16_t>(cat.subdir_count - dropped);
   cat.unsaved = true;
   // The file indices of a selection no longer name the same files.

@@ -75,6 +75,15 @@ struct Catalog {
   bool has_tables() const { return max_files != 0; }
 };
 
+// The links of an entry, checked against the tables (a damaged catalogue,
+// kept as read, may hold any index): the disk of the entry, the archive of
+// a member (a non-member entry before it), and the subdirectory an entry
+// lives in (a member lives in its archive's). nullptr when the link names
+// nothing valid.
+const DiskEntry* linked_disk(const Catalog& cat, const FileEntry& e);
+const FileEntry* linked_archive(const Catalog& cat, const FileEntry& e);
+const SubdirEntry* linked_subdir(const Catalog& cat, const FileEntry& e);
+
 // Pads or cuts a disk name to exactly 11 characters.
 void set_disk_name(DiskEntry& d, std::string_view name);
 std::string disk_name(const DiskEntry& d);

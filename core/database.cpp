@@ -233,9 +233,9 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
   }
   check_subdir(e);
   check_member(e, i);
-  // Out-of-range indices would send later lookups outside the tables.
-  if (!e.is_member() && e.dir >= ns_) e.dir = 0;
-  if (e.disk_index() >= nd_) e.disk = static_cast<uint16_t>(v_ | (e.disk & MEMBER_FLAG));
+  // A damaged index the checks report but do not repair is kept as read, so
+  // that a save writes it back unchanged; every use of `disk` and `dir`
+  // checks its range.
 
   std::string text;
   bool present;
@@ -250,7 +250,7 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
     if (!take(text.size())) return kNoMemory;
     e.comment = std::move(text);
   }
-  v_ = e.disk_index();
+  if (e.disk_index() < nd_) v_ = e.disk_index();
 
   if (!release1_) {
     if (db_read_marker(f, marker) != kDbOk) return kReadError;
@@ -287,13 +287,12 @@ bool Loader::archive_ok(uint16_t dir, int i, int v) const {
   return dir < i && !cat_.files[dir].is_member() && cat_.files[dir].disk_index() == v;
 }
 
-// A member must follow its archive on the same disk. One on another disk is
-// moved to the disk of the entries before it; one whose archive is missing
-// there becomes an ordinary file in that disk's root, and the disk is named
-// for reindexing.
+// A member must follow its archive on the same disk. One on another disk
+// than the entries before it is moved to their disk; one whose archive is
+// missing there becomes an ordinary file in that disk's root, and the disk
+// is named for reindexing. A member on the right disk is kept as read.
 void Loader::check_member(FileEntry& e, int i) {
-  if (!e.is_member()) return;
-  if (e.disk_index() == v_ && archive_ok(e.dir, i, v_)) return;
+  if (!e.is_member() || e.disk_index() == v_) return;
   Console& con = ctx_.con;
   if (!member_reported_) {
     member_reported_ = true;

@@ -99,10 +99,11 @@ void complete_disk(Context& ctx, const IndexRun& run, int mode) {
   d.file_count = static_cast<uint16_t>(files);
 }
 
-// The directory path an entry lives in; a member lives where its archive does.
-const std::string& dir_path(const Catalog& cat, const FileEntry& e) {
-  const FileEntry& owner = e.is_member() ? cat.files[e.dir] : e;
-  return cat.subdirs[owner.dir].path;
+// The directory path an entry lives in; a member lives where its archive
+// does. Null for an entry whose link names nothing (a damaged catalogue).
+const std::string* dir_path(const Catalog& cat, const FileEntry& e) {
+  const SubdirEntry* s = linked_subdir(cat, e);
+  return s ? &s->path : nullptr;
 }
 
 // Gives the new disk's entries the comments and categories of the matching
@@ -120,10 +121,12 @@ void carry_comments(Context& ctx, int old, const IndexRun& run) {
     auto [lo, hi] = fresh.equal_range({std::string(oe.name), std::string(oe.ext)});
     for (auto it = lo; it != hi; ++it) {
       FileEntry& ne = cat.files[it->second];
-      if (dir_path(cat, oe) != dir_path(cat, ne)) continue;
+      const std::string* old_dir = dir_path(cat, oe);
+      const std::string* new_dir = dir_path(cat, ne);
+      if (!old_dir || !new_dir || *old_dir != *new_dir) continue;
       if (oe.is_member() && ne.is_member()) {
-        const FileEntry& oa = cat.files[oe.dir];
-        const FileEntry& na = cat.files[ne.dir];
+        const FileEntry& oa = *linked_archive(cat, oe);  // both exist: dir_path found them
+        const FileEntry& na = *linked_archive(cat, ne);
         if (std::string_view(oa.name) != na.name || std::string_view(oa.ext) != na.ext) continue;
       } else if (oe.is_member() != ne.is_member()) {
         if (oe.size != ne.size || oe.date != ne.date) continue;

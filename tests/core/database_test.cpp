@@ -333,11 +333,11 @@ TEST_F(DatabaseTest, MembersOnTheWrongDiskAreRepairedOrFlaggedForReindexing) {
   b.file("LOST", "1", 0x8000, 0).text(nullopt).text(nullopt);          // 3: archive on another disk
   b.file("IN", "B", 0x8000, 2).text(nullopt).text(nullopt);            // 4: wrong disk, archive fine
   b.file("LOST", "2", 0x8000, 99).text(nullopt).text(nullopt);         // 5: no such archive
-  b.file("LOST", "3", 0x8001, 6).text(nullopt).text(nullopt);          // 6: names itself
+  b.file("SELF", "3", 0x8001, 6).text(nullopt).text(nullopt);          // 6: right disk, names itself
   ASSERT_EQ(load(b.s, {13, 13}), 0);
   struct Want {
     uint16_t disk, dir;
-  } want[] = {{0, 0}, {0x8000, 0}, {1, 0}, {1, 0}, {0x8001, 2}, {1, 0}, {1, 0}};
+  } want[] = {{0, 0}, {0x8000, 0}, {1, 0}, {1, 0}, {0x8001, 2}, {1, 0}, {0x8001, 6}};
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ctx.cat.files[i].disk, want[i].disk);
@@ -364,20 +364,57 @@ TEST_F(DatabaseTest, InconsistentSubdirectoryIsReportedOnce) {
   EXPECT_EQ(shown("Inconsistent subdirectory"), 1);
   EXPECT_EQ(shown("Contact QMX for help with data recovery"), 1);
   EXPECT_EQ(ctx.cat.files[1].dir, 1);  // kept as read
-  EXPECT_EQ(ctx.cat.files[3].dir, 0);  // no such subdirectory: the root
+  EXPECT_EQ(ctx.cat.files[3].dir, 7);  // no such subdirectory: kept as read too
 }
 
-// Indices that point outside the tables would send later lookups astray:
-// they are brought back to the last valid disk, and entries without any
-// disk of their own make the file unreadable.
-TEST_F(DatabaseTest, OutOfRangeIndicesStayInsideTheTables) {
+// Damaged records that the checks report (or pass) but do not repair are
+// kept as read, and a save writes the file back byte for byte. Removing a
+// disk afterwards renumbers them without wrapping any index.
+TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
   Bytes b;
-  b.header(1, 1, 2).disk("ONLY", 0, 0, 2, 0, 0, 'N').subdir(0, "Root");
-  b.file("A", "", 0, 0).text(nullopt).text(nullopt);
-  b.file("FAR", "", 9, 0).text(nullopt).text(nullopt);
-  ASSERT_EQ(load(b.s), 0);
-  EXPECT_EQ(ctx.cat.files[1].disk, 0);
+  b.header(2, 2, 7).disk("FIRST", 10, 5, 3, 0, kDate, 'N').disk("SECOND", 10, 5, 3, 1, kDate, 'N');
+  b.subdir(0, "Root").subdir(1, "\\SUB");
+  b.file("", "ID", 0, 0).text("first disk").text(nullopt);    // 0
+  b.file("A", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 1
+  b.file("AHEAD", "TXT", 0x8000, 4).text("ahead").text(nullopt);  // 2: member, archive after it
+  b.file("PAST", "DIR", 1, 9).text(nullopt).text("cat");          // 3: no subdirectory 9
+  b.file("FAR", "DSK", 7, 0).text("far").text(nullopt);           // 4: no disk 7
+  b.file("B", "TXT", 1, 1).text(nullopt).text(nullopt);           // 5
+  b.file("BACK", "TXT", 0x8001, 0).text(nullopt).text(nullopt);   // 6: archive on the first disk
+  ASSERT_EQ(load(b.s, {13}), 0);
+  EXPECT_EQ(shown("Inconsistent subdirectory info found starting at disk SECOND"), 1);
+  EXPECT_EQ(shown("Invalid volume number"), 0);
+  EXPECT_TRUE(h.dev.input.empty());
+  const Catalog& c = ctx.cat;
+  EXPECT_EQ(c.files[2].disk, 0x8000);
+  EXPECT_EQ(c.files[2].dir, 4);
+  EXPECT_EQ(c.files[3].dir, 9);
+  EXPECT_EQ(c.files[4].disk, 7);
+  EXPECT_EQ(c.files[6].dir, 0);
+  EXPECT_EQ(linked_disk(c, c.files[4]), nullptr);
+  EXPECT_EQ(linked_subdir(c, c.files[3]), nullptr);
+  EXPECT_EQ(linked_subdir(c, c.files[2]), &c.subdirs[0]) << "where its archive (entry 4) lives";
 
+  ctx.cat.unsaved = true;
+  ASSERT_EQ(save("OUT.DIR"), 0);
+  EXPECT_EQ(drive.read("OUT.DIR"), b.s);
+
+  ASSERT_EQ(remove_disk(ctx, "FIRST", "deleted", 0), 0);
+  struct Want {
+    const char* name;
+    uint16_t disk, dir;
+  } want[] = {{"PAST", 0, 9}, {"FAR", 6, 0}, {"B", 0, 1}, {"BACK", 0x8000, 0}};
+  ASSERT_EQ(c.file_count, 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(want[i].name);
+    EXPECT_STREQ(c.files[i].name, want[i].name);
+    EXPECT_EQ(c.files[i].disk, want[i].disk);
+    EXPECT_EQ(c.files[i].dir, want[i].dir);
+  }
+}
+
+// A file whose entries have no disk at all is unreadable.
+TEST_F(DatabaseTest, EntriesWithoutAnyDiskAreAReadError) {
   Bytes none;
   none.header(0, 1, 1).subdir(0, "Root").file("ORPHAN", "", 0, 0).text(nullopt).text(nullopt);
   EXPECT_EQ(load(none.s, {'N', 13}), 1);

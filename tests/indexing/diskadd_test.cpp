@@ -413,6 +413,35 @@ TEST_F(RunTest, ReindexThatHitsTheLimitKeepsTheOldCopy) {
   EXPECT_FALSE(ctx.cat.unsaved) << "nothing changed";
 }
 
+// The old copy came from a damaged database (kept as read): links past the
+// tables carry nothing over and read nothing outside them.
+TEST_F(RunTest, DamagedOldCopyCarriesOverOnlyWhatItsLinksReach) {
+  label(a, "DAMAGED");
+  a.write("a.txt", "a");
+  a.write("b.txt", "b");
+  a.write("readme.txt", "r");
+  Catalog& c = ctx.cat;
+  set_disk_name(c.disks[0], "DAMAGED");
+  c.disk_count = 1;
+  auto old = [&](const char* name, const char* ext, uint16_t disk, uint16_t dir, const char* comment) {
+    FileEntry& e = c.files[c.file_count++];
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    std::snprintf(e.ext, sizeof e.ext, "%s", ext);
+    e.disk = disk;
+    e.dir = dir;
+    e.comment = comment;
+  };
+  old("A", "TXT", 0, static_cast<uint16_t>(c.max_subdirs), "no such directory");
+  old("README", "TXT", MEMBER_FLAG, static_cast<uint16_t>(c.max_files), "no such archive");
+  old("B", "TXT", 0, 0, "kept");
+  index_again({});
+  EXPECT_TRUE(contains(out(), "Volume DAMAGED     replaced "));
+  ASSERT_EQ(entries(), (Strings{"Root:.ID", "Root:A.TXT", "Root:B.TXT", "Root:README.TXT"}));
+  EXPECT_EQ(c.files[1].comment, "");
+  EXPECT_EQ(c.files[2].comment, "kept");
+  EXPECT_EQ(c.files[3].comment, "");
+}
+
 TEST_F(RunTest, ReadErrorKeepsASickDiskAndTheOldCopy) {
   label(a, "FRAGILE");
   a.write("a1.txt", "1");
