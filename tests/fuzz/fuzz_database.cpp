@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/database.h"
+#include "core/dbformat.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -33,16 +35,58 @@ void load(dv::test::Harness& h, bool merge) {
   }
 }
 
+// Damaged indices are kept as read, so the rules checked are the ones every
+// later use relies on: the counts fit the tables, the links resolve inside
+// them (or to nothing), and texts keep their limits.
 void check(const dv::Catalog& c) {
   if (c.disk_count > c.max_disks || c.file_count > c.max_files || c.subdir_count > c.max_subdirs ||
       c.subdir_count == 0)
     std::abort();
   for (int i = 0; i < c.file_count; ++i) {
     const dv::FileEntry& e = c.files[i];
-    if (e.disk_index() >= c.disk_count) std::abort();
-    if (e.is_member() ? e.dir >= i : e.dir >= c.subdir_count) std::abort();
+    if (const dv::DiskEntry* d = dv::linked_disk(c, e); d && d->name[11] != 0) std::abort();
+    if (const dv::SubdirEntry* s = dv::linked_subdir(c, e); s && s->path.size() > 254) std::abort();
     if (e.comment.size() > 64 || e.category.size() > 254) std::abort();
   }
+}
+
+struct Link {
+  uint16_t disk, dir;
+};
+
+std::vector<Link> links(const dv::Catalog& c) {
+  std::vector<Link> v;
+  for (int i = 0; i < c.file_count; ++i) v.push_back({c.files[i].disk, c.files[i].dir});
+  return v;
+}
+
+// What was loaded is written back and read again unchanged.
+void check_round_trip(dv::test::Harness& h, dv::test::TempDir& drive) {
+  const std::vector<Link> before = links(h.ctx->cat);
+  dv::platform::DosFile out;
+  if (out.open_host((drive.path() / "FUZZ.DIR").string(), dv::platform::OpenMode::kWrite) != 0 ||
+      dv::db_write_catalog(out, h.ctx->cat) != 0 || out.close() != 0)
+    std::abort();
+  load(h, false);
+  const std::vector<Link> after = links(h.ctx->cat);
+  if (after.size() != before.size()) std::abort();
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i].disk != before[i].disk || after[i].dir != before[i].dir) std::abort();
+}
+
+// Removing the first disk renumbers the others' indices downwards only.
+void check_removal(dv::test::Harness& h) {
+  dv::Catalog& c = h.ctx->cat;
+  std::vector<Link> kept;
+  for (int i = 0; i < c.file_count; ++i)
+    if (c.files[i].disk_index() != 0) kept.push_back({c.files[i].disk, c.files[i].dir});
+  if (dv::remove_disk(*h.ctx, std::string_view(c.disks[0].name, 11), "deleted", 0) != 0) std::abort();
+  if (c.file_count != kept.size()) std::abort();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const dv::FileEntry& e = c.files[i];
+    if (e.disk_index() != (kept[i].disk & dv::kDiskMask) - 1 || e.dir > kept[i].dir) std::abort();
+  }
+  check(c);
 }
 
 }  // namespace
@@ -55,8 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   load(h, false);
   check(h.ctx->cat);
   if (h.ctx->cat.disk_count > 0) {
+    check_round_trip(h, drive);
+    check(h.ctx->cat);
     load(h, true);
     check(h.ctx->cat);
+    if (h.ctx->cat.disk_count > 0) check_removal(h);
   }
   return 0;
 }
