@@ -1,7 +1,9 @@
 // Selects (file specs and "has a comment") and sorts (disk name, name,
 // size decreasing) a full catalogue through the real commands, and times it
-// against `sort -t, -k...` of the same rows as a CSV file, in one run.
-// Paired runs; the median of the ratios is printed.
+// against `sort -t, -k...` of the same rows as a CSV file, in one run; then
+// the same with the listing and the export file written as well (to a disk
+// file and to an export file, as the select/sort/print command writes
+// them). Paired runs; the medians of the ratios are printed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_catalog.h"
+#include "report/listing.h"
 #include "select/select.h"
 #include "tests/support/harness.h"
 
@@ -38,6 +41,22 @@ bool select_and_sort(dv::test::Harness& h) {
   ctx.sel.specs.clear();
   h.dev.type("*.TXT\r*.DOC\r\r*\r3,1,-6\r");
   bool ok = dv::select_files(ctx, true) == 0 && dv::sort_options(ctx, 0) == 0;
+  h.dev.input.clear();
+  return ok;
+}
+
+// The same selection and sort, then the listing written to a disk file and
+// the export file, answering the destination questions as a user would.
+bool list_and_export(dv::test::Harness& h, const std::string& dir) {
+  dv::Context& ctx = *h.ctx;
+  std::remove((dir + "/LIST.TXT").c_str());
+  std::remove((dir + "/LIST.CSV").c_str());
+  bool ok = select_and_sort(h);
+  h.dev.type("dC:\\LIST.TXT\r\r\r");
+  ok = ok && dv::print_selection(ctx, dv::kListSelect) == 0;
+  h.dev.type("e,nC:\\LIST.CSV\r");
+  ok = ok && dv::print_selection(ctx, dv::kListSelect) == 0;
+  ok = ok && h.dev.input.empty();
   h.dev.input.clear();
   return ok;
 }
@@ -90,5 +109,24 @@ int main() {
   std::printf("select+sort %.2f ms  sort(1) %.2f ms  (medians of %d paired runs)\n", median(ours),
               median(theirs), runs);
   std::printf("select+sort/sort %.2f\n", median(ratios));
+
+  // The listing and the export file of the same selection.
+  h.os.drives.mount('C', dir.path().string());
+  h.os.drives.set_current_drive('C');
+  std::vector<double> full, sorts, full_ratios;
+  for (int r = 0; r < runs; ++r) {
+    double a = ms([&] { ok = ok && list_and_export(h, dir.path().string()); });
+    double b = ms([&] { ok = ok && std::system(cmd.c_str()) == 0; });
+    full.push_back(a);
+    sorts.push_back(b);
+    full_ratios.push_back(a / b);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "select_bench: a listing run failed\n");
+    return 2;
+  }
+  std::printf("select+sort+listing+export %.2f ms  sort(1) %.2f ms  (medians of %d paired runs)\n",
+              median(full), median(sorts), runs);
+  std::printf("listing+export/sort %.2f\n", median(full_ratios));
   return 0;
 }

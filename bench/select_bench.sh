@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds and runs select_bench: selection and sort of a full catalogue
-# against sort(1) of the same rows as CSV. Fails above the goal of 1x.
+# Builds and runs select_bench: selection and sort of a full catalogue, and
+# then with the listing and the export file written too, against sort(1) of
+# the same rows as CSV. Fails above the goal of 1x.
 # Usage: bench/select_bench.sh [build-dir]   (default build/bench, configured Release)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +12,6 @@ fi
 cmake --build "$build" --target select_bench >/dev/null
 out=$("$build/bench/select_bench")
 echo "$out"
-echo "$out" | awk '/^select\+sort\/sort/ {
-  if ($2 > 1) { print "over the goal of 1x sort(1)"; exit 1 }
-  print "within 1x sort(1)" }'
+echo "$out" | awk '/^(select\+sort|listing\+export)\/sort/ {
+  if ($2 > 1) { print $1 ": over the goal of 1x sort(1)"; bad = 1 } else print $1 ": within 1x sort(1)" }
+  END { exit bad }'

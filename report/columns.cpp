@@ -175,7 +175,8 @@ int list_columns(Context& ctx, int kind) {
     return 1;
   }
   ctx.sel.sort.count = std::min(ctx.sel.sort.count, 1);
-  if (out.destination == 'P') ready_printer(con);
+  // With a pause at page breaks the first page's header asks for it.
+  if (out.destination == 'P' && !ctx.set.page_pause) ready_printer(con);
 
   std::string title = kind == kListUnbacked ? checked_disk_title(ctx, k->title) : k->title;
   Columns c{ctx, out, title, static_cast<int>(count), pitch - 2, 0, 0, false, {}, 0};

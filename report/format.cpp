@@ -15,6 +15,16 @@ constexpr const char* kMonths[16] = {"ill", "Jan", "Feb", "Mar", "Apr", "May", "
 constexpr const char* kDelims[4] = {"", "()", "<>", "[]"};
 constexpr int kStyleMonthName = 3;
 
+// "%*lu" (or "%0*lu" with pad '0') appended; the hot path of long listings.
+void append_number(std::string& out, unsigned long v, int width = 0, char pad = ' ') {
+  char digits[24];
+  int n = 0;
+  do digits[n++] = static_cast<char>('0' + v % 10);
+  while ((v /= 10) != 0);
+  for (int k = n; k < width; ++k) out += pad;
+  while (n > 0) out += digits[--n];
+}
+
 struct DateParts {
   unsigned day, month, year;  // year in two digits
 };
@@ -36,15 +46,23 @@ void date_order(int style, const DateParts& p, unsigned out[3]) {
 
 // "%2u/%2u/%2u" or "%2u-%.3s-%2u"; `first` is the width of the first number.
 std::string date_text(int style, const DateParts& p, int first) {
-  char buf[32];
+  std::string out;
   if (style == kStyleMonthName) {
-    std::snprintf(buf, sizeof buf, "%*u-%.3s-%2u", first, p.day, kMonths[p.month & 15], p.year);
+    append_number(out, p.day, first);
+    out += '-';
+    out += kMonths[p.month & 15];
+    out += '-';
+    append_number(out, p.year, 2);
   } else {
     unsigned v[3];
     date_order(style, p, v);
-    std::snprintf(buf, sizeof buf, "%*u/%2u/%2u", first, v[0], v[1], v[2]);
+    append_number(out, v[0], first);
+    out += '/';
+    append_number(out, v[1], 2);
+    out += '/';
+    append_number(out, v[2], 2);
   }
-  return buf;
+  return out;
 }
 
 std::string padded(std::string_view s, int width) {
@@ -57,7 +75,7 @@ std::string padded(std::string_view s, int width) {
 // continuation mark inside it would break the entry's layout.
 std::string outside(std::string_view s) {
   std::string out(s);
-  std::replace(out.begin(), out.end(), kContinuation, '?');
+  if (s.find(kContinuation) != std::string_view::npos) std::replace(out.begin(), out.end(), kContinuation, '?');
   return out;
 }
 
@@ -76,9 +94,9 @@ const std::string& subdir_of(const Context& ctx, const FileEntry& e) {
   return dir < cat.subdir_count ? cat.subdirs[dir].path : none;
 }
 
-std::string disk_of(const Context& ctx, const FileEntry& e) {
+std::string_view disk_of(const Context& ctx, const FileEntry& e) {
   uint16_t d = e.disk_index();
-  return d < ctx.cat.disk_count ? std::string(ctx.cat.disks[d].name, 11) : std::string(11, ' ');
+  return d < ctx.cat.disk_count ? std::string_view(ctx.cat.disks[d].name, 11) : std::string_view("           ");
 }
 
 std::string archive_of(const Context& ctx, const FileEntry& e) {
@@ -225,21 +243,22 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
   const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
   EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, {}};
   std::string& line = b.text;
-  char buf[48];
   if (is_file_line(e)) {
     line = outside(file_name(set, e));
     if (set.out_dup_flag) line += same_name(ctx, e, previous) ? '*' : ' ';
-    if (set.out_size) {
-      std::snprintf(buf, sizeof buf, "%8lu", static_cast<unsigned long>(e.size));
-      line += buf;
+    if (set.out_size) append_number(line, e.size, 8);
+    if (set.out_date) {
+      line += "  ";
+      line += date_text(set.date_style, date_parts(e.date), 2);
     }
-    if (set.out_date) line += "  " + date_text(set.date_style, date_parts(e.date), 2);
     if (set.out_time) {
-      std::snprintf(buf, sizeof buf, "  %2u:%02u", e.time >> 11, (e.time >> 5) & 63u);
-      line += buf;
+      line += "  ";
+      append_number(line, e.time >> 11, 2);
+      line += ':';
+      append_number(line, (e.time >> 5) & 63u, 2, '0');
       if (set.out_seconds) {
-        std::snprintf(buf, sizeof buf, ":%02u", (e.time & 31u) * 2);
-        line += buf;
+        line += ':';
+        append_number(line, (e.time & 31u) * 2, 2, '0');
       }
     }
   } else {
@@ -270,12 +289,16 @@ void export_text(const OutputTarget& out, std::string_view value, std::string& l
     if (out.quote_all) line += "\"\"";
     return;
   }
-  bool quote = out.quote_all || value.find(out.separator) != std::string_view::npos ||
-               value.find('"') != std::string_view::npos;
+  const bool has_quote = value.find('"') != std::string_view::npos;
+  const bool quote = out.quote_all || has_quote || value.find(out.separator) != std::string_view::npos;
   if (quote) line += '"';
-  for (char c : value) {
-    if (c == '"') line += '"';
-    line += c;
+  if (!has_quote) {
+    line += value;
+  } else {
+    for (char c : value) {
+      if (c == '"') line += '"';
+      line += c;
+    }
   }
   if (quote) line += '"';
 }
@@ -283,16 +306,23 @@ void export_text(const OutputTarget& out, std::string_view value, std::string& l
 std::string export_line(Context& ctx, const OutputTarget& out, int index, int previous) {
   const Settings& set = ctx.set;
   const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
-  const std::string q = out.quote_all ? "\"" : "";
+  const std::string_view q = out.quote_all ? "\"" : "";
   const char s = out.separator;
   const bool id = !is_file_line(e);
   std::string line;
+  line.reserve(128);
   auto number = [&](unsigned long v) {
     line += s;
-    if (!id) line += std::to_string(v);
+    if (!id) append_number(line, v);
   };
-  line += q + (id ? std::string() : std::string(e.name)) + q;
-  line += s + q + (id ? std::string(".ID") : std::string(e.ext)) + q;
+  auto quoted = [&](std::string_view text) {
+    line += q;
+    line += text;
+    line += q;
+  };
+  quoted(id ? std::string_view() : std::string_view(e.name));
+  line += s;
+  quoted(id ? std::string_view(".ID") : std::string_view(e.ext));
   if (set.out_dup_flag) {
     line += s;
     if (!id) line += same_name(ctx, e, previous) ? '*' : ' ';
@@ -308,12 +338,20 @@ std::string export_line(Context& ctx, const OutputTarget& out, int index, int pr
     number((e.time >> 5) & 63u);
     if (set.out_seconds) number((e.time & 31u) * 2);
   }
-  if (set.out_volume) line += s + ("\"" + disk_of(ctx, e) + "\"");
-  if (set.out_subdir) line += s + q + subdir_of(ctx, e) + q;
+  if (set.out_volume) {
+    line += s;
+    line += '"';
+    line += disk_of(ctx, e);
+    line += '"';
+  }
+  if (set.out_subdir) {
+    line += s;
+    quoted(subdir_of(ctx, e));
+  }
   if (set.out_archive_name) {
     line += s;
     std::string archive = archive_of(ctx, e);
-    if (!archive.empty()) line += q + archive + q;
+    if (!archive.empty()) quoted(archive);
     else if (out.quote_all) line += "\"\"";
   }
   const Texts t = texts_of(set, e);

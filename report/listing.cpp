@@ -187,7 +187,11 @@ int list_files(Context& ctx, int kind) {
   if (kind < kListSelect || kind > kListUnique) return 1;
   if (no_files_guard(ctx)) return 1;
   if (select_for_listing(ctx, kind)) return 1;
-  if (ctx.cat.selection_count == 0) return 1;
+  return print_selection(ctx, kind);
+}
+
+int print_selection(Context& ctx, int kind) {
+  if (ctx.cat.selection_count == 0 || kind < kListSelect || kind > kListUnique) return 1;
   OutputTarget out;
   if (open_output(ctx, out, kScreenPages | kExportAllowed)) return 1;
   int blank = ask_blank_lines(ctx, out, kind);

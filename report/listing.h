@@ -45,6 +45,9 @@ std::string column_titles(const Settings& set);
 // The listings (commands 8, 23, 24). 0 when done, 1 when aborted or failed.
 int list_files(Context& ctx, int kind);
 int list_columns(Context& ctx, int kind);
+// The part of list_files after the selection: asks for the destination and
+// the blank lines, and prints the SelectionList as it stands.
+int print_selection(Context& ctx, int kind);
 // Command 23: asks duplicate, unique or not backed up, then list_columns.
 int list_analysis_columns(Context& ctx);
 

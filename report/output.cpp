@@ -64,14 +64,20 @@ bool ask_output_file(Context& ctx, std::string& name) {
 }  // namespace
 
 void OutputTarget::write(std::string_view text) {
-  if (destination != 'P') {
-    // The file is open in text mode: it writes a line end as CR LF.
-    if (file.is_open() && file.write(text) != platform::kOk) error = true;
-    return;
-  }
-  for (char c : text) {
-    if (c == '\n') printed += '\r';
-    printed += c;
+  // Reports are text: a line ends with CR LF, on paper and on disk alike.
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view run = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+    text.remove_prefix(run.size());
+    bool line_end = end != std::string_view::npos;
+    if (line_end) run.remove_suffix(1);
+    if (destination == 'P') {
+      printed += run;
+      if (line_end) printed += "\r\n";
+    } else if (file.is_open()) {
+      if ((!run.empty() && file.write(run) != platform::kOk) || (line_end && file.write("\r\n") != platform::kOk))
+        error = true;
+    }
   }
 }
 
@@ -125,7 +131,7 @@ int open_output(Context& ctx, OutputTarget& out, int flags) {
   out.line_width -= out.left_margin;
   if (d == 'D' || d == 'E') {
     if (check_drive(con, out.name)) return 1;
-    if (out.file.open(ctx.os.drives, out.name, platform::OpenMode::kWrite, true) != platform::kOk) {
+    if (out.file.open(ctx.os.drives, out.name, platform::OpenMode::kWrite) != platform::kOk) {
       char text[128];
       std::snprintf(text, sizeof text, "Unable to open %s for output", out.name.c_str());
       scr_message(con, text, 0);

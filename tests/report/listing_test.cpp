@@ -230,6 +230,30 @@ TEST_F(ListingTest, ScreenListingPages) {
   EXPECT_NE(h.row(0).find("page   2"), std::string::npos);
 }
 
+// Names, comments and categories come from outside: on the screen their
+// control bytes show as characters and never reach the terminal as
+// commands, on the DOS method as on a direct one.
+TEST_F(ListingTest, ControlBytesInOutsideTextNeverReachTheTerminal) {
+  ctx.cat.files[1].comment = "title\x1b]0;pwned\x07 and\nline\fbreak\x01mark";
+  ctx.cat.files[1].category = "\x1b[2J";
+  ctx.prog.db_file_name = "C:\\\x1b[5mDB.DIR";
+  for (int method : {kMethodDos, kMethodVga}) {
+    ctx.con.scr.method = method;
+    h.dev.out.clear();
+    h.dev.type("\r1\rs ");
+    EXPECT_EQ(list_files(ctx, kListSelect), 0);
+    EXPECT_EQ(h.dev.out.find("\x1b]0;pwned"), std::string::npos) << method;
+    EXPECT_EQ(h.dev.out.find("\x1b[2J\x1b"), std::string::npos) << method;
+    EXPECT_EQ(h.dev.out.find("\x1b[5m"), std::string::npos) << method;
+    EXPECT_EQ(h.dev.out.find('\x07'), std::string::npos) << method;
+  }
+  // On the direct method the bytes are cells: the comment stays on its row.
+  std::string row;
+  for (const auto& r : h.screen())
+    if (r.find("title") != std::string::npos) row = r;
+  EXPECT_NE(row.find("title\x1b]0;pwned\x07 and\nline\fbreak?mark"), std::string::npos) << row;
+}
+
 TEST_F(ListingTest, MultiColumn) {
   Settings& s = ctx.set;
   s.out_size = s.out_date = s.out_time = s.out_volume = s.out_subdir = 0;
