@@ -119,7 +119,8 @@ TEST_F(ReadersTest, PicturesGetTheirSizeAsCategory) {
       {"pic/os2.bmp", "40x30x16"},
       {"pic/intel.tif", "40x30"},  // BitsPerSample of count 3: no colour part
       {"pic/motorola.tif", "40x30"},
-      {"pic/grey.tif", "24x16x256, monochrome"},
+      {"pic/grey.tif", "24x16x256, monochrome"},      // "MM"
+      {"pic/mono.tif", "40x30x2, monochrome"},        // "II", bilevel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -213,7 +214,7 @@ TEST_F(ReadersTest, TruncatedFilesKeepWhatWasReadAndSaySo) {
   std::vector<std::pair<std::string, std::string>> all;
   for (const ArchiveCase& c : kArchives) all.emplace_back(c.fixture, c.as);
   for (const char* p : {"pic/gif87.gif", "pic/grey89.gif", "pic/palette.pcx", "pic/c16.bmp", "pic/os2.bmp",
-                        "pic/intel.tif", "pic/motorola.tif"}) {
+                        "pic/intel.tif", "pic/motorola.tif", "pic/mono.tif"}) {
     std::string ext = std::string(p).substr(std::string(p).size() - 3);
     for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     all.emplace_back(p, "P." + ext);
@@ -329,6 +330,49 @@ TEST_F(ReadersTest, LyingFieldsNeverReadOutsideTheFile) {
     EXPECT_EQ(h.ctx->cat.file_count, a + 1 + c.members);
     EXPECT_EQ(h.dev.out, *c.message ? std::string("A:\\") + c.as + c.message : "");
   }
+}
+
+// Short of memory after a member: the alert, and the rest of the archive
+// is passed over (LZH and LBR make no such check); a picture keeps its text.
+TEST_F(ReadersTest, LowMemoryStopsAfterTheFirstMember) {
+  h.os.memory.set_override(4000);
+  struct Case {
+    const char* fixture;
+    const char* as;
+    int members;
+  } cases[] = {{"arc/members.arc", "X.ARC", 1}, {"hyp/members.hyp", "X.HYP", 1},
+               {"arj/comments.arj", "X.ARJ", 1}, {"zoo/comments.zoo", "X.ZOO", 1},
+               {"lzh/level1.lzh", "X.LZH", 4},   {"lbr/members.lbr", "X.LBR", 5},
+               {"pic/grey89.gif", "P.GIF", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    reset();
+    const bool checks = c.members < 2;
+    if (checks) h.dev.keys({kKeyEnter});
+    int a = index_file(c.as, test::fixture(c.fixture));
+    EXPECT_EQ(h.ctx->cat.file_count, a + 1 + c.members);
+    EXPECT_EQ(h.dev.out.find("Almost out of memory, directory partially processed") != std::string::npos, checks);
+  }
+  EXPECT_EQ(file(0).category, "24x16x4, monochrome");
+}
+
+TEST_F(ReadersTest, MissingFilesAreReported) {
+  for (const char* name : {"GONE.ARC", "GONE.LZH", "GONE.TIF"}) {
+    reset();
+    add_file(*h.ctx, name, {}, 0, 0);
+    extract_contents(*h.ctx, "A:\\*.*", name);
+    EXPECT_EQ(h.dev.out, std::string("Unable to open A:\\") + name + "\n");
+  }
+  // The library reader words it as a message and an alert at the cursor.
+  reset();
+  add_file(*h.ctx, "GONE.LBR", {}, 0, 0);
+  h.dev.keys({kKeyEnter});
+  extract_contents(*h.ctx, "A:\\*.*", "GONE.LBR");
+  EXPECT_NE(h.dev.out.find("Unable to open "), std::string::npos);
+  const size_t path = h.dev.out.find("A:\\GONE.LBR");
+  ASSERT_NE(path, std::string::npos);
+  EXPECT_NE(h.dev.out.find(" - hit any key", path), std::string::npos);
+  EXPECT_EQ(h.ctx->cat.file_count, 1);
 }
 
 TEST_F(ReadersTest, LbrPadCountLargerThanTheMemberGivesSizeZero) {
