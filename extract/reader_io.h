@@ -20,7 +20,6 @@ inline uint32_t be32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
-// Unix time stamps (seconds since 1970, UTC), as some archivers store them.
 // Days since 1970-01-01 as a civil date (proleptic Gregorian).
 inline void civil_from_days(int64_t days, int& y, int& m, int& d) {
   days += 719468;
@@ -34,7 +33,8 @@ inline void civil_from_days(int64_t days, int& y, int& m, int& d) {
   y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-// A Unix time stamp as DOS date and time, raised to 1980 when earlier.
+// A Unix time stamp (seconds since 1970, UTC, as LZH level 2 and ARJ made
+// on Unix store it) as DOS date and time, raised to 1980 when earlier.
 inline void unix_to_dos(uint32_t stamp, uint16_t& date, uint16_t& time) {
   stamp = std::max<uint32_t>(stamp, 315532800);  // 1980-01-01 00:00:00 UTC
   int y = 0, m = 0, d = 0;
