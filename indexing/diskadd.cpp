@@ -383,7 +383,13 @@ int diskadd(Context& ctx, int mode) {
                    ", any other key if done: ");
       if (get_key_answer(con, kNoDefault) != ' ') return 0;
     }
-    if (check_drive(con, root)) return 1;
+    if (check_drive(con, root)) {
+      // A disk that is there but cannot be read (an image without a file
+      // system) comes out, as a person would take it out: the next run of a
+      // changer goes on with the next one.
+      if (mode != kPassList && ctx.os.drives.crit_error != platform::kCritNotReady) eject_if_changer(ctx, letter);
+      return 1;
+    }
     install_crit_handler(ctx);
     ctx.idx.abort = false;
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/drives.h"
+#include "platform/volume.h"
 
 namespace dv::platform {
 
@@ -72,6 +72,8 @@ class ImageFs {
   // A number that tells directories apart, to find a directory that contains
   // itself.
   virtual uint64_t dir_identity(const ImageEntry* dir) const = 0;
+  // False for a kind that never writes a label (a CD-ROM).
+  virtual bool label_writable() const { return true; }
 };
 
 // The file system of an image: with `partition` 0 a FAT boot sector, else the

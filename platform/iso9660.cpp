@@ -64,6 +64,20 @@ std::string plain_name(const uint8_t* p, size_t n) {
   return s;
 }
 
+// A name of d-characters (upper-case letters, digits, '_') that is 8.3.
+bool fits_8_3(const std::string& s) {
+  size_t dot = s.find('.');
+  size_t base = std::min(dot, s.size());
+  if (base == 0 || base > 8 || (dot != std::string::npos && (s.size() - dot - 1 > 3 || s.size() - dot - 1 == 0)))
+    return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (i == dot) continue;
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
+}
+
 class IsoFs : public ImageFs {
  public:
   IsoFs(std::shared_ptr<ImageSource> src, uint32_t block_size, uint32_t blocks, ImageEntry root,
@@ -85,6 +99,7 @@ class IsoFs : public ImageFs {
   }
   int read(const ImageEntry& file, uint64_t offset, void* buf, size_t n, size_t& got) override;
   uint64_t dir_identity(const ImageEntry* dir) const override { return (dir ? dir : &root_)->start; }
+  bool label_writable() const override { return false; }
 
  private:
   std::shared_ptr<ImageSource> src_;
@@ -158,7 +173,9 @@ int IsoFs::list(const ImageEntry* dir, std::vector<ImageEntry>& out) {
     if (e.attr & kAttrDirectory) e.size = 0;
     if (e.name != "." && e.name != "..") names.push_back(e.name);
   }
-  // Names that do not fit 8.3 get a short name, as a host directory's do.
+  // Names that do not fit 8.3 get a short name, as a host directory's do
+  // (a name that fits keeps itself, so a directory of such names is left).
+  if (std::all_of(names.begin(), names.end(), fits_8_3)) return kCritNone;
   std::vector<std::string> shorts = make_short_names(names);
   size_t k = 0;
   for (auto& e : out)

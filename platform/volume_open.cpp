@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/hostfs.h"
 #include "platform/hostvol.h"
+#include "platform/imagevol.h"
 #include "platform/volume.h"
 
 namespace dv::platform {
@@ -39,8 +40,20 @@ std::unique_ptr<Volume> open_host_directory(const std::string& path, const struc
   return make_host_volume(buf, site);
 }
 
+// An image file or a block device; its file system is looked at only when
+// the drive is used, so that a drive without a medium can be mounted.
+std::unique_ptr<Volume> open_image(const std::string& path, const struct stat& st, const VolumeSite& site,
+                                   std::string&) {
+  if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) return nullptr;
+  std::string file;
+  int partition = 0;
+  if (!is_image_path(path, file, partition)) return nullptr;
+  return make_image_volume(file, partition, site);
+}
+
 constexpr Opener kOpeners[] = {
     open_host_directory,
+    open_image,
 };
 
 }  // namespace
@@ -48,7 +61,12 @@ constexpr Opener kOpeners[] = {
 std::unique_ptr<Volume> open_volume(const std::string& path, const VolumeSite& site, std::string& why) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    why = path + ": " + errno_text(errno);
+    int err = errno;
+    // PATH@N: partition N of a hard-disk image.
+    std::string file;
+    int partition = 0;
+    if (is_image_path(path, file, partition)) return make_image_volume(file, partition, site);
+    why = path + ": " + errno_text(err);
     return nullptr;
   }
   why.clear();
@@ -56,7 +74,7 @@ std::unique_ptr<Volume> open_volume(const std::string& path, const VolumeSite& s
     if (auto v = open(path, st, site, why)) return v;
     if (!why.empty()) return nullptr;
   }
-  why = path + (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) ? ": disk images are not supported" : ": not a directory");
+  why = path + ": not a directory or a disk image";
   return nullptr;
 }
 

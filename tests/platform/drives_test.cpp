@@ -1,6 +1,7 @@
 // The drive table: DVXDRIVES parsing and its errors, path resolution inside
 // a drive's root, changers, vanished directories and free space.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <limits.h>
 #include <sys/statvfs.h>
@@ -58,8 +59,8 @@ TEST(DrivesConfigure, DefaultsAndEntries) {
 
 TEST(DrivesConfigure, EachBadEntryGivesOneLineAndLeavesItsLetterUnmounted) {
   test::TempDir t;
-  t.write("floppy.img", std::string(512, '\0'));
   t.mkdir("ok");
+  ASSERT_EQ(mkfifo((t.path() / "pipe").c_str(), 0600), 0);
   const std::string base = t.path().string();
   struct Case {
     std::string entry;
@@ -70,7 +71,7 @@ TEST(DrivesConfigure, EachBadEntryGivesOneLineAndLeavesItsLetterUnmounted) {
       {"1=/tmp", 0, "DVXDRIVES: \"1=/tmp\" is not LETTER=PATH"},
       {"Q=" + base + "/missing", 'Q', "DVXDRIVES: Q: " + base + "/missing: no such file or directory"},
       {"R=", 'R', "DVXDRIVES: R: no path given"},
-      {"S=" + base + "/floppy.img", 'S', "DVXDRIVES: S: " + base + "/floppy.img: disk images are not supported"},
+      {"S=" + base + "/pipe", 'S', "DVXDRIVES: S: " + base + "/pipe: not a directory or a disk image"},
       {"T=" + base + "/*.none", 'T', "DVXDRIVES: T: " + base + "/*.none: nothing matches"},
       {"U=" + base + "/ok||" + base, 'U', "DVXDRIVES: U: " + base + "/ok||" + base + ": empty path in the list"},
       {"C=" + base + "/gone", 'C', "DVXDRIVES: C: " + base + "/gone: no such file or directory"},

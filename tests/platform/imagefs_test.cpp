@@ -3,6 +3,7 @@
 #include "platform/imagefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -398,6 +399,50 @@ TEST(DamagedImage, ReadFaultOrUnknownMedia) {
   EXPECT_EQ(walk(*so.fs, nullptr, "", tree), kCritReadFault);
   EXPECT_EQ(open_bytes(std::vector<uint8_t>(100000, 0x5A)).crit, kCritUnknownMedia);
   EXPECT_EQ(open_bytes({}).crit, kCritUnknownMedia);
+}
+
+// The image's bytes fail after a number of reads, as a disk with a bad
+// sector does: every later call reports the read fault.
+class FailingSource : public ImageSource {
+ public:
+  FailingSource(std::shared_ptr<ImageSource> inner, int reads) : inner_(std::move(inner)), left_(reads) {}
+  uint64_t size() const override { return inner_->size(); }
+  int read(uint64_t off, void* buf, size_t n) override {
+    ++used_;
+    return --left_ < 0 ? kCritReadFault : inner_->read(off, buf, n);
+  }
+  int used() const { return used_; }
+  int write(uint64_t off, const void* buf, size_t n) override { return inner_->write(off, buf, n); }
+
+ private:
+  std::shared_ptr<ImageSource> inner_;
+  int left_;
+  int used_ = 0;
+};
+
+TEST(DamagedImage, ReadErrorsReachTheCaller) {
+  for (const char* which : {"fat", "iso"}) {
+    SCOPED_TRACE(which);
+    auto bytes = std::string(which) == "fat" ? fat_image("f144.img") : iso_image();
+    auto open_and_walk = [&](int reads, int* used) {
+      auto src = std::make_shared<FailingSource>(memory_source(bytes), reads);
+      std::unique_ptr<ImageFs> fs;
+      int crit = open_image_fs(src, 0, fs);
+      std::vector<std::string> tree;
+      if (crit == kCritNone) crit = walk(*fs, nullptr, "", tree);
+      if (used) *used = src->used();
+      return crit;
+    };
+    int needed = 0;
+    ASSERT_EQ(open_and_walk(1 << 20, &needed), kCritNone);
+    for (int reads = 0; reads < needed; ++reads) EXPECT_EQ(open_and_walk(reads, nullptr), kCritReadFault) << reads;
+  }
+  // A path that is gone is a drive without a disk; a pipe is no disk.
+  test::TempDir tmp;
+  std::shared_ptr<ImageSource> src;
+  EXPECT_EQ(open_file_source((tmp.path() / "gone.img").string(), false, src), kCritNotReady);
+  ASSERT_EQ(mkfifo((tmp.path() / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(open_file_source((tmp.path() / "pipe").string(), false, src), kCritUnknownMedia);
 }
 
 TEST(MbrTable, EntriesAndRefusals) {
