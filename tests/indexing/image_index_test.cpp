@@ -452,6 +452,20 @@ TEST_F(ImageTest, DamagedImageIsASickDiskAndTheChangerGoesOn) {
   EXPECT_EQ(disk(1), "SHELF2     ");
 }
 
+TEST_F(ImageTest, DirectoryThatHoldsItsParentIsAReadFault) {
+  auto bad = fixture_image(DV_SOURCE_DIR, "fat/disk1.img");
+  for (size_t at = 19 * 512; at < 33 * 512; at += 32)
+    if (std::memcmp(&bad[at], "DIR1       ", 11) == 0) bad[at + 26] = bad[at + 27] = 0;  // DIR1 is the root
+  std::string path = (shelf.path() / "loop.img").string();
+  ASSERT_TRUE(write_bytes(path, bad));
+  mount(path);
+  h.dev.type(" x");
+  diskadd(ctx, kPassIndex);
+  ASSERT_EQ(ctx.cat.disk_count, 1);
+  EXPECT_EQ(disk(0), "Sick Disk  ");
+  EXPECT_TRUE(contains(out(), "Read fault error reading disk.\n"));
+}
+
 TEST_F(ImageTest, NotAFileSystemIsUnknownMedia) {
   std::string junk = (shelf.path() / "junk.img").string();
   ASSERT_TRUE(write_bytes(junk, std::vector<uint8_t>(300000, 0x6B)));
