@@ -19,6 +19,7 @@ constexpr uint64_t kSector = 2048;
 constexpr int kMaxDescriptors = 64;
 constexpr uint8_t kFlagHidden = 0x01;
 constexpr uint8_t kFlagDirectory = 0x02;
+constexpr uint8_t kFlagAssociated = 0x04;  // a companion of a file (a Mac resource fork)
 constexpr uint8_t kFlagMultiExtent = 0x80;
 
 bool make_time(int year, int month, int day, int hour, int minute, int second, int offset_quarters,
@@ -146,6 +147,7 @@ int IsoFs::list(const ImageEntry* dir, std::vector<ImageEntry>& out) {
         pos += len;
         const size_t name_len = r[32];
         const uint8_t flags = r[25];
+        if (flags & kFlagAssociated) continue;
         ImageEntry::Extent part{le32(r + 2) + r[1], le32(r + 10)};
         std::string name = name_len == 1 && r[33] == 0   ? "."
                            : name_len == 1 && r[33] == 1 ? ".."

@@ -286,6 +286,7 @@ TEST(IsoImage, MultiExtentFileReadAsOne) {
   IsoBuilder b;
   b.record(std::string(1, '\0'), 20, 2048, 2);
   b.record(std::string(1, '\1'), 20, 2048, 2);
+  b.record("SPLIT.BIN;1", 33, 10, 0x04);  // its associated file: not shown
   b.record("SPLIT.BIN;1", 30, 2048, 0x80);
   b.record("SPLIT.BIN;1", 25, 100, 0);
   b.record("A_VERY_LONG_NAME.DATA;1", 31, 5, 1);
