@@ -1,5 +1,6 @@
 // A new user catalogues a folder holding a ZIP archive from drive A:, saves
-// the database, quits, and finds the same counts after starting again.
+// the database, quits, and finds the same counts after starting again; and
+// the same with a shelf of floppy images mounted as a changer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "tests/e2e/tmux.h"
+#include "tests/support/sparse_image.h"
 
 namespace dv::e2e {
 namespace {
@@ -101,6 +103,58 @@ TEST(IndexingEndToEnd, CataloguedFolderSurvivesSaveAndRestart) {
   }
   ASSERT_TRUE(fs::exists(fs::path(home.path) / "DIRVAULT.DIR"));
 
+  Tmux t({}, opts);
+  ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+  EXPECT_EQ(statistics(t), before);
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(IndexingEndToEnd, ChangerOfFloppyImagesIndexedSavedAndReadBack) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
+  TempTree shelf, home;
+  ASSERT_FALSE(shelf.path.empty());
+  ASSERT_FALSE(home.path.empty());
+  for (int n = 1; n <= 3; ++n) {
+    std::string name = "disk" + std::to_string(n) + ".img";
+    ASSERT_TRUE(test::write_bytes(shelf.path + "/" + name, test::fixture_image(DV_SOURCE_DIR, "fat/" + name)));
+  }
+  TmuxOptions opts;
+  opts.cwd = home.path;
+  opts.env["DVXDRIVES"] = "A=" + shelf.path + "/*.img";
+
+  std::string before;
+  {
+    Tmux t({}, opts);
+    ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
+    ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
+    t.keys({"Space"});
+    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+    t.keys({"A"});
+    ASSERT_TRUE(t.wait_for("Dirvault Indexing Menu"));
+    t.keys({"I"});
+    for (int n = 1; n <= 3; ++n) {
+      ASSERT_TRUE(t.wait_for("Hit space bar to read next disk from drive A")) << t.screen_text();
+      t.keys({"Space"});
+      ASSERT_TRUE(t.wait_for("Volume name: SHELF" + std::to_string(n))) << t.screen_text();
+    }
+    ASSERT_TRUE(t.wait_for("Hit space bar to read next disk from drive A")) << t.screen_text();
+    t.keys({"q"});
+    t.keys({"R"});
+    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+    t.keys({"W"});
+    ASSERT_TRUE(t.wait_for("Enter/edit output database file name")) << t.screen_text();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Ready")) << t.screen_text();
+    before = statistics(t);
+    // Each disk: its .ID entry, FILEn.TXT, DIRn's .ID entry and TOOL.EXE.
+    EXPECT_NE(before.find("12  files"), std::string::npos) << before;
+    EXPECT_NE(before.find("4  subdirectories"), std::string::npos) << before;
+    EXPECT_NE(before.find("3  disks"), std::string::npos) << before;
+    t.keys({"C-q"});
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
   Tmux t({}, opts);
   ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
   ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();

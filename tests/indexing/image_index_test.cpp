@@ -427,16 +427,7 @@ TEST_F(ImageTest, ArchivesInsideImagesAreRead) {
 
 TEST_F(ImageTest, DamagedImageIsASickDiskAndTheChangerGoesOn) {
   auto bad = fixture_image(DV_SOURCE_DIR, "fat/disk1.img");
-  // DIR1's cluster points at itself: a directory that never ends.
-  for (size_t at = 19 * 512; at < 33 * 512; at += 32)
-    if (std::memcmp(&bad[at], "DIR1       ", 11) == 0) {
-      uint16_t c = static_cast<uint16_t>(bad[at + 26] | (bad[at + 27] << 8));
-      size_t off = 512 + c + c / 2;
-      uint16_t w = static_cast<uint16_t>(bad[off] | (bad[off + 1] << 8));
-      w = (c & 1) ? static_cast<uint16_t>((w & 0x000F) | (c << 4)) : static_cast<uint16_t>((w & 0xF000) | c);
-      bad[off] = static_cast<uint8_t>(w);
-      bad[off + 1] = static_cast<uint8_t>(w >> 8);
-    }
+  loop_first_cluster_144(bad, "DIR1       ");  // a directory that never ends
   ASSERT_TRUE(write_bytes((shelf.path() / "a-bad.img").string(), bad));
   image("fat/disk2.img");
   mount((shelf.path() / "*.img").string());
@@ -454,8 +445,8 @@ TEST_F(ImageTest, DamagedImageIsASickDiskAndTheChangerGoesOn) {
 
 TEST_F(ImageTest, DirectoryThatHoldsItsParentIsAReadFault) {
   auto bad = fixture_image(DV_SOURCE_DIR, "fat/disk1.img");
-  for (size_t at = 19 * 512; at < 33 * 512; at += 32)
-    if (std::memcmp(&bad[at], "DIR1       ", 11) == 0) bad[at + 26] = bad[at + 27] = 0;  // DIR1 is the root
+  size_t dir1 = root_entry_144(bad, "DIR1       ");
+  bad[dir1 + 26] = bad[dir1 + 27] = 0;  // DIR1 is the root
   std::string path = (shelf.path() / "loop.img").string();
   ASSERT_TRUE(write_bytes(path, bad));
   mount(path);

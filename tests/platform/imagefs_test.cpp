@@ -337,23 +337,10 @@ TEST(DamagedImage, ReadFaultOrUnknownMedia) {
       {"reserved sectors past the end", [&](auto& v) { put16(v, 14, 0xFFFF); }, kCritUnknownMedia, 0},
       {"not a boot sector", [](auto& v) { std::fill(v.begin(), v.begin() + 512, 0); }, kCritUnknownMedia, 0},
       {"truncated to its boot sector", [](auto& v) { v.resize(1024); }, kCritNone, kCritReadFault},
-      {"directory chain loops", [](auto& v) {
-         // DOS is the first subdirectory: make its cluster point to itself.
-         // Its entry is the 10th live one of the root, after the LFN run.
-         for (size_t at = 19 * 512; at < 33 * 512; at += 32)
-           if (std::memcmp(&v[at], "DOS        ", 11) == 0) {
-             uint16_t c = static_cast<uint16_t>(v[at + 26] | (v[at + 27] << 8));
-             size_t off = 512 + c + c / 2;
-             uint16_t w = static_cast<uint16_t>(v[off] | (v[off + 1] << 8));
-             w = (c & 1) ? static_cast<uint16_t>((w & 0x000F) | (c << 4)) : static_cast<uint16_t>((w & 0xF000) | c);
-             v[off] = static_cast<uint8_t>(w);
-             v[off + 1] = static_cast<uint8_t>(w >> 8);
-           }
-       }, kCritNone, kCritReadFault},
-      {"subdirectory beyond the data area", [&](auto& v) {
-         for (size_t at = 19 * 512; at < 33 * 512; at += 32)
-           if (std::memcmp(&v[at], "GAMES      ", 11) == 0) put16(v, at + 26, 4000);
-       }, kCritNone, kCritReadFault},
+      {"directory chain loops", [](auto& v) { test::loop_first_cluster_144(v, "DOS        "); }, kCritNone,
+       kCritReadFault},
+      {"subdirectory beyond the data area",
+       [&](auto& v) { put16(v, test::root_entry_144(v, "GAMES      ") + 26, 4000); }, kCritNone, kCritReadFault},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
