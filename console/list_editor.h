@@ -42,10 +42,11 @@ SpecList GET_LIST(Console& con, SpecList given, int mode);
 
 // The TAB browser. `collect` reads a directory as the directory reader's
 // collect mode does: a search pattern and whether subdirectories (with
-// "..") or files are wanted, giving the packed names (each ended by a NUL,
-// the list by another), or nullopt when memory ran out. A pick replaces
+// "..") or files are wanted, giving the names, or nullopt when memory ran
+// out. A pick replaces
 // `answer` with the full name; Escape sets esc_aborted and leaves it.
-using NameCollector = std::function<std::optional<std::string>(std::string_view pattern, bool subdirs)>;
+using NameCollector =
+    std::function<std::optional<std::vector<std::string>>(std::string_view pattern, bool subdirs)>;
 int selwin(Console& con, std::string& answer, const NameCollector& collect);
 
 // Waits at the end of a screen page of a listing. `index` is the entry the

@@ -45,4 +45,9 @@ bool poll_keyboard(Console& con) {
   }
 }
 
+bool user_break_requested(Console& con) {
+  if (con.os.device && con.os.device->take_break()) con.kbd.user_break = 1;
+  return con.kbd.user_break != 0;
+}
+
 }  // namespace dv

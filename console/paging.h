@@ -20,4 +20,9 @@ void more_pager(Console& con, int& lines);
 // next prompt. Returns true when Ctrl-C was read: the caller's stop request.
 bool poll_keyboard(Console& con);
 
+// True when the user asked long work to stop: the user-break flag, set
+// here too by an outside interrupt (SIGINT) that arrived since the last
+// key read. Cheap enough to ask for every entry of a long loop.
+bool user_break_requested(Console& con);
+
 }  // namespace dv

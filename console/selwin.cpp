@@ -15,16 +15,6 @@ namespace {
 constexpr int kCellWidth = 15;
 constexpr int kBarWidth = 12;
 
-std::vector<std::string> unpack(const std::string& packed) {
-  std::vector<std::string> names;
-  for (size_t at = 0; at < packed.size() && packed[at] != 0;) {
-    std::string name = packed.c_str() + at;
-    at += name.size() + 1;
-    names.push_back(std::move(name));
-  }
-  return names;
-}
-
 struct Browser {
   Console& con;
   const NameCollector& collect;
@@ -54,14 +44,14 @@ struct Browser {
 
   bool read_lists() {
     std::string sub_pattern = merge_file_name("*.*", dir_part, "");
-    std::optional<std::string> d = collect(sub_pattern, true);
-    std::optional<std::string> f = d ? collect(dir_part, false) : std::nullopt;
+    auto d = collect(sub_pattern, true);
+    decltype(d) f = d ? collect(dir_part, false) : std::nullopt;
     if (!d || !f) {
       scr_message(con, "Out of memory in selwin", 0);
       return false;
     }
-    subdirs = unpack(*d);
-    files = unpack(*f);
+    subdirs = std::move(*d);
+    files = std::move(*f);
     return true;
   }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/dirsearch.h"
 
 namespace dv {
 
@@ -12,8 +13,10 @@ namespace dv {
 // ending in "*.*"; `file_name` is the name as the directory search gave it
 // ("NAME.EXT"). The first row whose setting is not 0 and whose pattern
 // matches the extension reads the file. The walk stops only through the
-// abort flag (ctx.idx.abort).
-void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name);
+// abort flag (ctx.idx.abort). `found`, when given, is the search's entry of
+// the file, through which it is opened.
+void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name,
+                      const platform::FindData* found = nullptr);
 
 // The row of the extraction table that would read `file_name`, or -1.
 int extract_row_for(const Context& ctx, std::string_view file_name);

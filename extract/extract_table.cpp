@@ -78,10 +78,11 @@ int extract_row_for(const Context& ctx, std::string_view file_name) {
   return -1;
 }
 
-void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name) {
+void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name,
+                      const platform::FindData* found) {
   int row = extract_row_for(ctx, file_name);
   if (row < 0 || ctx.cat.file_count == 0) return;
-  ReaderCall call{ctx, search_spec, file_name, ctx.set.extract[row], ctx.cat.file_count - 1};
+  ReaderCall call{ctx, search_spec, file_name, ctx.set.extract[row], ctx.cat.file_count - 1, found};
   kExtractTable[row].reader(call);
 }
 
@@ -100,7 +101,9 @@ int attach_comment(Context& ctx, std::string_view text, int index) {
 
 int open_for_reading(ReaderCall& call, platform::DosFile& file) {
   std::string path = call.path();
-  if (file.open(call.ctx.os.drives, path, platform::OpenMode::kRead) == 0) return 0;
+  platform::Drives& drives = call.ctx.os.drives;
+  if (call.found ? file.open_found(drives, *call.found) == 0 : file.open(drives, path, platform::OpenMode::kRead) == 0)
+    return 0;
   scr_end_line(call.ctx.con);
   scr_say(call.ctx.con, call.ctx.con.scr.dos_prompts, {"Unable to open ", path, "\n"});
   return 1;

@@ -11,6 +11,7 @@
 #include "core/bytes.h"
 #include "core/catalog_add.h"
 #include "core/context.h"
+#include "platform/dirsearch.h"
 #include "platform/files.h"
 
 namespace dv {
@@ -24,6 +25,9 @@ struct ReaderCall {
   std::string file_name;
   int setting = 1;
   int archive = 0;  // index of the archive's own entry
+  // The file as the directory search found it: opened through it without
+  // resolving the path again (null: open by path).
+  const platform::FindData* found = nullptr;
 
   // The search pattern without its "*.*".
   std::string directory() const;

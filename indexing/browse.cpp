@@ -1,4 +1,4 @@
-// The file browser's directory reads: FILEDIRX in collect mode, with the
+// The file browser's directory reads: the name collector, with the
 // critical-error handler installed around them as for any disk access.
 #include "indexing/browse.h"
 
@@ -8,10 +8,9 @@
 namespace dv {
 
 int browse_files(Context& ctx, std::string& answer) {
-  auto collect = [&ctx](std::string_view pattern, bool subdirs) -> std::optional<std::string> {
-    IndexRun run;
+  auto collect = [&ctx](std::string_view pattern, bool subdirs) {
     install_crit_handler(ctx);
-    return FILEDIRX(ctx, run, pattern, subdirs ? kSelectSubdirs : kSelectFiles, kPassCollect);
+    return collect_names(ctx, pattern, subdirs ? kSelectSubdirs : kSelectFiles, kPassCollect);
   };
   return selwin(ctx.con, answer, collect);
 }

@@ -268,10 +268,10 @@ Read read_disk(Context& ctx, IndexRun& run, int mode, const std::string& name,
   }
   if (mode != kPassList) scr_puts(ctx.con, "Indexing...");
   if (!start_dir.empty()) {
-    auto found = FILEDIRX(ctx, run, start, kSelectSubdirs, mode);
+    auto found = collect_names(ctx, start, kSelectSubdirs, mode);
     if (!found) return give_up();
     if (disk_error(ctx)) return failed();
-    if ((*found)[0] == 0) {
+    if (found->empty()) {
       give_up();
       scr_message(ctx.con, "Starting subdirectory not found");
       return Read::kEnd;

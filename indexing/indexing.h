@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/context.h"
+#include "platform/dirsearch.h"
 
 namespace dv {
 
@@ -44,27 +46,60 @@ struct IndexRun {
 void install_crit_handler(Context& ctx);
 bool disk_error(Context& ctx);
 
-// The directory reader.
+// The directory reader, FILEDIRX.
 //  - selector kSelectVolume: only the drive letter of `path` counts. Returns
 //    the label as 11 blank-padded characters, or nullopt when the disk has
 //    no label or a disk error occurred (run.label_date/time are cleared
 //    first and set from the label). kPassList prints "Volume label is ..."
 //    or "Volume is not labeled" and returns nullopt.
-//  - selector kSelectSubdirs, or mode kPassCollect: `path` is a search
-//    pattern ("A:\DOS\*.*"); returns the packed list of names, each
-//    followed by a NUL, ended by an extra NUL.
-//  - selector kSelectFiles in the other modes: returns two bytes, the first
-//    'F' when at least one file was accepted, NUL otherwise. In the index
-//    modes every accepted file is committed as a FileEntry and offered to
+//  - selector kSelectFiles: `path` is a search pattern ("A:\DOS\*.TXT");
+//    returns two bytes, the first 'F' when at least one file was accepted,
+//    NUL otherwise. kPassList prints the pattern and the names; the index
+//    modes commit every accepted file as a FileEntry and offer it to
 //    content extraction.
-// nullopt with the alert "Out of memory in FILEDIRX" when memory ran out.
+// Names of a directory are had from collect_names.
 std::optional<std::string> FILEDIRX(Context& ctx, IndexRun& run, std::string_view path,
                                     int selector, int mode);
 
-// The pre-order tree walk from `dir` (ends with a backslash: "A:\" or
-// "A:\DOS\"). Files of a directory first, then each subdirectory: its
-// SubdirEntry (and .ID entry with "Make .ID entries"), then its subtree.
-// With `subdirs_only` no files are read (dummy passes with the tree).
+// The name collector: the names matching a search pattern ("A:\DOS\*.*"),
+// subdirectories with selector kSelectSubdirs, files with kSelectFiles, in
+// search order; ".." is among the subdirectories in mode kPassCollect (the
+// file browser), never ".". nullopt when memory ran out.
+std::optional<std::vector<std::string>> collect_names(Context& ctx, std::string_view pattern, int selector,
+                                                      int mode);
+
+// Where a walk is: the directory ("A:\DOS\") and its search pattern.
+struct WalkPlace {
+  std::string dir;
+  std::string spec;
+};
+
+// The consumer of a walk: told of each directory entered, each file the
+// options accept (hidden and backed-up files already left out as
+// configured) and each subdirectory before its subtree is walked.
+class WalkSink {
+ public:
+  virtual ~WalkSink() = default;
+  virtual void enter(const WalkPlace&) {}
+  // False: no more files of this directory (its subdirectories still come).
+  virtual bool file(const WalkPlace& at, const std::string& name, const platform::FindData& fd) = 0;
+  // The directory's files are done; `any` when one was accepted.
+  virtual void files_done(const WalkPlace&, bool /*any*/) {}
+  // `child` ("A:\DOS\UTIL") is walked next; false ends the whole walk.
+  virtual bool subdirectory(const std::string& child) = 0;
+};
+
+// The pre-order walk from `dir` (ends with a backslash: "A:\" or
+// "A:\DOS\"): a directory's files, then each subdirectory and its
+// subtree, in search order, through open directories (nothing is resolved
+// again from the root). With `subdirs_only` no files are reported. It stops
+// on the abort flag, a user break (Ctrl-C, SIGINT) or a disk error.
+void walk_tree(Context& ctx, IndexRun& run, std::string_view dir, bool subdirs_only, WalkSink& sink);
+
+// The tree walk of the indexing run: walk_tree to the catalogue recorder
+// (the index modes: FileEntry and SubdirEntry records, a .ID entry per
+// subdirectory with "Make .ID entries") or the directory lister (kPassList).
+// "No files match " + pattern for a directory without accepted files.
 // Failures show in ctx.idx.abort.
 void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool subdirs_only);
 

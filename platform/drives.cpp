@@ -265,7 +265,7 @@ int Drives::locate(std::string_view dos_path, Location& out, bool for_create) {
   return kOk;
 }
 
-int Drives::open_dir(std::string_view dos_dir, DirRef& out, char* letter) {
+int Drives::open_dir(std::string_view dos_dir, DirRef& out, bool* at_root) {
   // Every component is a directory: the path is its own last component.
   Location loc;
   std::string path(dos_dir);
@@ -275,7 +275,7 @@ int Drives::open_dir(std::string_view dos_dir, DirRef& out, char* letter) {
   int rc = locate(path, loc);
   if (rc == kFileNotFound) rc = kPathNotFound;
   if (rc != kOk) return rc;
-  if (letter) *letter = loc.letter;
+  if (at_root) *at_root = loc.is_root;
   if (loc.self) {
     out = loc.self;
     return kOk;

@@ -73,8 +73,9 @@ class Drives {
   // DOS error (kInvalidDrive, kPathNotFound, kFileNotFound, kAccessDenied);
   // sets crit_error for a drive that is not ready.
   int locate(std::string_view dos_path, Location& out, bool for_create = false);
-  // A directory path ("A:\DOS\", "A:\DOS" or "A:") as an open directory.
-  int open_dir(std::string_view dos_dir, DirRef& out, char* letter = nullptr);
+  // A directory path ("A:\DOS\", "A:\DOS" or "A:") as an open directory;
+  // `at_root` tells whether it is the drive's root.
+  int open_dir(std::string_view dos_dir, DirRef& out, bool* at_root = nullptr);
   // locate() as a host path (host directory drives; tests and messages).
   int resolve(std::string_view dos_path, std::string& host, bool for_create = false);
 

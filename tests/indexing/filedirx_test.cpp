@@ -1,6 +1,8 @@
 // The directory reader and the tree walk over real temporary trees: the
 // entries and their order, the options that filter or label them, the
 // listing mode, and hostile trees (loops, FIFOs, bad names, unreadable parts).
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,16 +26,6 @@ struct ReaderTest : IndexingTest {
     run.disk = ctx.cat.disk_count;
     run.dir = 0;
     dvxifl(ctx, run, dir, mode, subdirs_only);
-  }
-  // A packed list as separate names.
-  static Strings names(const std::optional<std::string>& packed) {
-    Strings v;
-    if (!packed) return v;
-    for (size_t at = 0; at < packed->size() && (*packed)[at] != 0;) {
-      v.emplace_back(packed->c_str() + at);
-      at += v.back().size() + 1;
-    }
-    return v;
   }
 };
 
@@ -135,19 +127,17 @@ TEST_F(ReaderTest, SubdirectoriesOnlyWalkRecordsTheTreeWithoutFiles) {
   EXPECT_EQ(out().find("No files match"), std::string::npos);
 }
 
-TEST_F(ReaderTest, PackedListsAndTheDotEntries) {
+TEST_F(ReaderTest, CollectedNamesAndTheDotEntries) {
   a.write("dir1/f.txt", "f");
   a.mkdir("dir1/inner");
   a.write("dir1/g.txt", "g");
-  EXPECT_EQ(names(FILEDIRX(ctx, run, "A:\\DIR1\\*.*", kSelectSubdirs, kPassIndex)), (Strings{"INNER"}));
-  EXPECT_EQ(names(FILEDIRX(ctx, run, "A:\\DIR1\\*.*", kSelectSubdirs, kPassCollect)),
-            (Strings{"..", "INNER"}));
-  EXPECT_EQ(names(FILEDIRX(ctx, run, "A:\\DIR1\\*.*", kSelectFiles, kPassCollect)),
-            (Strings{"F.TXT", "G.TXT"}));
+  EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\*.*", kSelectSubdirs, kPassIndex), (Strings{"INNER"}));
+  EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\*.*", kSelectSubdirs, kPassCollect), (Strings{"..", "INNER"}));
+  EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\*.*", kSelectFiles, kPassCollect), (Strings{"F.TXT", "G.TXT"}));
+  EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\G*.*", kSelectFiles, kPassCollect), (Strings{"G.TXT"}));
   EXPECT_EQ(ctx.cat.file_count, 0) << "collecting records nothing";
-  auto empty = FILEDIRX(ctx, run, "A:\\DIR1\\INNER\\*.*", kSelectSubdirs, kPassIndex);
-  ASSERT_TRUE(empty);
-  EXPECT_EQ(*empty, std::string(1, '\0'));
+  EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\INNER\\*.*", kSelectSubdirs, kPassIndex), Strings{});
+  EXPECT_EQ(collect_names(ctx, "A:\\NONE\\*.*", kSelectSubdirs, kPassIndex), Strings{});
 
   auto mark = FILEDIRX(ctx, run, "A:\\DIR1\\INNER\\*.*", kSelectFiles, kPassList);
   ASSERT_TRUE(mark);
@@ -316,6 +306,104 @@ TEST_F(ReaderTest, TreeDeeperThanADosPathIsCutWithANotice) {
   ASSERT_GT(ctx.cat.subdir_count, 20);
   for (int i = 1; i < ctx.cat.subdir_count; ++i) EXPECT_LE(ctx.cat.subdirs[i].path.size() + 6, 255u);
   EXPECT_FALSE(ctx.idx.abort);
+}
+
+// A consumer that writes down what the walk tells it.
+struct EventLog : WalkSink {
+  Strings events;
+  bool stop_files = false;
+  void enter(const WalkPlace& at) override { events.push_back("enter " + at.spec); }
+  bool file(const WalkPlace&, const std::string& name, const platform::FindData&) override {
+    events.push_back("file " + name);
+    return !stop_files;
+  }
+  void files_done(const WalkPlace&, bool any) override { events.push_back(any ? "done" : "done, none"); }
+  bool subdirectory(const std::string& child) override {
+    events.push_back("subdir " + child);
+    return true;
+  }
+};
+
+TEST_F(ReaderTest, WalkTellsItsSinkEachDirectoryFileAndSubdirectory) {
+  a.write("b.txt", "b");
+  a.write("a.txt", "a");
+  a.write("d/e/c.txt", "c");
+  a.write("d/x.txt", "x");
+  EventLog log;
+  walk_tree(ctx, run, "A:\\", false, log);
+  EXPECT_EQ(log.events, (Strings{"enter A:\\*.*", "file A.TXT", "file B.TXT", "done", "subdir A:\\D",
+                                 "enter A:\\D\\*.*", "file X.TXT", "done", "subdir A:\\D\\E",
+                                 "enter A:\\D\\E\\*.*", "file C.TXT", "done"}));
+  // A sink that wants no more files of a directory still gets its subtree.
+  EventLog first_only;
+  first_only.stop_files = true;
+  walk_tree(ctx, run, "A:\\", false, first_only);
+  EXPECT_EQ(first_only.events[1], "file A.TXT");
+  EXPECT_EQ(first_only.events[2], "done");
+  EXPECT_EQ(first_only.events.back(), "done");
+  EXPECT_EQ(ctx.cat.file_count, 0) << "the walk records nothing itself";
+}
+
+TEST_F(ReaderTest, OutsideInterruptStopsTheWalk) {
+  for (int i = 0; i < 5; ++i) a.write("d" + std::to_string(i) + "/f.txt", "x");
+  h.dev.pending_break = true;  // SIGINT from another terminal
+  walk();
+  EXPECT_EQ(ctx.con.kbd.user_break, 1);
+  EXPECT_EQ(entries(), Strings{});
+}
+
+// Makes `name` below the directory open on `dirfd`, with a file in it, and
+// returns the new directory open (relative calls: no path gets long).
+int make_level(int dirfd, const std::string& name, const char* file) {
+  EXPECT_EQ(mkdirat(dirfd, name.c_str(), 0755), 0) << name;
+  int fd = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY);
+  close(openat(fd, file, O_WRONLY | O_CREAT, 0644));
+  return fd;
+}
+
+// Removes what make_level made below `dirfd`, deepest first.
+void remove_below(int dirfd) {
+  DIR* d = fdopendir(dup(dirfd));
+  std::vector<std::pair<std::string, bool>> names;
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back({e->d_name, e->d_type == DT_DIR});
+  closedir(d);
+  for (const auto& [name, is_dir] : names) {
+    if (is_dir) {
+      int fd = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY);
+      remove_below(fd);
+      close(fd);
+    }
+    unlinkat(dirfd, name.c_str(), is_dir ? AT_REMOVEDIR : 0);
+  }
+}
+
+TEST_F(ReaderTest, HostPathsLongerThanTheHostLimitAreWalked) {
+  // Twenty levels of 250-character names, each with a file and a sibling
+  // directory holding another: forty directories, a host path of over
+  // 5,000 bytes at the bottom, while the DOS path of short names stays short.
+  make_tables(ctx, 200, 50, 2);
+  int fd = open(a.path().c_str(), O_RDONLY | O_DIRECTORY);
+  int files = 0;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = std::string(1, static_cast<char>('a' + i)) + std::string(249, 'x');
+    close(make_level(fd, name.substr(0, 245) + "-side", "side.txt"));
+    int next = make_level(fd, name, "in.txt");
+    close(fd);
+    fd = next;
+    files += 2;
+  }
+  close(fd);
+  h.dev.keys({'x', 'x', 'x', 'x'});
+  walk();
+  int found = 0;
+  for (int i = 0; i < ctx.cat.file_count; ++i) found += ctx.cat.files[i].ext == std::string("TXT");
+  EXPECT_EQ(found, files);
+  EXPECT_EQ(ctx.cat.subdir_count - 1, 40);
+  EXPECT_EQ(out().find("Path too long"), std::string::npos);
+  int root = open(a.path().c_str(), O_RDONLY | O_DIRECTORY);
+  remove_below(root);
+  close(root);
 }
 
 }  // namespace
