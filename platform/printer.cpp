@@ -59,12 +59,6 @@ bool write_all(int fd, std::string_view text) {
 
 }  // namespace
 
-bool is_printer_device(std::string_view name) {
-  for (std::string_view d : {"PRN", "LPT1", "LPT2", "LPT3", "EPT"})
-    if (name == d) return true;
-  return false;
-}
-
 int print_text(const Environment& env, std::string_view port, std::string_view text) {
   std::vector<std::string> argv_strings = words(env.get("DVXLP").value_or("lp"));
   if (argv_strings.empty()) return kWriteFault;

@@ -8,9 +8,6 @@
 
 namespace dv::platform {
 
-// True for the printer device names DOS knows: PRN, LPT1 to LPT3, EPT.
-bool is_printer_device(std::string_view name);
-
 // Runs the print command (DVXLP, else "lp"), split into words and started
 // without a shell, with DVXPORT=`port` in its environment, and writes
 // `text` to its standard input; its own output is discarded so that it

@@ -180,6 +180,19 @@ TEST_F(ListEditorTest, GridMovesTable) {
   }
 }
 
+TEST_F(ListEditorTest, OutOfMemoryEndsTheEditor) {
+  h.os.memory.set_override(0);
+  h.dev.type("A\r ");
+  SpecList out = GET_LIST(con, {{"KEPT", "X"}}, 1);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].name, "KEPT");
+  // The message as shown while it waited (the editor then clears the screen).
+  std::string last;
+  for (int c = 0; c < 80; ++c) last += static_cast<char>(h.dev.shown.at(24, c).ch);
+  EXPECT_EQ(last.substr(0, 25), "Out of memory in GET_LIST");
+  EXPECT_TRUE(h.dev.input.empty());
+}
+
 TEST_F(ListEditorTest, PagerTexts) {
   std::vector<uint16_t> list{0x8000, 1, 2, 0x8003, 4, 0x8005, 6};
   struct Case {
