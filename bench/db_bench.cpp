@@ -1,103 +1,57 @@
-// Loads and saves a full catalogue (16,384 files with comments and
-// categories) through the real commands, and compares each with `cp` of the
-// same database file, all measured in this one run.
-#include <algorithm>
-#include <chrono>
+// The database benchmark's program, one process per measured run:
+//   db_bench make DIR   writes a full catalogue (16,384 files with comments
+//                       and categories) as DIR/BENCH.DIR
+//   db_bench load DIR   starts a program state, allocates the full tables
+//                       and loads DIR/BENCH.DIR through the real command
+// bench/db_bench.sh times `load` against `cp` of the same file.
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
+#include <cstring>
 #include <string>
 
+#include "bench/bench_catalog.h"
 #include "core/database.h"
+#include "core/dbformat.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Best of a few runs, in milliseconds.
-double best_ms(int runs, const std::function<void()>& body) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    body();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  return best;
+int tables(dv::Context& ctx) {
+  ctx.set.limit_files = dv::kMaxTable;
+  ctx.set.limit_subdirs = 600;
+  ctx.set.limit_disks = 300;
+  return dv::apply_size_limits(ctx, 5);
 }
 
-void fill(dv::Context& ctx) {
-  dv::Catalog& c = ctx.cat;
-  const int disks = 100, subdirs_per_disk = 5;
-  int s = 1;
-  for (int d = 0; d < disks; ++d) {
-    dv::set_disk_name(c.disks[d], "DISK" + std::to_string(d));
-    c.disks[d].bytes_total = 1457664;
-    c.disks[d].date_indexed = 0x18BD;
-    for (int k = 0; k < subdirs_per_disk; ++k, ++s)
-      c.subdirs[s] = {"\\DIR" + std::to_string(k) + "\\SUB", static_cast<uint16_t>(d)};
+int make(dv::test::Harness& h, const std::string& dir) {
+  dv::Context& ctx = *h.ctx;
+  if (tables(ctx) != 0) return 2;
+  dv::bench::fill_catalog(ctx);
+  dv::platform::DosFile f;
+  if (f.open_host(dir + "/BENCH.DIR", dv::platform::OpenMode::kWrite) != 0) return 2;
+  if (dv::db_write_catalog(f, ctx.cat) != 0 || f.close() != 0) return 2;
+  return 0;
+}
+
+int load(dv::test::Harness& h, const std::string& dir) {
+  dv::Context& ctx = *h.ctx;
+  if (!ctx.os.drives.mount('A', dir) || tables(ctx) != 0) return 2;
+  ctx.prog.db_file_name = "A:\\BENCH.DIR";
+  ctx.prog.db_name_given = true;
+  if (dv::getdvx(ctx, 0) != 0 || ctx.cat.file_count != dv::kMaxTable) {
+    std::fprintf(stderr, "db_bench: the catalogue did not load\n");
+    return 2;
   }
-  for (int i = 0; i < c.max_files; ++i) {
-    dv::FileEntry& e = c.files[i];
-    const int d = i * disks / c.max_files;
-    std::snprintf(e.name, sizeof e.name, "F%07d", i);
-    std::snprintf(e.ext, sizeof e.ext, "TXT");
-    e.size = static_cast<uint32_t>(i * 37);
-    e.disk = static_cast<uint16_t>(d);
-    e.dir = static_cast<uint16_t>(1 + d * subdirs_per_disk + i % subdirs_per_disk);
-    e.comment = "Comment of file " + std::to_string(i) + std::string(40, '.');
-    e.category = "CATEGORY" + std::to_string(i % 10);
-    ++c.disks[d].file_count;
-  }
-  c.disk_count = disks;
-  c.subdir_count = static_cast<uint16_t>(s);
-  c.file_count = c.max_files;
+  return 0;
 }
 
 }  // namespace
 
-int main() {
-  dv::test::Harness h;
-  dv::Context& ctx = *h.ctx;
-  h.os.memory.set_override(1ull << 30);
-  dv::test::TempDir& drive = h.mount_temp('A');
-  ctx.set.limit_files = dv::kMaxTable;
-  ctx.set.limit_subdirs = 600;
-  ctx.set.limit_disks = 300;
-  ctx.set.make_bak = 0;
-  if (dv::apply_size_limits(ctx, 5) != 0) return 2;
-  fill(ctx);
-  ctx.prog.db_file_name = "A:\\BENCH.DIR";
-
-  const int runs = 7;
-  bool ok = true;
-  double save = best_ms(runs, [&] {
-    h.dev.out.clear();
-    h.dev.keys({13, 'Y'});  // the name as it is; overwrite
-    ok = ok && dv::save_database(ctx) == 0;
-    h.dev.input.clear();
-  });
-  double load = best_ms(runs, [&] {
-    h.dev.out.clear();
-    h.dev.keys({'N'});  // no merge
-    ctx.prog.db_name_given = true;
-    ok = ok && dv::getdvx(ctx, 0) == 0;
-    h.dev.input.clear();
-  });
-  ok = ok && ctx.cat.file_count == dv::kMaxTable;
-
-  const auto src = drive.path() / "BENCH.DIR";
-  const auto dst = drive.path() / "COPY.DIR";
-  const std::string cmd = "cp '" + src.string() + "' '" + dst.string() + "'";
-  double cp = best_ms(runs, [&] { ok = ok && std::system(cmd.c_str()) == 0; });
-  if (!ok) {
-    std::fprintf(stderr, "db_bench: a run failed\n");
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "make") != 0 && std::strcmp(argv[1], "load") != 0)) {
+    std::fprintf(stderr, "usage: db_bench make|load DIR\n");
     return 2;
   }
-  std::printf("database %ju bytes, %d files\n", static_cast<uintmax_t>(std::filesystem::file_size(src)),
-              ctx.cat.file_count);
-  std::printf("load %.2f ms  save %.2f ms  cp %.2f ms\n", load, save, cp);
-  std::printf("load/cp %.2f  save/cp %.2f\n", load / cp, save / cp);
-  return 0;
+  dv::test::Harness h;
+  h.os.memory.set_override(1ull << 30);
+  return std::strcmp(argv[1], "make") == 0 ? make(h, argv[2]) : load(h, argv[2]);
 }

@@ -30,7 +30,16 @@ bool read_line(platform::DosFile& f, std::string& out, size_t size, bool strip, 
 }  // namespace
 
 bool read_text_line(platform::DosFile& f, std::string& out, size_t size, bool strip) {
-  return read_line(f, out, size, strip, false);
+  // Without tabs to expand each character takes one place, so the file can
+  // hand the line over a block at a time; the rules are read_line's.
+  out.clear();
+  if (size == 0) return false;
+  const platform::DosFile::LineEnd end = f.read_line(out, size);
+  if (strip)
+    for (char& c : out) c = static_cast<char>(c & 0x7F);
+  if (end == platform::DosFile::kEnd) return false;
+  if (end == platform::DosFile::kFull) out.resize(size - 1);
+  return true;
 }
 
 bool read_text_line_tabs(platform::DosFile& f, std::string& out, size_t size, bool strip) {

@@ -222,6 +222,34 @@ int DosFile::getc() {
   return c;
 }
 
+DosFile::LineEnd DosFile::read_line(std::string& out, size_t max) {
+  out.clear();
+  if (text_) {
+    while (out.size() < max) {
+      int c = getc();
+      if (c < 0) return kEnd;
+      if (c == '\n') return kLine;
+      out += static_cast<char>(c);
+    }
+    return kFull;
+  }
+  if (!stream_) return kEnd;
+  while (out.size() < max) {
+    if (inpos_ >= inlen_ && (eof_ || fill() != kOk || inlen_ == 0)) return kEnd;
+    const char* from = inbuf_.data() + inpos_;
+    const size_t avail = std::min(inlen_ - inpos_, max - out.size());
+    const void* nl = std::memchr(from, '\n', avail);
+    const size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - from) : avail;
+    out.append(from, take);
+    inpos_ += take;
+    if (nl) {
+      ++inpos_;
+      return kLine;
+    }
+  }
+  return kFull;
+}
+
 int DosFile::write(const void* buf, size_t n) {
   if (!stream_) return kInvalidHandle;
   if (error_) return kWriteFault;

@@ -39,6 +39,13 @@ class DosFile {
   int read(void* buf, size_t n, size_t& got);
   // One byte, or -1 at end of file or on an error (error() tells).
   int getc();
+  // Reads characters (as getc gives them) into `out` up to a line feed,
+  // at most `max` of them: kLine when the line feed came (it is consumed,
+  // not stored), kFull when `max` characters came first (the rest stays),
+  // kEnd at end of file or on an error (`out` holds what came before).
+  // Binary files are scanned a block at a time.
+  enum LineEnd { kLine, kFull, kEnd };
+  LineEnd read_line(std::string& out, size_t max);
   // Writes all n bytes; kOk, or kWriteFault (disk full, I/O error).
   int write(const void* buf, size_t n);
   int write(std::string_view s) { return write(s.data(), s.size()); }
