@@ -53,12 +53,13 @@ struct KeyboardState {
   int16_t mouse_dx = 0, mouse_dy = 0;
   std::array<std::string, 26> macros;  // Alt+A .. Alt+Z, at most 22 characters
 
-  // Settings (the screen, keyboard and miscellaneous menu).
-  int ibm_fkeys = 1;
+  // Settings (the screen, keyboard and miscellaneous menu); their defaults
+  // are in the configuration item table (set_config_defaults).
+  int ibm_fkeys = 0;
   int bios_keyboard = 0;
   int invert_pages = 0;
   int use_mouse = 0;
-  int mouse_sensitivity = 50;
+  int mouse_sensitivity = 0;
 };
 
 }  // namespace dv

@@ -11,12 +11,11 @@ enum ScreenMethod : int { kMethodDos = 0, kMethodMda = 1, kMethodCga = 2, kMetho
 // The colour table: style, foreground and background of the roles 0 to 4
 // (normal, highlight, status, selector bar, border). Stored in the
 // configuration file as 15 words in that order.
-// Defaults: normal white on black, highlights bold white on black, status
-// black on white, selector bar black on magenta, black border.
+// The defaults are in the configuration item table (set_config_defaults).
 struct ColourTable {
-  std::array<uint16_t, 5> style{0, 1, 0, 0, 0};
-  std::array<uint16_t, 5> fg{7, 7, 0, 0, 0};
-  std::array<uint16_t, 5> bg{0, 0, 7, 5, 0};
+  std::array<uint16_t, 5> style{};
+  std::array<uint16_t, 5> fg{};
+  std::array<uint16_t, 5> bg{};
 };
 
 struct ScreenState {
@@ -52,9 +51,10 @@ struct ScreenState {
   int menu_intact = 0;
   int crit_action = 3;
 
-  // Configured geometry (Screen Height / Screen wIdth of the video menu).
-  int screen_height = 25;
-  int screen_width = 80;
+  // Configured geometry (Screen Height / Screen wIdth of the video menu);
+  // set with the other configured values by set_config_defaults.
+  int screen_height = 0;
+  int screen_width = 0;
   ColourTable colours;
 
   int row() const { return cursor / 2 / columns; }

@@ -143,6 +143,9 @@ void build_file_names(Context& ctx, const std::vector<std::string>& args) {
 }
 
 void run_dirvault(Context& ctx, const std::vector<std::string>& args) {
+  // Every setting starts at its default (the banner's colours included);
+  // the size-limit routine sets them again before the configuration file.
+  set_config_defaults(ctx);
   install_startup_hooks(ctx);
   start_screen(ctx);
   build_file_names(ctx, args);
