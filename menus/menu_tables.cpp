@@ -5,6 +5,7 @@
 #include "menus/config_menus.h"
 #include "menus/menu.h"
 #include "menus/menu_rows.h"
+#include "report/listing.h"
 
 namespace dv {
 
@@ -16,10 +17,8 @@ using namespace rows;
 constexpr uint8_t kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlN = 14, kCtrlQ = 17, kCtrlR = 18,
                   kCtrlV = 22;
 
-// Arguments of the listing commands: the listing kinds of list_files and
-// list_columns.
-constexpr int kFind = 0, kQuickFind = 1, kTextSearch = 2, kSelectPrint = 3, kNotBackedUp = 4,
-              kDuplicates = 5, kUnique = 6, kCovers = 2;
+// list_columns takes kind 2 for the disk covers.
+constexpr int kCovers = 2;
 // Pass modes of the indexing run.
 constexpr int kIndexDisk = 0, kDummyEntry = 1, kIgnoreLabels = 4;
 
@@ -28,17 +27,17 @@ constexpr const char* kToMain = "Return to main menu";
 std::vector<MenuItem> listing_menu(MenuItem* config) {
   return {
       header("File/volume listing Menu", -12, 1, -34, 34, 13),
-      command("Select/sort/Print", 'P', 3, -30, 12, {1, 2, 1, 10}, kCmdListFiles, kSelectPrint),
-      command("Find a file", 'F', 4, -30, 0, {1, 3, 2, 2}, kCmdListFiles, kFind),
-      command("^F quick find", kCtrlF, 5, -30, 0, {2, 4, 3, 11}, kCmdListFiles, kQuickFind),
-      command("Zippy text search", 'Z', 6, -30, 0, {3, 5, 4, 12}, kCmdListFiles, kTextSearch),
-      command("Duplicate files", 'D', 7, -30, 0, {4, 6, 5, 13}, kCmdListFiles, kDuplicates),
-      command("Unique files", 'U', 8, -30, 0, {5, 7, 6, 14}, kCmdListFiles, kUnique),
-      command("Files not Backed up", 'B', 9, -30, 10, {6, 8, 7, 15}, kCmdListFiles, kNotBackedUp),
+      command("Select/sort/Print", 'P', 3, -30, 12, {1, 2, 1, 10}, kCmdListFiles, kListSelect),
+      command("Find a file", 'F', 4, -30, 0, {1, 3, 2, 2}, kCmdListFiles, kListFind),
+      command("^F quick find", kCtrlF, 5, -30, 0, {2, 4, 3, 11}, kCmdListFiles, kListQuickFind),
+      command("Zippy text search", 'Z', 6, -30, 0, {3, 5, 4, 12}, kCmdListFiles, kListTextSearch),
+      command("Duplicate files", 'D', 7, -30, 0, {4, 6, 5, 13}, kCmdListFiles, kListDuplicates),
+      command("Unique files", 'U', 8, -30, 0, {5, 7, 6, 14}, kCmdListFiles, kListUnique),
+      command("Files not Backed up", 'B', 9, -30, 10, {6, 8, 7, 15}, kCmdListFiles, kListUnbacked),
       command("List Volumes", 'V', 11, -30, 5, {7, 9, 8, 16}, kCmdVolumeList, 0),
       command("^V quick volume list", kCtrlV, 12, -30, 0, {8, 9, 9, 17}, kCmdQuickVolumes),
       label("Options requiring printer config file", 3, -6, 37),
-      command("Multi-column printing", 'M', 5, -2, 0, {11, 12, 3, 11}, kCmdColumns, kSelectPrint),
+      command("Multi-column printing", 'M', 5, -2, 0, {11, 12, 3, 11}, kCmdColumns, kListSelect),
       command("MulTi-column dup/unique/no backup", 'T', 6, -2, 3, {11, 13, 4, 12},
               kCmdAnalysisColumns),
       command("Disk Covers", 'C', 7, -2, 5, {12, 14, 5, 13}, kCmdColumns, kCovers),
@@ -93,7 +92,7 @@ std::vector<MenuItem> main_menu(MenuItem* indexing, MenuItem* listing, MenuItem*
       header("Dirvault Main Menu", -9, 3, -36, 36, 16),
       label("Major functions", 3, -34, 15),
       submenu("Add or label disks", 'A', 4, -32, 0, {1, 3, 2, 14}, indexing),
-      command("^F quick find", kCtrlF, 5, -32, 0, {2, 4, 3, 15}, kCmdListFiles, kQuickFind),
+      command("^F quick find", kCtrlF, 5, -32, 0, {2, 4, 3, 15}, kCmdListFiles, kListQuickFind),
       submenu("Print and other output menu", 'P', 6, -32, 0, {3, 5, 4, 16}, listing),
       command("Write database to disk", 'W', 7, -32, 0, {4, 6, 5, 17}, kCmdSaveDatabase),
       command("Display statistics", 'D', 8, -32, 0, {5, 7, 6, 18}, kCmdStatistics),
