@@ -181,10 +181,26 @@ bool abort_confirmed(Context& ctx, OutputTarget& out) {
   if (!out.abort_request) return false;
   out.abort_request = false;
   Console& con = ctx.con;
-  if (out.screen) scr_goto(con, 0, con.scr.rows - 1);
-  else if (con.scr.col() != 0) scr_newline(con);
+  if (!out.screen) {
+    if (con.scr.col() != 0) scr_newline(con);
+    say(ctx, {"Abort printing (Y/N)? "});
+    return ask_yes_no(con, -1) == 1;
+  }
+  // On the screen the question borrows the last row and gives it back, so
+  // the page being shown neither scrolls nor keeps the question.
+  const int col = con.scr.col(), row = con.scr.row();
+  scr_goto(con, 0, con.scr.rows - 1);
   say(ctx, {"Abort printing (Y/N)? "});
-  return ask_yes_no(con, -1) == 1;
+  int answer = 0;
+  while (answer != 'Y' && answer != 'N') {
+    answer = get_key(con);
+    if (answer >= 'a' && answer <= 'z') answer -= 'a' - 'A';
+    if (answer != 'Y' && answer != 'N') scr_alert(con);
+  }
+  scr_goto(con, 0, con.scr.rows - 1);
+  scr_clear_eol(con);
+  scr_goto(con, col, row);
+  return answer == 'Y';
 }
 
 bool output_failed(Context& ctx, OutputTarget& out) {

@@ -216,6 +216,21 @@ TEST_F(ListingTest, CtrlCAbortsAndCtrlSPauses) {
   EXPECT_EQ(ctx.con.kbd.typeahead_count, 0);
 }
 
+TEST_F(ListingTest, CtrlCOnTheScreenAsksOnTheLastRow) {
+  ctx.set.out_size = ctx.set.out_date = ctx.set.out_time = ctx.set.out_volume = 0;
+  ctx.set.out_subdir = ctx.set.out_archive_name = ctx.set.out_comment = ctx.set.out_category = 0;
+  h.dev.type("\r1\rs");
+  // Ctrl-C after the first entry, a wrong key, N: the listing goes on to
+  // its end on the same page, the question gone.
+  h.dev.keys({3, 'x', 'n', ' '});
+  EXPECT_EQ(list_files(ctx, kListSelect), 0);
+  EXPECT_TRUE(h.dev.input.empty());
+  EXPECT_EQ(h.row(2).substr(0, 6), "BACKUP");
+  EXPECT_EQ(h.row(9).substr(0, 12), "README   TXT");
+  EXPECT_EQ(h.row(24).substr(0, 32), "Hit any key to return to menu...");
+  EXPECT_FALSE(shown("Abort printing"));
+}
+
 TEST_F(ListingTest, ScreenListingPages) {
   ctx.con.scr.method = kMethodVga;
   for (int i = 0; i < 30; ++i)
