@@ -414,21 +414,24 @@ class HostVolume : public Volume {
       vol_->crit = crit ? crit : kCritGeneralFailure;
       return kFail;
     }
-    constexpr uint64_t kMax = 0xFFFFFFFFu;
-    uint64_t frsize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-    auto bytes = [&](uint64_t blocks) {
-      if (frsize != 0 && blocks > kMax / frsize) return kMax;
-      return std::min<uint64_t>(blocks * frsize, kMax);
-    };
+    const uint64_t frsize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     // A cluster of the host's fragment size where that is a whole number of
     // 512-byte sectors, so that clusters x sectors x bytes gives the host's
     // figures.
     uint64_t spc = frsize >= 512 && frsize % 512 == 0 ? frsize / 512 : 1;
     if (spc > 0x8000) spc = 0x8000;
+    // Clusters are counted from the full byte figure: the byte counts
+    // stored for a disk larger than 4 GB then reach 0xFFFFFFFF when they
+    // are multiplied back and clamped, not a cluster short of it.
+    auto clusters = [&](uint64_t blocks) {
+      const unsigned __int128 bytes = static_cast<unsigned __int128>(blocks) * frsize;
+      const unsigned __int128 n = bytes / (spc * 512);
+      return static_cast<uint32_t>(std::min<unsigned __int128>(n, 0xFFFFFFFFu));
+    };
     out.bytes_per_sector = 512;
     out.sectors_per_cluster = static_cast<uint16_t>(spc);
-    out.total_clusters = static_cast<uint32_t>(bytes(vfs.f_blocks) / (spc * 512));
-    out.free_clusters = static_cast<uint32_t>(bytes(vfs.f_bavail) / (spc * 512));
+    out.total_clusters = clusters(vfs.f_blocks);
+    out.free_clusters = clusters(vfs.f_bavail);
     return kOk;
   }
 

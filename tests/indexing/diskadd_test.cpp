@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/statvfs.h>
+
 #include "indexing/indexing.h"
 #include "tests/indexing/fixture.h"
 
@@ -56,6 +58,23 @@ TEST_F(RunTest, DiskRecordOfALabelledDisk) {
   EXPECT_TRUE(contains(out(), "Hit space bar to read next disk from drive A, any other key if done: "));
   EXPECT_TRUE(contains(out(), "Volume name: ARCHIVE1   \n"));
   EXPECT_TRUE(contains(out(), "Indexing..."));
+}
+
+// A disk larger than 4 GB stores 0xFFFFFFFF for what does not fit 32 bits.
+// The host's file system under the test is the disk: the case needs one of
+// more than 4 GB (with more than 5 GB free for the free-space half).
+TEST_F(RunTest, SpaceOfADiskLargerThan4GBIsStoredAsAll32Bits) {
+  struct statvfs vfs {};
+  ASSERT_EQ(statvfs(a.path().c_str(), &vfs), 0);
+  const uint64_t total = uint64_t{vfs.f_blocks} * vfs.f_frsize;
+  const uint64_t avail = uint64_t{vfs.f_bavail} * vfs.f_frsize;
+  if (total <= 0xFFFFFFFFull) GTEST_SKIP() << "the file system under the test holds 4 GB or less";
+  label(a, "HUGE");
+  ASSERT_EQ(index_one(), 0);
+  EXPECT_EQ(ctx.cat.disks[0].bytes_total, 0xFFFFFFFFu);
+  if (avail > 0x140000000ull) {
+    EXPECT_EQ(ctx.cat.disks[0].bytes_free, 0xFFFFFFFFu);
+  }
 }
 
 TEST_F(RunTest, EmptyDiskAndNoCommandComInTheRoot) {

@@ -215,15 +215,15 @@ TEST(Drives, FreeSpaceFromStatvfs) {
   ASSERT_EQ(f.bytes_per_sector, 512);
   ASSERT_GT(f.sectors_per_cluster, 0);
   const uint64_t cluster = uint64_t{f.sectors_per_cluster} * f.bytes_per_sector;
+  // Clusters of the whole figure (a count the 32 bits can hold); the byte
+  // counts made of them are clamped where a disk record stores them.
   auto expect = [&](uint64_t blocks) {
-    uint64_t bytes = std::min<uint64_t>(blocks * vfs.f_frsize, 0xFFFFFFFFu);
-    return bytes / cluster;
+    return std::min<uint64_t>(blocks * vfs.f_frsize / cluster, 0xFFFFFFFFu);
   };
   EXPECT_EQ(f.total_clusters, expect(vfs.f_blocks));
   // Free space moves as other programs write: allow a little slack.
   EXPECT_NEAR(static_cast<double>(f.free_clusters), static_cast<double>(expect(vfs.f_bavail)), 4096.0);
   EXPECT_LE(f.free_clusters, f.total_clusters);
-  EXPECT_LE(uint64_t{f.total_clusters} * cluster, 0xFFFFFFFFu);
 
   EXPECT_EQ(drives.disk_free(2).sectors_per_cluster, 0xFFFF);
   drives.set_current_drive('A');
