@@ -78,6 +78,10 @@ void pack_host_time(time_t t, uint16_t& date, uint16_t& time) {
     time = 0;
     return;
   }
+  pack_local_tm(lt, date, time);
+}
+
+void pack_local_tm(const struct tm& lt, uint16_t& date, uint16_t& time) {
   int year = lt.tm_year + 1900;
   if (year < 1980) {
     date = pack_dos_date(1980, 1, 1);

@@ -27,6 +27,8 @@ int dos_error_for_errno(int err, bool last);
 // A host time as a packed DOS date and time in local time, clamped to
 // 1 Jan 1980 00:00:00 .. 31 Dec 2107 23:59:58.
 void pack_host_time(time_t t, uint16_t& date, uint16_t& time);
+// The same for a local time already broken down.
+void pack_local_tm(const struct tm& lt, uint16_t& date, uint16_t& time);
 
 // Code page 437 letters in upper case (ASCII and the accented letters that
 // have an upper-case form in the code page).

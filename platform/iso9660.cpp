@@ -22,21 +22,60 @@ constexpr uint8_t kFlagDirectory = 0x02;
 constexpr uint8_t kFlagAssociated = 0x04;  // a companion of a file (a Mac resource fork)
 constexpr uint8_t kFlagMultiExtent = 0x80;
 
-bool make_time(int year, int month, int day, int hour, int minute, int second, int offset_quarters,
-               uint16_t& date, uint16_t& time) {
+// Days from 1 Jan 1970 to a date of the proleptic Gregorian calendar.
+int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+// Recorded times in local time. A directory's times are mostly close
+// together, so the zone's offset is asked once per quarter hour of UTC (no
+// zone changes its offset in between).
+class LocalTimes {
+ public:
+  void pack(time_t t, uint16_t& date, uint16_t& time) {
+    const time_t quarter = t >= 0 ? t / 900 : (t - 899) / 900;
+    if (!known_ || quarter != quarter_) {
+      struct tm lt {};
+      if (!localtime_r(&t, &lt)) {
+        pack_host_time(t, date, time);
+        return;
+      }
+      offset_ = lt.tm_gmtoff;
+      quarter_ = quarter;
+      known_ = true;
+    }
+    const time_t local = t + offset_;
+    struct tm lt {};
+    if (!gmtime_r(&local, &lt)) {
+      pack_host_time(t, date, time);
+      return;
+    }
+    pack_local_tm(lt, date, time);
+  }
+
+ private:
+  bool known_ = false;
+  time_t quarter_ = 0;
+  long offset_ = 0;
+};
+
+bool make_time(LocalTimes& zone, int year, int month, int day, int hour, int minute, int second,
+               int offset_quarters, uint16_t& date, uint16_t& time) {
   date = time = 0;
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
-  struct tm tm {};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  time_t t = timegm(&tm);
-  if (t == static_cast<time_t>(-1)) return false;
-  pack_host_time(t - static_cast<time_t>(offset_quarters) * 15 * 60, date, time);
+  const int64_t t = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+                    hour * 3600 + minute * 60 + second - static_cast<int64_t>(offset_quarters) * 15 * 60;
+  zone.pack(static_cast<time_t>(t), date, time);
   return true;
+}
+
+void record_time(LocalTimes& zone, const uint8_t* p, uint16_t& date, uint16_t& time) {
+  make_time(zone, p[0] + 1900, p[1], p[2], p[3], p[4], p[5], static_cast<int8_t>(p[6]), date, time);
 }
 
 // The 17-byte date of a volume descriptor: 16 ASCII digits and the offset.
@@ -53,7 +92,8 @@ void descriptor_time(const uint8_t* p, uint16_t& date, uint16_t& time) {
       v[i] = v[i] * 10 + (p[at] - '0');
     }
   }
-  make_time(v[0], v[1], v[2], v[3], v[4], v[5], static_cast<int8_t>(p[16]), date, time);
+  LocalTimes zone;
+  make_time(zone, v[0], v[1], v[2], v[3], v[4], v[5], static_cast<int8_t>(p[16]), date, time);
 }
 
 // A recorded name as DOS shows it: the version after ';' cut, a trailing dot
@@ -108,6 +148,7 @@ class IsoFs : public ImageFs {
   uint32_t blocks_;
   ImageEntry root_;
   VolumeLabel label_;
+  LocalTimes zone_;
 };
 
 // The extents of an entry, the first one included.
@@ -163,7 +204,7 @@ int IsoFs::list(const ImageEntry* dir, std::vector<ImageEntry>& out) {
           pending.length = part.bytes;
           pending.attr = (flags & kFlagDirectory) ? kAttrDirectory : kAttrReadOnly | kAttrArchive;
           if (flags & kFlagHidden) pending.attr |= kAttrHidden;
-          iso_record_time(r + 18, pending.date, pending.time);
+          record_time(zone_, r + 18, pending.date, pending.time);
           open_group = true;
         }
         if (!(flags & kFlagMultiExtent)) close_group();
@@ -208,7 +249,8 @@ int IsoFs::read(const ImageEntry& file, uint64_t offset, void* buf, size_t n, si
 }  // namespace
 
 void iso_record_time(const uint8_t* p, uint16_t& date, uint16_t& time) {
-  make_time(p[0] + 1900, p[1], p[2], p[3], p[4], p[5], static_cast<int8_t>(p[6]), date, time);
+  LocalTimes zone;
+  record_time(zone, p, date, time);
 }
 
 int open_iso9660(std::shared_ptr<ImageSource> source, std::unique_ptr<ImageFs>& out) {

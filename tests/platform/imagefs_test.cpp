@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/fat.h"
+#include "platform/hostfs.h"
 #include "platform/iso9660.h"
 #include "platform/mbr.h"
 #include "tests/support/harness.h"
@@ -313,6 +314,41 @@ TEST(IsoImage, MultiExtentFileReadAsOne) {
   iso_record_time(gmt, d0, t0);
   EXPECT_EQ(d, d0);
   EXPECT_EQ(t, t0);
+}
+
+TEST(IsoImage, RecordTimesInLocalTimeAcrossZoneChanges) {
+  // A zone with summer time (a POSIX rule, no zone files needed): every
+  // recorded time gives what a host file of that time gives.
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  struct When {
+    int y, mo, d, h, mi, s, quarters;
+  };
+  const When cases[] = {{1995, 6, 15, 12, 30, 44, 0},  {2021, 3, 28, 0, 59, 58, 0}, {2021, 3, 28, 1, 0, 0, 0},
+                        {2021, 10, 31, 0, 59, 58, 0}, {2021, 10, 31, 1, 0, 2, 0}, {2000, 2, 29, 23, 0, 0, -20},
+                        {1979, 12, 31, 23, 59, 58, 0}, {2107, 12, 31, 23, 0, 0, 0}};
+  for (const auto& w : cases) {
+    uint8_t rec[7] = {static_cast<uint8_t>(w.y - 1900), static_cast<uint8_t>(w.mo), static_cast<uint8_t>(w.d),
+                      static_cast<uint8_t>(w.h), static_cast<uint8_t>(w.mi), static_cast<uint8_t>(w.s),
+                      static_cast<uint8_t>(static_cast<int8_t>(w.quarters))};
+    struct tm tm {};
+    tm.tm_year = w.y - 1900;
+    tm.tm_mon = w.mo - 1;
+    tm.tm_mday = w.d;
+    tm.tm_hour = w.h;
+    tm.tm_min = w.mi;
+    tm.tm_sec = w.s;
+    time_t t = timegm(&tm) - w.quarters * 15 * 60;
+    uint16_t d = 0, tt = 0, hd = 0, ht = 0;
+    iso_record_time(rec, d, tt);
+    pack_host_time(t, hd, ht);
+    EXPECT_EQ(date_text(d, tt), date_text(hd, ht)) << w.y << "-" << w.mo << "-" << w.d << " " << w.h;
+  }
+  if (old) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 // Damage, each case on a copy of a good image: never a crash, a hang or a
