@@ -457,6 +457,26 @@ TEST_F(ImageTest, DirectoryThatHoldsItsParentIsAReadFault) {
   EXPECT_TRUE(contains(out(), "Read fault error reading disk.\n"));
 }
 
+TEST_F(ImageTest, NoMediumIsNotReadyUntilOneIsPutIn) {
+  // A drive with nothing in it (here: the image is not there) asks to retry;
+  // once the disk is in, the retry reads it.
+  std::string path = image("fat/disk2.img");
+  mount(path);
+  std::filesystem::rename(path, path + ".out");
+  h.os.drives.crit_error = 0;
+  EXPECT_EQ(h.os.drives.disk_free(1).sectors_per_cluster, 0xFFFF);
+  EXPECT_EQ(h.os.drives.crit_error, platform::kCritNotReady);
+  ActingDevice dev;
+  h.os.device = &dev;
+  dev.type(" Yq");
+  dev.act_at = 2;  // while the retry question waits
+  dev.action = [&] { std::filesystem::rename(path + ".out", path); };
+  diskadd(ctx, kPassIndex);
+  EXPECT_TRUE(contains(dev.out, "Error reading drive A:, is disk properly inserted?")) << dev.out;
+  ASSERT_EQ(ctx.cat.disk_count, 1) << dev.out;
+  EXPECT_EQ(disk(0), "SHELF2     ");
+}
+
 TEST_F(ImageTest, NotAFileSystemIsUnknownMedia) {
   std::string junk = (shelf.path() / "junk.img").string();
   ASSERT_TRUE(write_bytes(junk, std::vector<uint8_t>(300000, 0x6B)));
