@@ -87,6 +87,7 @@ int FatFs::fat_byte(uint64_t off, uint8_t& b) {
   if (it == fat_chunks_.end()) {
     const uint64_t fat_len = uint64_t{g_.fat_sectors} * g_.bytes_per_sector;
     const uint64_t start = index * kFatChunk;
+    if (start >= fat_len) return kCritReadFault;
     std::vector<uint8_t> bytes(static_cast<size_t>(std::min(kFatChunk, fat_len - start)));
     if (int crit = src_->read(g_.fat_offset + start, bytes.data(), bytes.size())) return crit;
     it = fat_chunks_.emplace(index, std::move(bytes)).first;

@@ -18,6 +18,7 @@ namespace dv::platform {
 namespace {
 
 constexpr size_t kMaxDepth = 64;  // far beyond a DOS path of 64 characters
+constexpr size_t kMaxListings = 512;
 
 // One directory as read: its entries and their names for the drive table.
 struct Listing {
@@ -51,6 +52,7 @@ struct Opened {
       l->items.push_back(std::move(e));
     }
     l->names = std::move(names);
+    if (listings.size() >= kMaxListings) listings.clear();  // read again when asked
     listings.emplace(id, l);
     out = std::move(l);
     return kCritNone;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint64_t kSector = 2048;
 constexpr int kMaxDescriptors = 64;
+constexpr size_t kMaxEntries = 65536;  // as many as a DOS directory can hold
 constexpr uint8_t kFlagHidden = 0x01;
 constexpr uint8_t kFlagDirectory = 0x02;
 constexpr uint8_t kFlagAssociated = 0x04;  // a companion of a file (a Mac resource fork)
@@ -189,6 +190,7 @@ int IsoFs::list(const ImageEntry* dir, std::vector<ImageEntry>& out) {
         const size_t name_len = r[32];
         const uint8_t flags = r[25];
         if (flags & kFlagAssociated) continue;
+        if (out.size() >= kMaxEntries) return kCritReadFault;
         ImageEntry::Extent part{le32(r + 2) + r[1], le32(r + 10)};
         std::string name = name_len == 1 && r[33] == 0   ? "."
                            : name_len == 1 && r[33] == 1 ? ".."
