@@ -224,7 +224,9 @@ class ImageVolume : public Volume {
   }
   // Files are never written, but the label of a FAT image whose file takes
   // writes is.
-  bool write_protected() const override { return !img_ || !img_->fs->label_writable() || access(file_.c_str(), W_OK) != 0; }
+  bool write_protected() const override {
+    return !img_ || !img_->fs->label_writable() || access(file_.c_str(), W_OK) != 0;
+  }
 
  private:
   int open() {
