@@ -69,6 +69,12 @@ ConfigItem reserved(L list, int pos, SettingAccess ref) {
           0, 0, ref, nullptr};
 }
 
+// The indexing start: `def` is the drive letter, `def_text` the directory.
+ConfigItem start_path(ConfigItem item, char drive) {
+  item.def = drive;
+  return item;
+}
+
 // A screen entry of the file: read into the menu's value, written from the
 // value in use.
 ConfigItem screen_entry(ConfigItem item, SettingAccess in_use) {
@@ -216,7 +222,9 @@ std::vector<ConfigItem> build_table() {
       // The closing text lines.
       text("auto_category_text", K::kText, "", 25, L::kTextLines, 1, M::kIndexing, 9,
            REF(set.auto_category_text)),
-      text("start_dir", K::kStartPath, "", 64, L::kTextLines, 2, M::kNone, 0, REF(set.start_dir)),
+      start_path(text("start_dir", K::kStartPath, "", 64, L::kTextLines, 2, M::kNone, 0,
+                      REF(set.start_dir)),
+                 'A'),
       text("default_selection", K::kText, "", 32, L::kTextLines, 3, M::kSorting, 1,
            REF(set.default_selection)),
       text("default_sort_keys", K::kText, "", 32, L::kTextLines, 4, M::kSorting, 2,
@@ -309,7 +317,7 @@ void set_config_defaults(Context& ctx) {
         *ref.as_text() = item.def_text;
         break;
       case ConfigKind::kStartPath:
-        ctx.set.start_drive = 'A';
+        ctx.set.start_drive = static_cast<char>(item.def);
         *ref.as_text() = item.def_text;
         break;
       case ConfigKind::kSpecs: {

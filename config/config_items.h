@@ -74,7 +74,7 @@ constexpr uint64_t kRoomyMemory = 119000;
 struct ConfigItem {
   const char* name;
   ConfigKind kind;
-  int def;                    // numbers, flags, choices, drive letters
+  int def;                    // numbers, flags, choices, drive letters (the start path's too)
   const char* def_text;       // texts
   uint16_t max;               // largest value or longest text; 0 = no limit
   const char* const* choices; // kChoice: the texts, ended by an empty one
