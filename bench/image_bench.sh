@@ -44,13 +44,24 @@ mkfs.fat -C -n BENCH "$work/floppy.img" 1440 >/dev/null
 mcopy -i "$work/floppy.img" "$work"/floppy/* ::
 genisoimage -quiet -V BENCHCD -o "$work/cd.iso" "$work/cd"
 
+# User-space instructions of one run (perf, when there): steadier than the
+# time on a busy machine.
+instructions() {
+  command -v perf >/dev/null 2>&1 || return 0
+  # shellcheck disable=SC2086
+  perf stat -x, -e instructions:u $1 2>&1 >/dev/null | awk -F, '/instructions/ { print $1 }'
+}
+
 run() {  # NAME OURS THEIRS
   hyperfine -N --warmup 3 --runs 30 --export-json "$work/$1.json" "$2" "$3" >/dev/null
-  python3 - "$work/$1.json" "$1" <<'PY'
+  python3 - "$work/$1.json" "$1" "$(instructions "$2")" "$(instructions "$3")" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 ours, theirs = r[0]["median"], r[1]["median"]
 print("%-8s indexing %.2f ms, oracle %.2f ms, ratio %.2fx (goal <= 1x)" % (sys.argv[2], ours * 1e3, theirs * 1e3, ours / theirs))
+if sys.argv[3] and sys.argv[4]:
+    a, b = int(sys.argv[3]), int(sys.argv[4])
+    print("%-8s instructions %d against %d, ratio %.2fx" % (sys.argv[2], a, b, a / b))
 PY
 }
 run floppy "$build/bench/image_bench $work/floppy.img 400" "mdir -/ -a -i $work/floppy.img ::"
