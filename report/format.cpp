@@ -17,12 +17,13 @@ constexpr int kStyleMonthName = 3;
 
 // "%*lu" (or "%0*lu" with pad '0') appended; the hot path of long listings.
 void append_number(std::string& out, unsigned long v, int width = 0, char pad = ' ') {
-  char digits[24];
-  int n = 0;
-  do digits[n++] = static_cast<char>('0' + v % 10);
-  while ((v /= 10) != 0);
-  for (int k = n; k < width; ++k) out += pad;
-  while (n > 0) out += digits[--n];
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  do *--p = static_cast<char>('0' + v % 10);
+  while ((v /= 10) != 0 && p > buf);
+  while (end - p < width && p > buf) *--p = pad;
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 struct DateParts {
@@ -45,8 +46,7 @@ void date_order(int style, const DateParts& p, unsigned out[3]) {
 }
 
 // "%2u/%2u/%2u" or "%2u-%.3s-%2u"; `first` is the width of the first number.
-std::string date_text(int style, const DateParts& p, int first) {
-  std::string out;
+void append_date(std::string& out, int style, const DateParts& p, int first) {
   if (style == kStyleMonthName) {
     append_number(out, p.day, first);
     out += '-';
@@ -62,7 +62,6 @@ std::string date_text(int style, const DateParts& p, int first) {
     out += '/';
     append_number(out, v[2], 2);
   }
-  return out;
 }
 
 std::string padded(std::string_view s, int width) {
@@ -79,9 +78,17 @@ std::string outside(std::string_view s) {
   return out;
 }
 
-std::string file_name(const Settings& set, const FileEntry& e) {
-  if (set.name_style == 1) return padded(std::string(e.name) + "." + e.ext, 12);
-  return padded(e.name, 9) + padded(e.ext, 3);
+// The name in the file-name style, 12 columns.
+void append_file_name(std::string& out, const Settings& set, const FileEntry& e) {
+  const size_t start = out.size();
+  out += e.name;
+  if (set.name_style == 1) {
+    out += '.';
+  } else {
+    out.resize(start + std::max<size_t>(9, out.size() - start), ' ');
+  }
+  out += e.ext;
+  out.resize(start + 12, ' ');
 }
 
 // The subdirectory a listing shows for an entry: an archive member's is
@@ -244,12 +251,13 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
   EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, {}};
   std::string& line = b.text;
   if (is_file_line(e)) {
-    line = outside(file_name(set, e));
+    append_file_name(line, set, e);
+    if (line.find(kContinuation) != std::string::npos) line = outside(line);
     if (set.out_dup_flag) line += same_name(ctx, e, previous) ? '*' : ' ';
     if (set.out_size) append_number(line, e.size, 8);
     if (set.out_date) {
       line += "  ";
-      line += date_text(set.date_style, date_parts(e.date), 2);
+      append_date(line, set.date_style, date_parts(e.date), 2);
     }
     if (set.out_time) {
       line += "  ";
@@ -264,7 +272,10 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
   } else {
     line = id_fields(ctx, e, fields_width(set));
   }
-  if (set.out_volume) line += "  " + outside(disk_of(ctx, e));
+  if (set.out_volume) {
+    line += "  ";
+    line += outside(disk_of(ctx, e));
+  }
   b.cut_line();
 
   int lines = 1;
@@ -370,7 +381,7 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   std::string text = outside(name);
   text += title;
-  text += date_text(set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
+  append_date(text, set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
   char number[16];
   std::snprintf(number, sizeof number, "page%4d", page);
   int gap = width - static_cast<int>(text.size()) - static_cast<int>(std::string_view(number).size());
