@@ -48,4 +48,9 @@ struct Console {
 // platform (whose exit a test replaces). Never returns.
 [[noreturn]] void program_exit(Console& con, int status);
 
+// Holds the banner: waits until the clock's seconds have differed from the
+// previous reading three times (the first reading counts), one to two
+// seconds. Keys typed meanwhile are kept.
+void hold_banner(Console& con);
+
 }  // namespace dv

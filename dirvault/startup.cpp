@@ -8,6 +8,7 @@
 
 #include "config/config_file.h"
 #include "config/config_items.h"
+#include "config/file_names.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
@@ -22,33 +23,6 @@ namespace {
 constexpr const char* kVersion = "5.22";
 constexpr const char* kReleaseDate = "May 29, 1992";
 constexpr const char* kEdition = "Standard version for most MS/PC-DOS machines";
-
-// Waits until the clock's seconds have differed from the previous reading
-// three times (the first reading counts), one to two seconds. Waits through
-// the clock between equal readings, and gives up after four seconds of its
-// waiting should the clock stand still.
-void hold_banner(Context& ctx) {
-  constexpr int kStepMs = 20, kGiveUpMs = 4000;
-  int differences = 0;
-  int last = -1;
-  for (int waited = 0; differences < 3 && waited <= kGiveUpMs;) {
-    int second = ctx.os.clock.now().second;
-    if (second != last) {
-      ++differences;
-      last = second;
-      continue;
-    }
-    // Keys typed meanwhile are kept; input that has already ended ends the
-    // program now rather than after the hold.
-    if (ctx.os.device) {
-      int b = ctx.os.device->poll_key_byte();
-      if (b == platform::kInputEnded) program_exit(ctx.con, 1);
-      if (b >= 0) push_key(ctx.con, b);
-    }
-    ctx.os.clock.wait(kStepMs);
-    waited += kStepMs;
-  }
-}
 
 // A year before 1992 asks whether to go on; No ends the program with
 // status 1 (it did not run to its end).
@@ -110,21 +84,13 @@ void start_screen(Context& ctx) {
     scr_puts(con,
              "If you see garbage characters below, see the overview section of the manual.\n\n");
   scr_show(con);  // the direct methods draw only when asked
-  hold_banner(ctx);
+  hold_banner(con);
   check_date(ctx);
 }
 
 void build_file_names(Context& ctx, const std::vector<std::string>& args) {
   ProgramState& p = ctx.prog;
-  std::string cwd = ctx.os.drives.current_directory();
-  if (cwd.size() > 70) cwd.resize(70);
-  if (cwd.empty())
-    scr_message(ctx.con, "Unable to determine current working directory", 0);
-  else if (cwd.back() != '\\')
-    cwd += '\\';
-  p.cnf_file_name = merge_file_name(ctx.os.env.get("DVXICNF").value_or(""), cwd, "DIRVAULT.CNF");
-  p.db_file_name = merge_file_name(ctx.os.env.get("DVXIDIR").value_or(""), cwd, "DIRVAULT.DIR");
-
+  default_file_names(ctx);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (i >= 2) {
@@ -133,12 +99,11 @@ void build_file_names(Context& ctx, const std::vector<std::string>& args) {
     }
     std::string& name = i == 0 ? p.cnf_file_name : p.db_file_name;
     if (i == 1) p.db_name_given = true;
-    if (!a.empty() && a[0] == '*') continue;
     if (a == "=") {
       if (i == 1) name = merge_file_name(".DIR", p.cnf_file_name, "");
       continue;
     }
-    name = merge_file_name(a, name, "");
+    apply_name_argument(name, a);
   }
 }
 

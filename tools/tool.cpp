@@ -1,0 +1,142 @@
+// Start-up, outputs and exits shared by dvxsplit, dvmerge and idstamp.
+#include "tools/tool.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "config/config_file.h"
+#include "config/config_items.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "platform/dos.h"
+#include "platform/drives.h"
+#include "platform/safe_save.h"
+#include "platform/terminal.h"
+
+namespace dv {
+
+void tool_start(Context& ctx, std::string_view banner) {
+  Console& con = ctx.con;
+  con.scr.crit_action = ctx.prog.dos_version >= 300 ? 3 : 0;
+  // The companion programs offer no file browser behind their prompts.
+  con.prm.tab_popup = false;
+  con.file_browser = nullptr;
+  scr_apply_display(con, -1);
+  con.listing = nullptr;
+  scr_clear(con);
+  std::string text(banner);
+  text += "\n\n";
+  text += kToolEdition;
+  text += "\n\n";
+  scr_puts(con, text);
+  scr_show(con);
+}
+
+void tool_read_config(Context& ctx) {
+  hold_banner(ctx.con);
+  edit_macros(ctx.con, 0);
+  set_config_defaults(ctx);
+  getconf(ctx, 1);
+}
+
+void tool_extra_args(Context& ctx, std::string_view first_extra) {
+  scr_puts_line(ctx.con, "Extra command line parameter(s) starting with " + std::string(first_extra) + " ignored");
+}
+
+int tool_finish(Context& ctx, int status, std::string_view text) {
+  Console& con = ctx.con;
+  scr_restore(con);
+  if (!text.empty()) scr_puts(con, text);
+  scr_show(con);
+  // The program's screen goes with the terminal's alternate screen: the
+  // last words are written again where the shell will show them.
+  if (con.os.device && !text.empty()) {
+    con.os.device->suspend();
+    con.os.device->write_stdout(text);
+  }
+  return status;
+}
+
+std::string tool_format(const char* fmt, ...) {
+  char buf[1200];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+bool same_file(std::string_view a, std::string_view b) { return platform::same_dos_name(a, b); }
+
+ToolOutput::ToolOutput(platform::Drives& drives, std::string target)
+    : drives_(drives), target_(std::move(target)) {}
+
+ToolOutput::~ToolOutput() { discard(); }
+
+int ToolOutput::open() {
+  size_t cut = target_.find_last_of("\\/:");
+  const std::string dir = cut == std::string::npos ? "" : target_.substr(0, cut + 1);
+  int first_error = platform::kAccessDenied;
+  for (char n = '0'; n <= '9'; ++n) {
+    std::string t = dir + "DVTOOL.$$" + n;
+    // Never a file that is already there: it may be another output of this
+    // run or a user's.
+    if (same_file(t, target_) || platform::dos_exists(drives_, t)) continue;
+    int rc = file_.open(drives_, t, platform::OpenMode::kWrite);
+    if (rc == platform::kOk) {
+      temp_ = t;
+      live_ = true;
+      return platform::kOk;
+    }
+    first_error = rc;
+    break;
+  }
+  return first_error;
+}
+
+int ToolOutput::commit() {
+  if (!live_) return platform::kInvalidHandle;
+  if (file_.sync() != platform::kOk) {
+    discard();
+    return platform::kWriteFault;
+  }
+  if (file_.close() != platform::kOk) {
+    discard();
+    return platform::kWriteFault;
+  }
+  int rc = platform::dos_replace(drives_, temp_, target_);
+  if (rc != platform::kOk) {
+    discard();
+    return rc;
+  }
+  live_ = false;
+  platform::dos_sync_dir(drives_, target_);
+  return platform::kOk;
+}
+
+void ToolOutput::discard() {
+  if (!live_) return;
+  file_.close();
+  platform::dos_delete(drives_, temp_);
+  live_ = false;
+}
+
+int tool_main(int argc, char** argv, ToolRun run) {
+  platform::Platform os;
+  std::string errors;
+  os.drives.configure(os.env, &errors);
+  if (!errors.empty()) {
+    std::cerr << errors;
+    if (errors.back() != '\n') std::cerr << '\n';
+  }
+  std::unique_ptr<platform::ConsoleDevice> device = platform::make_terminal_device();
+  os.device = device.get();
+  auto ctx = std::make_unique<Context>(os);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int status = run(*ctx, args);
+  program_exit(ctx->con, status);
+}
+
+}  // namespace dv

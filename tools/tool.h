@@ -1,0 +1,72 @@
+// What the three companion programs share beyond the console and the
+// configuration: their start-up, the "extra parameters" line, the names of
+// the files they may write, the output written under a temporary name and
+// renamed into place only when it is whole, and the way out.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/context.h"
+#include "platform/files.h"
+
+namespace dv {
+
+inline constexpr const char* kToolEdition = "Standard version for most MS/PC-DOS machines";
+
+// Display by detection, a clear screen, the banner line, an empty line and
+// the edition; file-name prompts without the TAB popup.
+void tool_start(Context& ctx, std::string_view banner);
+// Holds the banner, makes the keyboard macros and reads the configuration
+// file (defaults first).
+void tool_read_config(Context& ctx);
+// "Extra command line parameter(s) starting with ... ignored".
+void tool_extra_args(Context& ctx, std::string_view first_extra);
+// Restores the screen and leaves `text` (such as "** Done **") on the
+// terminal after the program's own screen is gone. Returns `status`.
+int tool_finish(Context& ctx, int status, std::string_view text);
+
+// printf into a string, for the messages that carry numbers and names.
+[[gnu::format(printf, 1, 2)]] std::string tool_format(const char* fmt, ...);
+
+// The same file under two names (case does not matter on DOS).
+bool same_file(std::string_view a, std::string_view b);
+// The message when an output would overwrite an input.
+inline constexpr const char* kOutputIsInput = "Output file must not be an input file";
+
+// An output file that takes its name only when it is complete: written
+// beside the target under a temporary name of ours (DVTOOL.$$0 to
+// DVTOOL.$$9, whichever does not exist), and renamed over the target by
+// commit. Until then the target is untouched; a failed or abandoned output
+// leaves nothing behind.
+class ToolOutput {
+ public:
+  ToolOutput(platform::Drives& drives, std::string target);
+  ~ToolOutput();
+  ToolOutput(const ToolOutput&) = delete;
+  ToolOutput& operator=(const ToolOutput&) = delete;
+
+  // Creates the temporary file for reading and writing. kOk or a DOS error.
+  int open();
+  platform::DosFile& file() { return file_; }
+  // Flushes, syncs, closes and renames the file over the target. kOk, or
+  // kWriteFault when the data did not reach the disk, or the rename's error.
+  int commit();
+  // Removes the temporary file.
+  void discard();
+  const std::string& target() const { return target_; }
+
+ private:
+  platform::Drives& drives_;
+  std::string target_;
+  std::string temp_;
+  platform::DosFile file_;
+  bool live_ = false;
+};
+
+// The executables' main: the terminal, the drives, a context, then `run`
+// with the arguments after the program name; its result is the exit status.
+using ToolRun = int (*)(Context& ctx, const std::vector<std::string>& args);
+int tool_main(int argc, char** argv, ToolRun run);
+
+}  // namespace dv
