@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "config/config_items.h"
 #include "console/keyboard.h"
+#include "console/prompts.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
@@ -121,6 +122,16 @@ void ToolOutput::discard() {
   file_.close();
   platform::dos_delete(drives_, temp_);
   live_ = false;
+}
+
+const char* tool_commit(ToolOutput& out) {
+  int rc = out.commit();
+  if (rc == platform::kOk) return nullptr;
+  return rc == platform::kWriteFault ? "Error writing output file" : "Error closing output file";
+}
+
+std::string completed_name(std::string_view typed, std::string_view fallback) {
+  return merge_file_name(typed, fallback, "");
 }
 
 int tool_main(int argc, char** argv, ToolRun run) {

@@ -64,6 +64,15 @@ class ToolOutput {
   bool live_ = false;
 };
 
+// Commits `out`: nullptr when it took its name, else the message for why
+// not ("Error writing output file" when the data did not reach the disk,
+// "Error closing output file" when it could not take the name).
+const char* tool_commit(ToolOutput& out);
+
+// A name typed at a prompt whose field started with `fallback`: the parts
+// left out are taken from it, as for a name on the command line.
+std::string completed_name(std::string_view typed, std::string_view fallback);
+
 // The executables' main: the terminal, the drives, a context, then `run`
 // with the arguments after the program name; its result is the exit status.
 using ToolRun = int (*)(Context& ctx, const std::vector<std::string>& args);

@@ -59,12 +59,17 @@ int write_error(Merge& m, ToolOutput& out) {
 
 // Asks for a name in place until one is typed; false after Escape.
 bool ask_name(Merge& m, const char* prompt, const char* empty, std::string& name) {
+  const std::string fallback = name;
   for (;;) {
     scr_puts(m.con, prompt);
     scr_newline(m.con);
-    if (edit_field(m.con, 60, 60, -1, -1, name, EF_MACROS | EF_UPPER | EF_SWALLOW) == 27) return false;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (!name.empty()) return true;
+    std::string typed = name;
+    if (edit_field(m.con, 60, 60, -1, -1, typed, EF_MACROS | EF_UPPER | EF_SWALLOW) == 27) return false;
+    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    if (!typed.empty()) {
+      name = completed_name(typed, fallback);
+      return true;
+    }
     scr_message(m.con, empty, 0);
   }
 }
@@ -270,8 +275,8 @@ int dvmerge_run(Context& ctx, const std::vector<std::string>& args) {
   if (int rc = copy(m, out); rc >= 0) return rc;
   m.in[0].file.close();
   m.in[1].file.close();
-  if (out.commit() != platform::kOk) {
-    scr_message(m.con, "Error closing output file", 0);
+  if (const char* error = tool_commit(out)) {
+    scr_message(m.con, error, 0);
     return done(m, 1);
   }
   return done(m, 0);

@@ -87,8 +87,10 @@ int read_input(Split& s) {
 int choose_outputs(Split& s, std::unique_ptr<ToolOutput> (&out)[2]) {
   for (int k = 0; k < 2; ++k) {
     scr_puts(s.con, tool_format("\nEnter/edit name for output database number %d:\n", k + 1));
-    if (edit_field(s.con, 60, 60, -1, -1, s.output[k], EF_MACROS | EF_UPPER | EF_SWALLOW) == 27)
+    std::string typed = s.output[k];
+    if (edit_field(s.con, 60, 60, -1, -1, typed, EF_MACROS | EF_UPPER | EF_SWALLOW) == 27)
       return tool_finish(s.ctx, 1, "");
+    s.output[k] = completed_name(typed, s.output[k]);
     if (same_file(s.output[k], s.input) || (k == 1 && same_file(s.output[1], s.output[0]))) {
       scr_message(s.con, kOutputIsInput, 0);
       return tool_finish(s.ctx, 1, "");
@@ -197,9 +199,9 @@ int write_outputs(Split& s, std::unique_ptr<ToolOutput> (&out)[2]) {
   s.in.close();
   int status = 0;
   for (int k = 0; k < 2; ++k) {
-    if (out[k]->commit() != platform::kOk) {
-      // The output did not take its name; the other one still may.
-      scr_puts(s.con, "\nError closing output file\n");
+    // An output that did not take its name leaves the other one be.
+    if (const char* error = tool_commit(*out[k])) {
+      scr_puts(s.con, std::string("\n") + error + "\n");
       status = 1;
     }
   }

@@ -194,8 +194,8 @@ int idstamp_run(Context& ctx, const std::vector<std::string>& args) {
     if (rc != 0) return write_error(s, *out);
   }
   s.in.close();
-  if (out->commit() != platform::kOk) {
-    scr_message(s.con, "Error closing output file", 0);
+  if (const char* error = tool_commit(*out)) {
+    scr_message(s.con, error, 0);
     return done(s, 1);
   }
   return done(s, 0);
