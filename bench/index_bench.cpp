@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
   dv::test::make_tables(ctx, dv::kMaxTable, dv::kMaxTable, 16);
   dv::Catalog& cat = ctx.cat;
 
-  h.dev.keys({' ', 'q'});
+  // Space reads the disk; the other keys answer the "--More--" of the
+  // "No files match" lines of empty directories and end the run.
+  h.dev.keys({' '});
+  h.dev.input.insert(h.dev.input.end(), 100000, 'q');
   auto t0 = std::chrono::steady_clock::now();
   int rc = dv::diskadd(ctx, dv::kPassIndex);
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -1,72 +1,94 @@
 #!/bin/sh
-# Indexes a generated tree of 16,000 files (200 of them small ZIP archives,
-# and ten small files of every other archive and picture format, copied from
-# the test fixtures) and times it against `find -printf` listing the same
-# tree, in one run. DV_BENCH_FORMATS=0 leaves the other formats out, to see
-# what reading them costs.
-# Usage: bench/index_bench.sh [BUILD_DIR]   (default build/bench)
-# Goal: the ratio indexing / find stays at or below 1.5.
+# Indexing against `find -printf` over the same trees, whole process against
+# whole process: each run of the indexer (bench/index_bench, the indexing
+# run as the menu starts it) is paired with a run of find, the pairs
+# alternate, and the median of the ratios is printed per tree.
+#   tree   16,000 files in 80 directories, 200 of them small ZIPs (goal 1.5x)
+#   wide   5,000 subdirectories under one directory, 1,000 ZIPs in another (2x)
+#   flat   one directory of 16,000 files, 160 of them ZIPs (2x)
+# Usage: bench/index_bench.sh [BUILD_DIR [RUNS]]   (default build/bench, 11)
 set -eu
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$src/build/bench}
-if [ ! -x "$build/bench/index_bench" ]; then
+runs=${2:-11}
+if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target index_bench >/dev/null
 fi
-tree=$(mktemp -d "${TMPDIR:-/tmp}/dvbench-XXXXXX")
-trap 'rm -rf "$tree"' EXIT INT TERM
+cmake --build "$build" --target index_bench >/dev/null
+work=$(mktemp -d "${TMPDIR:-/tmp}/dvbench-XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
 
-formats=$src/tests/fixtures
-[ "${DV_BENCH_FORMATS:-1}" = 0 ] && formats=
-python3 - "$tree" "$formats" <<'PY'
-import io, os, shutil, sys, zipfile
-root, formats = sys.argv[1], sys.argv[2]
-files, zips, per_dir = 16000, 200, 200
-zip_every = files // zips
-for i in range(files):
-    d = os.path.join(root, "d%02d" % (i // per_dir // 10), "s%02d" % (i // per_dir % 10))
+python3 - "$work" <<'PY'
+import io, os, sys, zipfile
+root = sys.argv[1]
+def zip_bytes(i):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        z.writestr("docs/readme.txt", "member %d\n" % i)
+    return buf.getvalue()
+def put(d, name, data):
     os.makedirs(d, exist_ok=True)
-    if i % zip_every == 0:
-        buf = io.BytesIO()
-        with zipfile.ZipFile(buf, "w") as z:
-            z.writestr("docs/readme.txt", "member %d\n" % i)
-        data, name = buf.getvalue(), "a%05d.zip" % i
-    else:
-        data, name = b"x" * (i % 97), "f%05d.txt" % i
     with open(os.path.join(d, name), "wb") as f:
         f.write(data)
-samples = ["arc/members.arc", "arc/oldstyle.ark", "arc/remarks.pak", "arc/blocks.pka",
-           "hyp/members.hyp", "arj/comments.arj", "arj/volume.a01", "lzh/level0.lzh",
-           "lzh/level2.lzh", "zoo/comments.zoo", "lbr/members.lbr", "pic/grey89.gif",
-           "pic/palette.pcx", "pic/c16.bmp", "pic/grey.tif"]
-extra = {"arc/members.arc": "sdn", "lzh/level2.lzh": "lzs"}
-for n, rel in enumerate(samples if formats else []):
-    d = os.path.join(root, "formats", "f%02d" % n)
-    os.makedirs(d, exist_ok=True)
-    for ext in [rel.rsplit(".", 1)[1]] + ([extra[rel]] if rel in extra else []):
-        for i in range(10):
-            shutil.copyfile(os.path.join(formats, rel), os.path.join(d, "s%d.%s" % (i, ext)))
-with open(os.path.join(root, ".dvxlabel"), "w") as f:
-    f.write("BENCH\n")
+def label(top, text):
+    with open(os.path.join(top, ".dvxlabel"), "w") as f:
+        f.write(text + "\n")
+
+top = os.path.join(root, "tree")
+for i in range(16000):
+    d = os.path.join(top, "d%02d" % (i // 2000), "s%02d" % (i // 200 % 10))
+    if i % 80 == 0:
+        put(d, "a%05d.zip" % i, zip_bytes(i))
+    else:
+        put(d, "f%05d.txt" % i, b"x" * (i % 97))
+label(top, "TREE")
+
+top = os.path.join(root, "wide")
+for i in range(5000):
+    os.makedirs(os.path.join(top, "many", "sub%04d" % i))
+for i in range(1000):
+    put(os.path.join(top, "zips"), "z%04d.zip" % i, zip_bytes(i))
+label(top, "WIDE")
+
+top = os.path.join(root, "flat")
+for i in range(16000):
+    if i % 100 == 0:
+        put(top, "a%05d.zip" % i, zip_bytes(i))
+    else:
+        put(top, "f%05d.txt" % i, b"x" * (i % 97))
+label(top, "FLAT")
 PY
 
-now() { date +%s.%N; }
-# Warm the cache so that both sides read from memory.
-find "$tree" -printf '%s %T@ %p\n' >/dev/null
-
-t0=$(now)
-find "$tree" -printf '%s %T@ %p\n' >/dev/null
-t1=$(now)
-set -- $("$build/bench/index_bench" "$tree")
-t2=$(now)
-# The same run with the free-memory check (made after every entry) answered
-# from a fixed value: shows what the host's memory query costs.
-fixed=$(DV_BENCH_FIXED_MEMORY=1 "$build/bench/index_bench" "$tree" | cut -d' ' -f1)
-
-awk -v f0="$t0" -v f1="$t1" -v i2="$t2" -v inner="$1" -v entries="$2" -v fixed="$fixed" 'BEGIN {
-  find = f1 - f0; index_ = i2 - f1;
-  printf "find:     %.3f s\n", find;
-  printf "indexing: %.3f s (%.3f s in the run, %d entries)\n", index_, inner, entries;
-  printf "ratio:    %.2fx (goal <= 1.5x)\n", index_ / find;
-  printf "without the cost of the free-memory query: %.3f s in the run, %.2fx\n", fixed, fixed / find;
-}'
+now() { date +%s%N; }
+status=0
+for case in tree:1.5 wide:2 flat:2; do
+  name=${case%%:*}
+  goal=${case#*:}
+  tree=$work/$name
+  # Warm the cache so that both sides read from memory.
+  find "$tree" -printf '%s %T@ %p\n' >/dev/null
+  "$build/bench/index_bench" "$tree" >/dev/null
+  ratios=""
+  i=0
+  while [ $i -lt "$runs" ]; do
+    t0=$(now)
+    find "$tree" -printf '%s %T@ %p\n' >/dev/null
+    t1=$(now)
+    "$build/bench/index_bench" "$tree" >/dev/null
+    t2=$(now)
+    ratios="$ratios $(( (t1 - t0) / 1000 )):$(( (t2 - t1) / 1000 ))"
+    i=$((i + 1))
+  done
+  echo "$ratios" | tr ' ' '\n' | awk -F: -v name="$name" -v goal="$goal" 'NF == 2 {
+      f[n] = $1; x[n] = $2; r[n] = $2 / $1; n++ }
+    END {
+      # Medians by sorting each column (insertion sort: a handful of runs).
+      for (i = 1; i < n; i++) for (j = i; j > 0 && r[j-1] > r[j]; j--) { t = r[j]; r[j] = r[j-1]; r[j-1] = t }
+      for (i = 1; i < n; i++) for (j = i; j > 0 && f[j-1] > f[j]; j--) { t = f[j]; f[j] = f[j-1]; f[j-1] = t }
+      for (i = 1; i < n; i++) for (j = i; j > 0 && x[j-1] > x[j]; j--) { t = x[j]; x[j] = x[j-1]; x[j-1] = t }
+      m = int(n / 2)
+      printf "%-5s find %7.1f ms  indexing %7.1f ms  median ratio %.2fx (goal <= %sx, %d pairs)\n",
+        name, f[m] / 1000, x[m] / 1000, r[m], goal, n
+      exit (r[m] > goal) }' || status=1
+done
+exit $status

@@ -93,8 +93,11 @@ using EntryFn = std::function<bool(const std::string& name, const platform::Find
 void scan(Context& ctx, const platform::DirRef& dir, bool at_root, std::string_view pattern, int search,
           bool dotdot, const EntryFn& each) {
   if (!dir) return;
+  // Hidden, system and archive decide nothing when hidden files are taken
+  // and backed-up ones are not left out: the search need not get them.
+  const bool dos_bits = !ctx.set.index_hidden || ctx.set.ignore_backed_up;
   platform::FindData fd;
-  int rc = platform::find_first_in(ctx.os.drives, dir, at_root, pattern, static_cast<uint8_t>(search), fd);
+  int rc = platform::find_first_in(ctx.os.drives, dir, at_root, pattern, static_cast<uint8_t>(search), fd, dos_bits);
   for (; rc == platform::kOk; rc = platform::find_next(ctx.os.drives, fd)) {
     if (disk_error(ctx) || stop_requested(ctx)) break;
     if (!fd.name.empty() && fd.name[0] == '.' && !(dotdot && fd.name == "..")) continue;

@@ -99,7 +99,7 @@ int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData&
 }
 
 int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_view name_part, uint8_t attr,
-                  FindData& out) {
+                  FindData& out, bool dos_bits) {
   auto state = std::make_shared<FindData::State>();
   const std::string want = fcb_form(name_part);
   if (!name_part.empty() && (attr & kAttrDirectory) && !at_root) {
@@ -124,7 +124,7 @@ int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_v
     if (name_part.empty() || !fcb_match(want, fcb_form(e.name))) continue;
     if (at_root && e.id == kLabelFile) continue;
     EntryInfo info;
-    rc = dir->stat(e, info);
+    rc = dos_bits ? dir->stat(e, info) : dir->stat_quick(e, info);
     if (rc == kFail) return kFail;
     if (rc != kOk) continue;  // gone since the listing
     if (info.type == EntryInfo::kOther) continue;

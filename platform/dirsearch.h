@@ -44,8 +44,10 @@ int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData&
 int find_next(Drives& drives, FindData& data);
 // The same search in a directory already open (`at_root`: the drive's
 // root, which has no "." and ".."); `name_pattern` is the last component.
+// Without `dos_bits` the caller does not look at hidden, system and archive
+// (they may then be only what the name and mode suggest, which is cheaper).
 int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_view name_pattern,
-                  uint8_t attr, FindData& out);
+                  uint8_t attr, FindData& out, bool dos_bits = true);
 // The subdirectory a search found (a directory entry, not "." or "..").
 int open_found_dir(const FindData& found, DirRef& out);
 

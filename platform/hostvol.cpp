@@ -86,11 +86,9 @@ int open_checked_by_hand(int dirfd, const std::string& name, int flags, int root
   return ::open(target, flags | O_CLOEXEC, 0666);
 }
 
-// Hidden, system and archive as Samba and Wine keep them: the text "0x.."
-// (a trailing NUL or not). False when the file has none.
-bool dos_attrib_xattr(const std::string& path, uint8_t& bits) {
-  char buf[64];
-  ssize_t n = lgetxattr(path.c_str(), "user.DOSATTRIB", buf, sizeof buf - 1);
+// The bits of the text "0x.." (a trailing NUL or not) that Samba and Wine
+// keep in user.DOSATTRIB: hidden, system and archive.
+bool parse_dos_attrib(char* buf, ssize_t n, uint8_t& bits) {
   if (n < 3) return false;
   buf[n] = '\0';
   if (buf[0] != '0' || (buf[1] != 'x' && buf[1] != 'X')) return false;
@@ -101,7 +99,36 @@ bool dos_attrib_xattr(const std::string& path, uint8_t& bits) {
   return true;
 }
 
-EntryInfo info_of(const struct stat& st, bool dot_name, const std::string& xattr_path) {
+// user.DOSATTRIB of `name` below the directory open on `dirfd` (the link
+// itself, not what it points to). getxattrat where the kernel has it, else
+// by path: the directory's own when short enough, else through /proc.
+// `unsupported` is set when the file system keeps no user attributes at
+// all, so that the volume stops asking.
+bool dos_attrib_xattr(int dirfd, const std::string& dir_path, const std::string& name, uint8_t& bits,
+                      bool& unsupported) {
+  constexpr const char* kName = "user.DOSATTRIB";
+  char buf[64];
+  ssize_t n = -1;
+#if defined(__x86_64__) || defined(__aarch64__)
+  struct {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+  } args{reinterpret_cast<uintptr_t>(buf), sizeof buf - 1, 0};
+  constexpr long kGetxattrat = 464;  // Linux 6.13
+  n = syscall(kGetxattrat, dirfd, name.c_str(), AT_SYMLINK_NOFOLLOW, kName, &args, sizeof args);
+  if (n < 0 && errno == ENOSYS) {
+#endif
+    std::string path = dir_path.size() + name.size() + 2 < PATH_MAX ? host_join(dir_path, name) : fd_path(dirfd, name);
+    n = lgetxattr(path.c_str(), kName, buf, sizeof buf - 1);
+#if defined(__x86_64__) || defined(__aarch64__)
+  }
+#endif
+  if (n < 0 && errno == EOPNOTSUPP) unsupported = true;
+  return parse_dos_attrib(buf, n, bits);
+}
+
+EntryInfo info_of(const struct stat& st, bool dot_name) {
   EntryInfo d;
   if (S_ISDIR(st.st_mode)) {
     d.type = EntryInfo::kDirectory;
@@ -113,9 +140,6 @@ EntryInfo info_of(const struct stat& st, bool dot_name, const std::string& xattr
   }
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) d.attr |= kAttrReadOnly;
   if (dot_name) d.attr |= kAttrHidden;
-  uint8_t bits = 0;
-  if (!xattr_path.empty() && dos_attrib_xattr(xattr_path, bits))
-    d.attr = static_cast<uint8_t>((d.attr & ~(kAttrHidden | kAttrSystem | kAttrArchive)) | bits);
   pack_host_time(st.st_mtime, d.date, d.time);
   return d;
 }
@@ -137,6 +161,7 @@ struct HostShared {
   VolumeSite site;
   int& crit;
   DirCache cache;
+  bool no_user_xattrs = false;
 
   // Notes a host failure that DOS would report as a critical error.
   int fail(int err, bool last = true) {
@@ -199,7 +224,8 @@ int take_regular(int fd, std::unique_ptr<FileStream>& out, bool devices_too = fa
     ::close(fd);
     return kAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A regular file ignores O_NONBLOCK; a device must block as usual.
+  if (S_ISCHR(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   out = std::make_unique<HostFile>(fd);
   return kOk;
 }
@@ -242,23 +268,13 @@ class HostDir : public VolumeDir {
     return kOk;
   }
 
-  int stat(const DirEntry& e, EntryInfo& out) override {
-    struct stat st {};
-    if (fstatat(fd_, e.id.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == EIO) {
-        vol_->crit = kCritReadFault;
-        return kFail;
-      }
-      return kFileNotFound;
-    }
-    out = info_of(st, !e.id.empty() && e.id[0] == '.', xattr_path(e.id));
-    return kOk;
-  }
+  int stat(const DirEntry& e, EntryInfo& out) override { return stat_as(e, out, true); }
+  int stat_quick(const DirEntry& e, EntryInfo& out) override { return stat_as(e, out, false); }
 
   int stat_self(EntryInfo& out) override {
     struct stat st {};
     if (fstat(fd_, &st) != 0) return vol_->fail(errno);
-    out = info_of(st, false, {});
+    out = info_of(st, false);
     return kOk;
   }
 
@@ -332,6 +348,23 @@ class HostDir : public VolumeDir {
   std::string host_path() const override { return path_; }
 
  private:
+  // With `dos_bits` the hidden, system and archive bits of user.DOSATTRIB
+  // replace those the name and mode give: a second host call per entry.
+  int stat_as(const DirEntry& e, EntryInfo& out, bool dos_bits) {
+    struct stat st {};
+    if (fstatat(fd_, e.id.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == EIO) {
+        vol_->crit = kCritReadFault;
+        return kFail;
+      }
+      return kFileNotFound;
+    }
+    out = info_of(st, !e.id.empty() && e.id[0] == '.');
+    uint8_t bits = 0;
+    if (dos_bits && !vol_->no_user_xattrs && dos_attrib_xattr(fd_, path_, e.id, bits, vol_->no_user_xattrs))
+      out.attr = static_cast<uint8_t>((out.attr & ~(kAttrHidden | kAttrSystem | kAttrArchive)) | bits);
+    return kOk;
+  }
   // The directory's path below the root, for links that climb out of it.
   std::string rel() const {
     std::string r = path_.size() > vol_->root.size() ? path_.substr(vol_->root.size()) : std::string();
@@ -343,7 +376,6 @@ class HostDir : public VolumeDir {
     // Without the root (gone) a link cannot be checked: only plain names.
     return open_beneath(fd_, name, flags, root.fd, rel());
   }
-  std::string xattr_path(const std::string& id) const { return fd_path(fd_, id); }
   static bool pick(const std::vector<DirEntry>& list, std::string_view dos_name, const std::string& as_host,
                    DirEntry& out);
 

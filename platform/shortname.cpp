@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/cp437.h"
 #include "platform/dirsearch.h"
@@ -97,7 +98,8 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& names)
   std::vector<Basis> bases;
   bases.reserve(names.size());
   for (const auto& n : names) bases.push_back(make_basis(n));
-  std::set<std::string> used;
+  std::unordered_set<std::string> used;
+  used.reserve(names.size() * 2);
   // Names that are already 8.3 are given first, so that a long name never
   // takes the short name of a plain one.
   for (size_t i = 0; i < names.size(); ++i) {
@@ -106,14 +108,20 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& names)
     std::string s = join(b.name, b.ext);
     if (used.insert(s).second) out[i] = s;
   }
+  // The next number to try for each basis: numbers below it are taken, so
+  // a directory of many names sharing a basis costs no more than one pass.
+  std::unordered_map<std::string, unsigned> next;
   for (size_t i = 0; i < names.size(); ++i) {
     if (!out[i].empty()) continue;
     const Basis& b = bases[i];
-    for (unsigned n = 1;; ++n) {
+    unsigned& n = next.try_emplace(b.name + '.' + b.ext, 1).first->second;
+    for (;; ++n) {
       std::string tail = "~" + std::to_string(n);
-      std::string s = join(b.name.substr(0, 8 - tail.size()) + tail, b.ext);
+      // Past ~9999999 no basis character is left: the name keeps its tail.
+      std::string s = join(b.name.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail, b.ext);
       if (used.insert(s).second) {
-        out[i] = s;
+        out[i] = std::move(s);
+        ++n;
         break;
       }
     }

@@ -113,6 +113,10 @@ class VolumeDir {
   // The entry as a search reports it, and the directory itself (for ".").
   virtual int stat(const DirEntry& e, EntryInfo& out) = 0;
   virtual int stat_self(EntryInfo& out) = 0;
+  // As stat, for a caller to whom hidden, system and archive do not matter:
+  // a kind that pays extra for them (a host file's extended attribute) may
+  // leave them as the name and mode suggest.
+  virtual int stat_quick(const DirEntry& e, EntryInfo& out) { return stat(e, out); }
   // True for a link that is dangling or leads off the volume: it is found
   // by a search but never followed or created through.
   virtual bool leads_off(const DirEntry&) { return false; }

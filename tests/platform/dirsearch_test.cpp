@@ -15,6 +15,7 @@
 #include "platform/dirsearch.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
+#include "platform/hostvol.h"
 #include "tests/support/harness.h"
 
 namespace dv::platform {
@@ -235,6 +236,35 @@ TEST_F(DirSearchTest, ChangesToASettledDirectoryAreSeen) {
   std::string host;
   EXPECT_EQ(drives.resolve("A:\\OLD\\FIRST.TXT", host), kFileNotFound);
   EXPECT_EQ(drives.resolve("A:\\OLD\\RENAMED.TXT", host), kOk);
+}
+
+TEST_F(DirSearchTest, ListingCacheDropsTheLeastRecentlyUsed) {
+  // Three settled directories in a cache of two. A file slipped into each
+  // with the directory's time put back is seen only where the listing had
+  // to be read again: in the one least recently used.
+  DirCache cache(2);
+  int fds[3];
+  for (int i = 0; i < 3; ++i) {
+    std::string d = "d" + std::to_string(i);
+    dir.write(d + "/old.txt", "");
+    set_mtime(d, 2001, 1, 1, 0, 0, 0);
+    fds[i] = open((dir.path() / d).c_str(), O_RDONLY | O_DIRECTORY);
+  }
+  std::shared_ptr<const std::vector<DirEntry>> got;
+  for (int i : {0, 1, 0, 2}) ASSERT_EQ(cache.list(fds[i], got, false), 0);  // d1 is dropped
+  EXPECT_EQ(cache.size(), 2u);
+  for (int i = 0; i < 3; ++i) {
+    std::string d = "d" + std::to_string(i);
+    dir.write(d + "/new.txt", "");
+    set_mtime(d, 2001, 1, 1, 0, 0, 0);
+  }
+  // Looked at in an order that keeps the cache as it was until d1.
+  const size_t expect[] = {1, 2, 1};
+  for (int i : {0, 2, 1}) {
+    ASSERT_EQ(cache.list(fds[i], got, false), 0);
+    EXPECT_EQ(got->size(), expect[i]) << "d" << i;
+    close(fds[i]);
+  }
 }
 
 TEST_F(DirSearchTest, UnreadableDirectoryIsEmpty) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include "platform/dirsearch.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/faults.h"
@@ -128,6 +130,34 @@ TEST_F(FilesTest, FullDiskIsAWriteFault) {
   ASSERT_EQ(f.open(drives, "A:\\FULL.DAT", OpenMode::kWrite), kOk);
   EXPECT_EQ(f.write("fine"), kOk);
   EXPECT_EQ(f.close(), kOk);
+}
+
+TEST_F(FilesTest, ALinkSwappedInAfterTheSearchLeadsNowhere) {
+  // The name was checked by the search; by the time it is opened a link
+  // out of the drive has taken its place. The open is made relative to the
+  // directory already open, and the link is not followed out of it.
+  test::TempDir outside;
+  outside.write("secret.txt", "secret");
+  dir.write("sub/a.zip", "zip");
+  dir.write("inside.txt", "inside");
+  FindData found, inner;
+  ASSERT_EQ(find_first(drives, "A:\\*.*", 0, found), kOk);
+  ASSERT_EQ(found.name, "INSIDE.TXT");
+  ASSERT_EQ(find_first(drives, "A:\\SUB\\*.*", 0, inner), kOk);
+  std::filesystem::remove(dir.path() / "sub/a.zip");
+  ASSERT_EQ(symlink((outside.path() / "secret.txt").c_str(), (dir.path() / "sub/a.zip").c_str()), 0);
+  DosFile f;
+  EXPECT_NE(f.open_found(drives, inner), kOk);
+  EXPECT_FALSE(f.is_open());
+  // A link that stays inside the drive may still be followed.
+  std::filesystem::remove(dir.path() / "sub/a.zip");
+  ASSERT_EQ(symlink("../inside.txt", (dir.path() / "sub/a.zip").c_str()), 0);
+  ASSERT_EQ(f.open_found(drives, inner), kOk);
+  char buf[16];
+  size_t got = 0;
+  ASSERT_EQ(f.read(buf, sizeof buf, got), kOk);
+  EXPECT_EQ(std::string(buf, got), "inside");
+  EXPECT_EQ(drives.crit_error, kCritNone);
 }
 
 TEST_F(FilesTest, OpenErrors) {

@@ -2,6 +2,11 @@
 // (in byte order) and the 8.3 names they must get.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
 #include "platform/dirsearch.h"
 
 namespace dv::platform {
@@ -40,6 +45,35 @@ TEST(ShortNames, VfatRulesPerDirectory) {
         "LONGF~11.TXT", "LONGF~12.TXT"}},
   };
   for (const auto& c : cases) EXPECT_EQ(make_short_names(c.names), c.shorts) << c.what;
+}
+
+TEST(ShortNames, ManyLongNamesSharingABasisTakeOnePass) {
+  // 100,000 names with one basis, and plain names that hold numbers they
+  // would otherwise take: each number is tried once, not from 1 again.
+  std::vector<std::string> names;
+  for (int i = 0; i < 100000; ++i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "report for day %06d.txt", i);
+    names.push_back(buf);
+  }
+  names.push_back("repor~10.txt");
+  names.push_back("repo~100.txt");
+  std::sort(names.begin(), names.end());
+  auto t0 = std::chrono::steady_clock::now();
+  std::vector<std::string> shorts = make_short_names(names);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(std::set<std::string>(shorts.begin(), shorts.end()).size(), names.size());
+  // The long names sort first, the two plain ones last.
+  EXPECT_EQ(shorts[0], "REPORT~1.TXT");
+  EXPECT_EQ(shorts[8], "REPORT~9.TXT");
+  EXPECT_EQ(shorts[9], "REPOR~11.TXT");   // ~10 is a plain name's
+  EXPECT_EQ(shorts[98], "REPO~101.TXT");  // and so is ~100
+  EXPECT_EQ(shorts[99999], "R~100002.TXT");
+  EXPECT_EQ(shorts[100000], "REPOR~10.TXT");
+  EXPECT_EQ(shorts[100001], "REPO~100.TXT");
+  // Quadratic, this took minutes; one pass is well under a second.
+  EXPECT_LT(seconds, 5.0);
+  RecordProperty("seconds", std::to_string(seconds));
 }
 
 }  // namespace
