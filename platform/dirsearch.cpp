@@ -1,6 +1,7 @@
-// Find-first/find-next over one host directory. The whole directory is read
-// at find_first (names, short names, attributes, dates), so a search gives a
-// stable answer even while the directory changes under it.
+// Find-first/find-next over one directory of a volume. The names (and their
+// short names) are taken at find_first, so a search gives a stable list
+// even while the directory changes under it; each entry's attributes are
+// read when the search reaches it.
 #include "platform/dirsearch.h"
 
 #include <cctype>
@@ -11,9 +12,20 @@
 
 namespace dv::platform {
 
+// A search in progress: "." and ".." first, then the listing taken at
+// find_first, each entry looked at only when the search reaches it (a long
+// directory answers its first entry at once, and a walk that stops early
+// pays for no more).
 struct FindData::State {
-  std::vector<FindData> items;  // without their own state
+  std::vector<FindData> dots;  // without their own state
+  size_t next_dot = 0;
+  DirRef dir;
+  std::shared_ptr<const std::vector<DirEntry>> entries;
   size_t next = 0;
+  std::string want;  // the pattern in directory-entry form
+  uint8_t attr = 0;
+  bool at_root = false;
+  bool dos_bits = true;
 };
 
 namespace {
@@ -67,12 +79,27 @@ bool selected(uint8_t entry_attr, uint8_t search_attr) {
 }
 
 int give_next(FindData& data) {
-  auto& st = *data.state;
-  if (st.next >= st.items.size()) return kNoMoreFiles;
   auto keep = data.state;
-  data = st.items[st.next++];
-  data.state = std::move(keep);
-  return kOk;
+  FindData::State& st = *keep;
+  if (st.next_dot < st.dots.size()) {
+    data = st.dots[st.next_dot++];
+    data.state = std::move(keep);
+    return kOk;
+  }
+  while (st.next < st.entries->size()) {
+    const DirEntry& e = (*st.entries)[st.next++];
+    if (!fcb_match(st.want, fcb_form(e.name))) continue;
+    if (st.at_root && e.id == kLabelFile) continue;
+    EntryInfo info;
+    int rc = st.dos_bits ? st.dir->stat(e, info) : st.dir->stat_quick(e, info);
+    if (rc == kFail) return kFail;
+    if (rc != kOk) continue;  // gone since the listing
+    if (info.type == EntryInfo::kOther || !selected(info.attr, st.attr)) continue;
+    data = entry_of(e.name, info, st.dir, e);
+    data.state = std::move(keep);
+    return kOk;
+  }
+  return kNoMoreFiles;
 }
 
 }  // namespace
@@ -101,7 +128,11 @@ int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData&
 int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_view name_part, uint8_t attr,
                   FindData& out, bool dos_bits) {
   auto state = std::make_shared<FindData::State>();
-  const std::string want = fcb_form(name_part);
+  state->want = fcb_form(name_part);
+  state->attr = attr;
+  state->at_root = at_root;
+  state->dos_bits = dos_bits;
+  state->dir = dir;
   if (!name_part.empty() && (attr & kAttrDirectory) && !at_root) {
     // "." and ".." as DOS gives them: directories, dated like the
     // directory itself (its parent is not open here).
@@ -109,28 +140,16 @@ int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_v
     if (dir->stat_self(self) == kOk) {
       self.attr = kAttrDirectory;
       for (const char* dot : {".", ".."})
-        if (fcb_match(want, fcb_form(dot))) state->items.push_back(entry_of(dot, self, nullptr, DirEntry{}));
+        if (fcb_match(state->want, fcb_form(dot))) state->dots.push_back(entry_of(dot, self, nullptr, DirEntry{}));
     }
   }
-
-  std::shared_ptr<const std::vector<DirEntry>> entries;
-  int rc = dir->entries(entries);
+  int rc = dir->entries(state->entries);
   // A directory the host refuses to list is an empty one.
   if (rc != kOk && rc != kAccessDenied) {
     if (!drives.crit_error) drives.crit_error = kCritGeneralFailure;
     return kFail;
   }
-  for (const auto& e : *entries) {
-    if (name_part.empty() || !fcb_match(want, fcb_form(e.name))) continue;
-    if (at_root && e.id == kLabelFile) continue;
-    EntryInfo info;
-    rc = dos_bits ? dir->stat(e, info) : dir->stat_quick(e, info);
-    if (rc == kFail) return kFail;
-    if (rc != kOk) continue;  // gone since the listing
-    if (info.type == EntryInfo::kOther) continue;
-    if (selected(info.attr, attr)) state->items.push_back(entry_of(e.name, info, dir, e));
-  }
-
+  if (name_part.empty() || !state->entries) state->entries = std::make_shared<const std::vector<DirEntry>>();
   out.state = std::move(state);
   return give_next(out);
 }
