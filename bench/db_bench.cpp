@@ -3,9 +3,10 @@
 //                       and categories) as DIR/BENCH.DIR
 //   db_bench load DIR   starts a program state, allocates the full tables
 //                       and loads DIR/BENCH.DIR through the real command
-// bench/db_bench.sh times `load` against `cp` of the same file.
+//   db_bench save DIR   the same, then saves it as DIR/SAVED.DIR through
+//                       the real command
+// bench/db_bench.sh times `load` and `save` against `cp` of the same file.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "bench/bench_catalog.h"
@@ -44,14 +45,29 @@ int load(dv::test::Harness& h, const std::string& dir) {
   return 0;
 }
 
+int save(dv::test::Harness& h, const std::string& dir) {
+  if (int r = load(h, dir)) return r;
+  dv::Context& ctx = *h.ctx;
+  ctx.set.make_bak = 0;
+  ctx.prog.db_file_name = "A:\\SAVED.DIR";
+  h.dev.keys({13, 'Y'});  // the name as it is; overwrite the last run's file
+  if (dv::save_database(ctx) != 0) {
+    std::fprintf(stderr, "db_bench: the catalogue was not saved\n");
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "make") != 0 && std::strcmp(argv[1], "load") != 0)) {
-    std::fprintf(stderr, "usage: db_bench make|load DIR\n");
+  const std::string mode = argc == 3 ? argv[1] : "";
+  if (mode != "make" && mode != "load" && mode != "save") {
+    std::fprintf(stderr, "usage: db_bench make|load|save DIR\n");
     return 2;
   }
   dv::test::Harness h;
   h.os.memory.set_override(1ull << 30);
-  return std::strcmp(argv[1], "make") == 0 ? make(h, argv[2]) : load(h, argv[2]);
+  if (mode == "make") return make(h, argv[2]);
+  return mode == "load" ? load(h, argv[2]) : save(h, argv[2]);
 }
