@@ -120,6 +120,8 @@ int add_file(Context& ctx, std::string_view name, const FileStamp& stamp, uint16
 
 int add_member(Context& ctx, int archive, std::string_view stored_name, bool upper,
                const FileStamp& stamp, std::string_view comment) {
+  // The archive is an entry already committed, and not itself a member.
+  if (archive < 0 || archive >= ctx.cat.file_count || ctx.cat.files[archive].is_member()) return 1;
   FileEntry* e = file_slot(ctx);
   if (!e) return 1;
   size_t slash = stored_name.find_last_of("/\\");

@@ -46,9 +46,10 @@ std::string clean_comment(const Context& ctx, std::string_view text);
 int add_file(Context& ctx, std::string_view name, const FileStamp& stamp, uint16_t disk,
              uint16_t dir, std::string_view category = {});
 // A member of the archive whose entry is `archive` (an earlier non-member
-// entry): the name after the last "/" or "\" of `stored_name`, the disk of
-// the archive with MEMBER_FLAG, `dir` = the archive; `comment` is cleaned
-// as clean_comment does.
+// entry; any other index is refused with 1, and nothing shown): the name
+// after the last "/" or "\" of `stored_name`, the disk of the archive with
+// MEMBER_FLAG, `dir` = the archive; `comment` is cleaned as clean_comment
+// does.
 int add_member(Context& ctx, int archive, std::string_view stored_name, bool upper,
                const FileStamp& stamp, std::string_view comment = {});
 // A subdirectory (`path` from the disk's root, "\DOS\UTIL") of disk `disk`;

@@ -132,6 +132,10 @@ TEST(CatalogAddTest, EntriesCarryTheirLinks) {
   EXPECT_EQ(m.dir, 2);
   EXPECT_EQ(m.size, 9u);
   EXPECT_EQ(m.comment, "one  two  th");  // squeezed, then cut to 12
+  // A member of a member, or of no entry at all, is refused.
+  EXPECT_EQ(add_member(ctx, 3, "x", true, {}), 1);
+  EXPECT_EQ(add_member(ctx, c.file_count, "x", true, {}), 1);
+  EXPECT_EQ(c.file_count, 4);
   EXPECT_FALSE(ctx.idx.abort);
 }
 
