@@ -20,6 +20,10 @@ namespace dv {
 
 void tool_start(Context& ctx, std::string_view banner) {
   Console& con = ctx.con;
+  // Every setting starts at its default (the banner's colours and the
+  // screen size included); they are set again before the configuration
+  // file is read.
+  set_config_defaults(ctx);
   con.scr.crit_action = ctx.prog.dos_version >= 300 ? 3 : 0;
   // The companion programs offer no file browser behind their prompts.
   con.prm.tab_popup = false;

@@ -1,15 +1,9 @@
 // Database files laid out byte by byte for the companion programs' tests,
-// independently of the program's own writer, and a harness that runs one
-// program with a mounted C: drive holding the default configuration file.
+// independently of the program's own writer.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include "tests/support/harness.h"
 
 namespace dv::test {
 
@@ -82,37 +76,5 @@ inline void inserted_id(DbBytes& b, uint32_t disk, uint32_t dir) {
   b.word(dir);
   b.bytes += "  ";
 }
-
-// Runs a companion program on drive C: (a temporary directory holding the
-// default configuration file) with the DOS screen method, so that all it
-// shows lands in dev.out.
-class ToolTest : public ::testing::Test {
- protected:
-  ToolTest() : drive(h.mount_temp('C')) {
-    h.os.env.set("DVXDISP", "D");
-    drive.write("DIRVAULT.CNF", config_file_with());
-  }
-  // The exit status (a program end inside is caught too).
-  template <typename Run>
-  int run(Run fn, std::vector<std::string> args) {
-    try {
-      return fn(*h.ctx, args);
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-  }
-  bool shown(std::string_view text) const { return h.dev.out.find(text) != std::string::npos; }
-  bool exists(const std::string& rel) const { return std::filesystem::exists(drive.path() / rel); }
-  // Names in the drive's root (no temporary file may stay behind).
-  std::vector<std::string> files() const {
-    std::vector<std::string> v;
-    for (auto& e : std::filesystem::directory_iterator(drive.path())) v.push_back(e.path().filename());
-    std::sort(v.begin(), v.end());
-    return v;
-  }
-
-  Harness h;
-  TempDir& drive;
-};
 
 }  // namespace dv::test

@@ -4,7 +4,7 @@
 // reported; bad inputs, refused names and a full disk leave no output.
 #include "tools/dvmerge/dvmerge.h"
 
-#include "tests/tools/dbbytes.h"
+#include "tests/tools/tool_test.h"
 #include "tools/tool.h"
 
 namespace dv::test {

@@ -4,7 +4,7 @@
 // unchanged; bad inputs and a full disk leave no output.
 #include "tools/idstamp/idstamp.h"
 
-#include "tests/tools/dbbytes.h"
+#include "tests/tools/tool_test.h"
 #include "tools/tool.h"
 
 namespace dv::test {
