@@ -138,8 +138,16 @@ std::string completed_name(std::string_view typed, std::string_view fallback) {
   return merge_file_name(typed, fallback, "");
 }
 
-int tool_main(int argc, char** argv, ToolRun run) {
+int tool_main(int argc, char** argv, ToolRun run, const ToolInfo& info) {
   platform::Platform os;
+  if (argc > 1 && std::string_view(argv[1]) == "--version") {
+    os.process.write_stdout(std::string(info.name) + " 5.22 (" + info.release_date + ")\n");
+    return 0;
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "--help") {
+    os.process.write_stdout(info.help);
+    return 0;
+  }
   std::string errors;
   os.drives.configure(os.env, &errors);
   if (!errors.empty()) {

@@ -75,7 +75,14 @@ std::string completed_name(std::string_view typed, std::string_view fallback);
 
 // The executables' main: the terminal, the drives, a context, then `run`
 // with the arguments after the program name; its result is the exit status.
+// `--help` or `--version` as the first argument prints `info` to standard
+// output and exits 0 before the terminal is touched.
 using ToolRun = int (*)(Context& ctx, const std::vector<std::string>& args);
-int tool_main(int argc, char** argv, ToolRun run);
+struct ToolInfo {
+  const char* name;
+  const char* release_date;
+  const char* help;  // usage and options, ending with a newline
+};
+int tool_main(int argc, char** argv, ToolRun run, const ToolInfo& info);
 
 }  // namespace dv
