@@ -71,8 +71,14 @@ TEST(ShortNames, ManyLongNamesSharingABasisTakeOnePass) {
   EXPECT_EQ(shorts[99999], "R~100002.TXT");
   EXPECT_EQ(shorts[100000], "REPOR~10.TXT");
   EXPECT_EQ(shorts[100001], "REPO~100.TXT");
-  // Quadratic, this took minutes; one pass is well under a second.
+  // Quadratic, this took minutes; one pass is well under a second. Only an
+  // optimised build says anything about speed (a sanitised one on a busy
+  // machine takes many times as long).
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(seconds, 5.0);
+#else
+  (void)seconds;
+#endif
   RecordProperty("seconds", std::to_string(seconds));
 }
 
