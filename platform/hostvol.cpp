@@ -287,7 +287,8 @@ class HostDir : public VolumeDir {
   }
 
   int open_dir(const DirEntry& e, DirRef& out) override {
-    int fd = open_below(e.id, O_RDONLY | O_DIRECTORY);
+    // O_PATH: a directory we may pass through but not list is still open.
+    int fd = open_below(e.id, O_PATH | O_DIRECTORY);
     if (fd < 0) {
       if (errno == EIO) {
         vol_->crit = kCritReadFault;
@@ -341,7 +342,9 @@ class HostDir : public VolumeDir {
   }
 
   int sync() override {
-    if (::fsync(fd_) != 0) return vol_->fail(errno) == kFail ? kFail : kWriteFault;
+    // The handle is a path; fsync wants the directory opened for reading.
+    Fd dir(openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0 || ::fsync(dir.fd) != 0) return vol_->fail(errno) == kFail ? kFail : kWriteFault;
     return kOk;
   }
 
@@ -372,7 +375,7 @@ class HostDir : public VolumeDir {
     return r;
   }
   int open_below(const std::string& name, int flags) {
-    Fd root(::open(vol_->root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd root(::open(vol_->root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     // Without the root (gone) a link cannot be checked: only plain names.
     return open_beneath(fd_, name, flags, root.fd, rel());
   }
@@ -425,7 +428,7 @@ class HostVolume : public Volume {
   }
 
   int open_root(DirRef& out) override {
-    int fd = ::open(vol_->root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(vol_->root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       vol_->crit = errno == EIO ? kCritReadFault : kCritNotReady;
       return kFail;
