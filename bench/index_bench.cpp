@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
   }
   if (!std::getenv("DV_BENCH_FIXED_MEMORY")) h.os.memory.set_override(std::nullopt);  // the real free-memory checks
   dv::test::make_tables(ctx, dv::kMaxTable, dv::kMaxTable, 16);
+  // "Index Hidden files" on: the attributes then decide nothing and the
+  // per-file query of user.DOSATTRIB is left out.
+  if (std::getenv("DV_BENCH_INDEX_HIDDEN")) ctx.set.index_hidden = 1;
   dv::Catalog& cat = ctx.cat;
 
   // Space reads the disk; the other keys answer the "--More--" of the

@@ -6,6 +6,8 @@
 #   tree   16,000 files in 80 directories, 200 of them small ZIPs (goal 1.5x)
 #   wide   5,000 subdirectories under one directory, 1,000 ZIPs in another (2x)
 #   flat   one directory of 16,000 files, 160 of them ZIPs (2x)
+# and the first tree again with "Index Hidden files" on (tree+h), where no
+# file's user.DOSATTRIB needs asking for.
 # Usage: bench/index_bench.sh [BUILD_DIR [RUNS]]   (default build/bench, 11)
 set -eu
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -61,10 +63,11 @@ PY
 
 now() { date +%s%N; }
 status=0
-for case in tree:1.5 wide:2 flat:2; do
+for case in tree:1.5 wide:2 flat:2 tree+h:1.5; do
   name=${case%%:*}
   goal=${case#*:}
-  tree=$work/$name
+  tree=$work/${name%+h}
+  if [ "$name" = tree+h ]; then export DV_BENCH_INDEX_HIDDEN=1; fi
   # Warm the cache so that both sides read from memory.
   find "$tree" -printf '%s %T@ %p\n' >/dev/null
   "$build/bench/index_bench" "$tree" >/dev/null
@@ -87,7 +90,7 @@ for case in tree:1.5 wide:2 flat:2; do
       for (i = 1; i < n; i++) for (j = i; j > 0 && f[j-1] > f[j]; j--) { t = f[j]; f[j] = f[j-1]; f[j-1] = t }
       for (i = 1; i < n; i++) for (j = i; j > 0 && x[j-1] > x[j]; j--) { t = x[j]; x[j] = x[j-1]; x[j-1] = t }
       m = int(n / 2)
-      printf "%-5s find %7.1f ms  indexing %7.1f ms  median ratio %.2fx (goal <= %sx, %d pairs)\n",
+      printf "%-6s find %7.1f ms  indexing %7.1f ms  median ratio %.2fx (goal <= %sx, %d pairs)\n",
         name, f[m] / 1000, x[m] / 1000, r[m], goal, n
       exit (r[m] > goal) }' || status=1
 done
