@@ -14,6 +14,7 @@
 #include "console/screen.h"
 #include "core/catalog.h"
 #include "indexing/browse.h"
+#include "menus/menu.h"
 #include "menus/menus.h"
 #include "platform/terminal.h"
 
@@ -53,6 +54,7 @@ void install_startup_hooks(Context& ctx) {
   ctx.hooks.post_command_check = post_command_check;
   install_config_hooks(ctx);
   install_file_browser(ctx);
+  install_command_hooks(ctx);
 }
 
 void show_banner(Context& ctx) {

@@ -7,9 +7,11 @@
 #include "console/screen.h"
 #include "core/catalog.h"
 #include "core/database.h"
+#include "core/maintenance.h"
 #include "indexing/indexing.h"
 #include "menus/menu.h"
 #include "report/listing.h"
+#include "report/volumes.h"
 
 namespace dv {
 
@@ -69,12 +71,12 @@ constexpr Command kCommands[] = {
     {kCmdListDirectory, [](Context& ctx, int) { return list_directory(ctx); }, false},
     {kCmdMacros, [](Context& ctx, int a) { return edit_macros(ctx.con, a); }, false},
     {kCmdPrinterDef, nullptr, true},        // read_printer_def
-    {kCmdPurgeDuplicates, nullptr, false},  // purge_dups
+    {kCmdPurgeDuplicates, [](Context& ctx, int) { return purge_dups(ctx); }, false},
     {kCmdSaveConfig, [](Context& ctx, int) { return save_config(ctx); }, false},
     {kCmdSaveDatabase, [](Context& ctx, int) { return save_database(ctx); }, false},
-    {kCmdClearCatalog, nullptr, false},  // clear_catalog
-    {kCmdRemoveDisks, nullptr, false},   // remove_disks
-    {kCmdRenameDisk, nullptr, false},    // rename_disk
+    {kCmdClearCatalog, [](Context& ctx, int) { return clear_catalog(ctx); }, false},
+    {kCmdRemoveDisks, [](Context& ctx, int) { return remove_disks(ctx); }, false},
+    {kCmdRenameDisk, [](Context& ctx, int a) { return rename_disk(ctx, a == 1); }, false},
     {kCmdStatistics,
      [](Context& ctx, int) {
        show_statistics(ctx);
@@ -83,8 +85,8 @@ constexpr Command kCommands[] = {
      false},
     {kCmdAnalysisColumns, [](Context& ctx, int) { return list_analysis_columns(ctx); }, false},
     {kCmdColumns, columns, false},
-    {kCmdVolumeList, nullptr, false},       // vollist
-    {kCmdQuickVolumes, nullptr, false},     // quick volume list
+    {kCmdVolumeList, [](Context& ctx, int) { return vollist(ctx, kVolumesFull); }, false},
+    {kCmdQuickVolumes, [](Context& ctx, int) { return vollist(ctx, kVolumesQuick); }, false},
     {kCmdImport, nullptr, false},           // dvimport
     {kCmdColours, nullptr, false},          // set_colours
     {kCmdDateStyle,
@@ -102,6 +104,13 @@ const Command* find_command(int number) {
 }
 
 }  // namespace
+
+void install_command_hooks(Context& ctx) {
+  ctx.hooks.list_duplicate_volumes = [](Context& c) {
+    c.sel.volume_order = 0;
+    vollist(c, kVolumesDuplicates);
+  };
+}
 
 bool command_known(int number) { return find_command(number) != nullptr; }
 

@@ -129,6 +129,9 @@ enum CommandNumber : int {
 // The command dispatcher: the command's own result for commands 3, 9 and
 // 15, 0 for the other commands, 1 for a number it does not know.
 int run_command(Context& ctx, int number, int argument);
+// Sets the hooks through which lower layers reach commands (the duplicate
+// volume listing after a merge, the comment editor after indexing).
+void install_command_hooks(Context& ctx);
 // True when run_command knows `number` (built or not yet).
 bool command_known(int number);
 

@@ -294,6 +294,19 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
   return lines;
 }
 
+int append_texts(Context& ctx, int line_width, std::string& text, std::string_view comment,
+                 std::string_view category) {
+  const Settings& set = ctx.set;
+  EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, std::move(text)};
+  const std::string_view first = set.comments_first ? comment : category;
+  const std::string_view second = set.comments_first ? category : comment;
+  int lines = b.append_field(first, set.comment_delim, true, set.comment_new_line, true, set.width_comment);
+  lines += b.append_field(second, 0, true, set.comment_new_line, true, 0);
+  text = std::move(b.text);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return lines;
+}
+
 void export_text(const OutputTarget& out, std::string_view value, std::string& line) {
   line += out.separator;
   if (value.empty()) {

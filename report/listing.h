@@ -35,6 +35,12 @@ std::string export_line(Context& ctx, const OutputTarget& out, int index, int pr
 // separator or a double quote (which is doubled).
 void export_text(const OutputTarget& out, std::string_view text, std::string& line);
 
+// Appends a comment and a category (in the configured printing order, both
+// always shown) to the one-line text of a volume line, wrapped as listing
+// comments are. Returns the continuation lines added.
+int append_texts(Context& ctx, int line_width, std::string& text, std::string_view comment,
+                 std::string_view category);
+
 // The fields width: the columns before the volume column.
 int fields_width(const Settings& set);
 // The page header text (database name, title, date, page number) and the

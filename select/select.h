@@ -43,6 +43,18 @@ bool reject_file(Context& ctx, int index);
 // exists).
 std::string selection_menu_text(bool previous_subset);
 
+// --- disk selection (select/disks.cpp)
+
+enum DiskSizeClass : int { kDisk525 = 0, kDisk35 = 1, kDiskOther = 2 };
+// The size class of a disk by its total bytes (floppy sizes of both kinds).
+int disk_size_class(uint32_t bytes_total);
+// Asks for up to 4 disk options (1 name, 2 date indexed, 3 size) and their
+// values, then fills the SelectionList with every file of a chosen disk in
+// table order. 0 when a file was selected; 1 when aborted or none matched.
+int select_disks(Context& ctx);
+// True when disk `d` fails one of the chosen disk options.
+bool reject_disk(Context& ctx, int d);
+
 // --- sorting (select/sort.cpp)
 
 // The comparison a sort uses: negative, 0 or positive.

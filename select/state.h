@@ -31,6 +31,13 @@ struct SelectValue {
   std::vector<std::string> strings;  // option 17, each with its leading '*'
 };
 
+// The values of the last disk selection (labels and covers).
+struct DiskSelectValues {
+  std::string name;  // pattern, padded to 11 unless it holds '*'
+  uint16_t earliest = 0, latest = 0xFFFF;
+  int size_class = 0;  // 0 5.25-inch, 1 3.5-inch, 2 other
+};
+
 struct SelectState {
   static constexpr int kMaxOptions = 30;
   // The option list as last typed or set; it survives between commands,
@@ -42,6 +49,10 @@ struct SelectState {
   // each select_files.
   std::array<SelectValue, 29> values;
   SortKeys sort;
+  DiskSelectValues disk;
+  // Order of the volume listings: 0 name, 1 free space, 2 date indexed,
+  // 3 number in the name, 4 unsorted.
+  int volume_order = 0;
   // Set by the command before it selects: the duplicate, unique and backup
   // analyses drop entries without a name (.ID entries).
   bool analysis = false;

@@ -10,6 +10,7 @@
 
 #include "console/screen.h"
 #include "tests/core/shown.h"
+#include "tests/core/tables.h"
 #include "tests/support/harness.h"
 
 namespace dv {
@@ -18,54 +19,13 @@ namespace {
 using test::Harness;
 using test::ProgramExit;
 using test::shown;
+using namespace test::tables;
 
 void allocate(Harness& h, int files, int subdirs, int disks) {
   h.ctx->set.limit_files = files;
   h.ctx->set.limit_subdirs = subdirs;
   h.ctx->set.limit_disks = disks;
   ASSERT_EQ(apply_size_limits(*h.ctx, 5), 0);
-}
-
-// Builders that append to the tables directly, as a database read does.
-void add_disk(Catalog& c, const char* name) {
-  set_disk_name(c.disks[c.disk_count], name);
-  ++c.disk_count;
-}
-
-void add_subdir(Catalog& c, const char* path, int disk) {
-  c.subdirs[c.subdir_count++] = SubdirEntry{path, static_cast<uint16_t>(disk)};
-}
-
-int add_file(Catalog& c, const char* name, const char* ext, int disk, int dir, bool member = false,
-             const char* comment = "") {
-  FileEntry& f = c.files[c.file_count];
-  snprintf(f.name, sizeof f.name, "%s", name);
-  snprintf(f.ext, sizeof f.ext, "%s", ext);
-  f.disk = static_cast<uint16_t>(disk | (member ? MEMBER_FLAG : 0));
-  f.dir = static_cast<uint16_t>(dir);
-  f.comment = comment;
-  return c.file_count++;
-}
-
-// The ordering rules every table change keeps.
-void expect_ordering_rules(const Catalog& c) {
-  int prev_disk = 0;
-  for (int i = 0; i < c.file_count; ++i) {
-    const FileEntry& f = c.files[i];
-    int d = f.disk_index();
-    EXPECT_LT(d, c.disk_count) << "file " << i;
-    EXPECT_GE(d, prev_disk) << "file groups out of disk order at " << i;
-    prev_disk = d;
-    if (f.is_member()) {
-      ASSERT_LT(f.dir, i) << "member " << i;
-      EXPECT_FALSE(c.files[f.dir].is_member()) << "member " << i;
-      EXPECT_EQ(c.files[f.dir].disk_index(), d) << "member " << i;
-    } else if (f.dir != 0) {
-      ASSERT_LT(f.dir, c.subdir_count) << "file " << i;
-      EXPECT_EQ(c.subdirs[f.dir].disk, d) << "file " << i;
-    }
-  }
-  for (int i = 2; i < c.subdir_count; ++i) EXPECT_GE(c.subdirs[i].disk, c.subdirs[i - 1].disk);
 }
 
 TEST(CommitTest, FileLimitKeepsOneSlotFree) {

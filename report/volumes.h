@@ -1,0 +1,19 @@
+// Volume listings: one line per catalogued disk, in the order chosen, with
+// the disk's comment and category on request; the quick list to the
+// screen; and the check for equal disk names that runs after a merge.
+#pragma once
+#include <cstdint>
+
+#include "core/context.h"
+
+namespace dv {
+
+enum VolumeListMode : int { kVolumesFull = 0, kVolumesQuick = 1, kVolumesDuplicates = 2 };
+
+// 0 when done, 1 when aborted or failed.
+int vollist(Context& ctx, int mode);
+// Disks a and b by ctx.sel.volume_order, then by name; negative, 0 or
+// positive.
+int compare_disks(Context& ctx, uint16_t a, uint16_t b);
+
+}  // namespace dv
