@@ -110,12 +110,8 @@ struct SingleColumn {
         }
         page_header(false);
       }
-      out_blanks(ctx, out, out.left_margin);
-      out_text(ctx, out, text);
-      out_newline(ctx, out);
       lines += count;
-      poll_output(ctx, out);
-      if (output_failed(ctx, out)) return;
+      if (!put_entry(ctx, out, text)) return;
       ++i;
     }
   }
@@ -166,6 +162,14 @@ int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind) {
   scr_say(con, con.scr.dos_prompts != 0, {"How many blank lines do you want when first sort key changes? "});
   long n = ask_count(con, def);
   return static_cast<int>(std::clamp(n, 0L, 99L));
+}
+
+bool put_entry(Context& ctx, OutputTarget& out, const std::string& text) {
+  out_blanks(ctx, out, out.left_margin);
+  out_text(ctx, out, text);
+  out_newline(ctx, out);
+  poll_output(ctx, out);
+  return !output_failed(ctx, out);
 }
 
 void paper_spacing(Context& ctx, OutputTarget& out, bool first, int lines_on_page, bool columns) {

@@ -25,6 +25,9 @@ std::string checked_disk_title(Context& ctx, const char* format);
 // A count of up to 2 digits with the default shown under the cursor; an
 // empty answer keeps the default.
 long ask_count(Console& con, long def);
+// Prints one entry after the left margin, polls the keyboard and checks
+// the write: false when the listing is to end on an output error.
+bool put_entry(Context& ctx, OutputTarget& out, const std::string& text);
 void paper_spacing(Context& ctx, OutputTarget& out, bool first, int lines_on_page, bool columns);
 
 }  // namespace dv

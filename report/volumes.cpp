@@ -188,12 +188,8 @@ struct VolumeListing {
         }
         page_header(false);
       }
-      out_blanks(ctx, out, out.left_margin);
-      out_text(ctx, out, text);
-      out_newline(ctx, out);
       lines += count;
-      poll_output(ctx, out);
-      if (output_failed(ctx, out)) return false;
+      if (!put_entry(ctx, out, text)) return false;
       ++i;
     }
   }

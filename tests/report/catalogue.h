@@ -28,6 +28,13 @@ inline void add_file(Context& ctx, const char* name, const char* ext, uint32_t s
   e.category = std::move(category);
 }
 
+// Joins lines with CR LF as report files have them.
+inline std::string crlf(std::initializer_list<std::string> lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
 // Files (index: what):
 //  0 .ID of disk WORK1 "Main work disk"     5 README.TXT on BACKUP
 //  1 README.TXT, comment and category       6 .ID of disk BACKUP

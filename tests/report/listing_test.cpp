@@ -48,12 +48,7 @@ class ListingTest : public ::testing::Test {
   test::TempDir* dir = nullptr;
 };
 
-// Joins lines with CR LF as the text file has them.
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+using test::crlf;
 
 TEST_F(ListingTest, DiskFileLineForLine) {
   Settings& s = ctx.set;

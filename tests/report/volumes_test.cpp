@@ -43,11 +43,7 @@ class VolumeTest : public ::testing::Test {
   test::TempDir* dir = nullptr;
 };
 
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+using test::crlf;
 
 TEST_F(VolumeTest, DiskFileWithComments) {
   ctx.set.comments_first = 1;
