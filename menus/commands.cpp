@@ -8,6 +8,7 @@
 #include "core/catalog.h"
 #include "core/database.h"
 #include "core/maintenance.h"
+#include "find/find.h"
 #include "indexing/indexing.h"
 #include "menus/menu.h"
 #include "report/listing.h"
@@ -43,8 +44,9 @@ int shell(Context& ctx, int) {
   return ctx.hooks.push_to_dos ? ctx.hooks.push_to_dos(ctx) : kMissing;
 }
 
-// The find listings (kinds 0 to 2) and disk covers are not built yet.
+// Disk covers are not built yet.
 int listing(Context& ctx, int kind) {
+  if (kind >= kListFind && kind <= kListTextSearch) return find_files(ctx, kind);
   return kind >= kListSelect && kind <= kListUnique ? list_files(ctx, kind) : kMissing;
 }
 

@@ -195,16 +195,18 @@ int list_files(Context& ctx, int kind) {
 }
 
 int print_selection(Context& ctx, int kind) {
-  if (ctx.cat.selection_count == 0 || kind < kListSelect || kind > kListUnique) return 1;
+  if (ctx.cat.selection_count == 0 || kind < kListFind || kind > kListUnique) return 1;
   OutputTarget out;
-  if (open_output(ctx, out, kScreenPages | kExportAllowed)) return 1;
+  // The find listings go to the screen without a question.
+  const int flags = kind < kListSelect ? kForceScreen | kScreenPages : kScreenPages | kExportAllowed;
+  if (open_output(ctx, out, flags)) return 1;
   int blank = ask_blank_lines(ctx, out, kind);
   if (ctx.con.prm.esc_aborted) {
     close_output(ctx, out);
     return 1;
   }
   ctx.sel.sort.count = std::min(ctx.sel.sort.count, 1);
-  const char* titles[] = {"", "", "", " File Listing", " Unbacked up files on %s", " Duplicate File Listing",
+  const char* titles[] = {" File Listing", " File Listing", " File Listing", " File Listing", " Unbacked up files on %s", " Duplicate File Listing",
                           " Unique File Listing"};
   std::string title = kind == kListUnbacked ? checked_disk_title(ctx, titles[kind]) : titles[kind];
   SingleColumn listing{ctx, out, title, blank};

@@ -52,7 +52,8 @@ std::string column_titles(const Settings& set);
 int list_files(Context& ctx, int kind);
 int list_columns(Context& ctx, int kind);
 // The part of list_files after the selection: asks for the destination and
-// the blank lines, and prints the SelectionList as it stands.
+// the blank lines, and prints the SelectionList as it stands. The find
+// kinds (0 to 2) go to the screen without questions.
 int print_selection(Context& ctx, int kind);
 // Command 23: asks duplicate, unique or not backed up, then list_columns.
 int list_analysis_columns(Context& ctx);
