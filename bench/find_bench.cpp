@@ -1,0 +1,91 @@
+// Text search ("Zippy text search") over a full catalogue of 16,384 files
+// with comments, through the real command up to the first screen of the
+// listing, against `grep -c -i` of the same texts (name, extension,
+// comment and category, one line per file) in a file, in one run. Paired
+// runs; the median of the ratios is printed.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_catalog.h"
+#include "find/find.h"
+#include "report/listing.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kSearch = "OF FILE 777";
+
+double ms(const std::function<void()>& body) {
+  auto t0 = Clock::now();
+  body();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The search string as a user types it, then Q at the first screen.
+bool search(dv::test::Harness& h) {
+  h.dev.out.clear();
+  h.dev.type(std::string(kSearch) + "\r\rq");
+  bool ok = dv::find_files(*h.ctx, dv::kListTextSearch) == 0 && h.dev.input.empty();
+  h.dev.input.clear();
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  dv::test::Harness h;
+  dv::Context& ctx = *h.ctx;
+  h.os.memory.set_override(1ull << 30);
+  ctx.set.limit_files = dv::kMaxTable;
+  ctx.set.limit_subdirs = 600;
+  ctx.set.limit_disks = 300;
+  if (dv::apply_size_limits(ctx, 5) != 0) return 2;
+  dv::bench::fill_catalog(ctx);
+  ctx.con.scr.method = dv::kMethodVga;
+
+  dv::test::TempDir dir;
+  const std::string texts = (dir.path() / "texts.txt").string();
+  {
+    std::ofstream f(texts);
+    for (int i = 0; i < ctx.cat.file_count; ++i) {
+      const dv::FileEntry& e = ctx.cat.files[static_cast<size_t>(i)];
+      f << e.name << ' ' << e.ext << ' ' << e.comment << ' ' << e.category << '\n';
+    }
+  }
+  const std::string cmd = "LC_ALL=C grep -c -i '" + std::string(kSearch) + "' '" + texts + "' >/dev/null";
+
+  if (!search(h)) return 2;
+  const int found = ctx.cat.selection_count;
+  const int runs = 11;
+  bool ok = true;
+  std::vector<double> ours, theirs, ratios;
+  for (int r = 0; r < runs; ++r) {
+    double a = ms([&] { ok = ok && search(h); });
+    double b = ms([&] { ok = ok && std::system(cmd.c_str()) == 0; });
+    ours.push_back(a);
+    theirs.push_back(b);
+    ratios.push_back(a / b);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "find_bench: a run failed\n");
+    return 2;
+  }
+  std::printf("catalogue %d files, %d found\n", ctx.cat.file_count, found);
+  std::printf("text search %.2f ms  grep -c %.2f ms  (medians of %d paired runs)\n", median(ours), median(theirs),
+              runs);
+  std::printf("search/grep %.2f\n", median(ratios));
+  return 0;
+}
