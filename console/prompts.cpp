@@ -42,6 +42,8 @@ void say(Console& con, std::initializer_list<std::string_view> texts) {
   scr_say(con, con.scr.dos_prompts != 0, texts);
 }
 
+}  // namespace
+
 void show_insert_indicator(Console& con) {
   int role = con.scr.current_role;
   scr_goto(con, con.scr.columns - 13, con.scr.rows - 1);
@@ -49,6 +51,8 @@ void show_insert_indicator(Console& con) {
   scr_puts(con, con.prm.insert_mode ? " INSERT  ON " : " INSERT OFF ");
   scr_role(con, role);
 }
+
+namespace {
 
 // The editor's working state for one call.
 struct Field {

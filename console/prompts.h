@@ -23,6 +23,9 @@ enum EditFlags : int {
 // cells at (col, row); col < 0 means the cursor. Returns 13, 27, 18 or the
 // key that made it return.
 int edit_field(Console& con, int len, int width, int col, int row, std::string& text, int flags);
+// " INSERT  ON " or " INSERT OFF " at the end of the last row, in the
+// status role.
+void show_insert_indicator(Console& con);
 // A name typed at the cursor; nullopt for an empty answer or Escape.
 std::optional<std::string> getname(Console& con, int maxlen, bool upper, std::string_view def);
 long get_number(Console& con, long def, int width);

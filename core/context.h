@@ -31,6 +31,8 @@ struct ProgramState {
   bool merging = false;
   // Columns of the last multi-column listing, offered as the next default.
   int column_count = 2;
+  // The comment editor's help: 0 the function keys, 1 the keyboard macros.
+  int comment_help = 0;
 };
 
 // State of the indexing run that other parts set (limit checks, memory stops).
@@ -53,6 +55,9 @@ struct Hooks {
   std::function<void(Context&)> post_command_check;
   // The volume listing in its duplicate-names mode, run after a merge.
   std::function<void(Context&)> list_duplicate_volumes;
+  // The comment editor over the SelectionList, run by indexing after a
+  // disk with "Auto-Comment" on.
+  std::function<void(Context&)> comment_new_entries;
 };
 
 struct Context {

@@ -473,11 +473,11 @@ int diskadd(Context& ctx, int mode) {
     if (ctx.idx.abort) return 1;
     if (set.auto_comment) {
       // The new disk's entries are the last ones of the file table (also
-      // after the old copy was removed). The comment editor opens on this
-      // list once it exists.
+      // after the old copy was removed); the comment editor opens on them.
       for (int i = 0; i < added; ++i) cat.selection[i] = static_cast<uint16_t>(cat.file_count - added + i);
       cat.selection_count = static_cast<uint16_t>(added);
       if (added == 0) scr_puts(con, "No files for auto-commenting\n");
+      else if (ctx.hooks.comment_new_entries) ctx.hooks.comment_new_entries(ctx);
     }
   }
 }

@@ -2,6 +2,7 @@
 // table maps each number to the entry routine of the part that owns it.
 #include <iterator>
 
+#include "comments/comments.h"
 #include "config/config_file.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -54,7 +55,7 @@ int columns(Context& ctx, int kind) { return kind == kListSelect ? list_columns(
 
 constexpr Command kCommands[] = {
     {kCmdBanner, banner, false},
-    {kCmdComments, nullptr, false},  // addcom
+    {kCmdComments, [](Context& ctx, int a) { return addcom(ctx, a); }, false},
     {kCmdSizeLimits, [](Context& ctx, int a) { return apply_size_limits(ctx, a); }, true},
     {kCmdIndex, [](Context& ctx, int a) { return diskadd(ctx, a); }, false},
     {kCmdApplyDisplay,
@@ -112,6 +113,7 @@ void install_command_hooks(Context& ctx) {
     c.sel.volume_order = 0;
     vollist(c, kVolumesDuplicates);
   };
+  ctx.hooks.comment_new_entries = [](Context& c) { addcom(c, kCommentList); };
 }
 
 bool command_known(int number) { return find_command(number) != nullptr; }
