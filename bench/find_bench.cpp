@@ -13,26 +13,17 @@
 #include <vector>
 
 #include "bench/bench_catalog.h"
+#include "bench/bench_timing.h"
 #include "find/find.h"
 #include "report/listing.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using dv::bench::median;
+using dv::bench::ms;
 
 constexpr const char* kSearch = "OF FILE 777";
-
-double ms(const std::function<void()>& body) {
-  auto t0 = Clock::now();
-  body();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The search string as a user types it, then Q at the first screen.
 bool search(dv::test::Harness& h) {

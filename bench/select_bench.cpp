@@ -14,24 +14,15 @@
 #include <vector>
 
 #include "bench/bench_catalog.h"
+#include "bench/bench_timing.h"
 #include "report/listing.h"
 #include "select/select.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(const std::function<void()>& body) {
-  auto t0 = Clock::now();
-  body();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using dv::bench::median;
+using dv::bench::ms;
 
 // Options 1 (*.TXT, *.DOC) and 9 (*), then keys 3,1,-6, as a user types them.
 bool select_and_sort(dv::test::Harness& h) {

@@ -9,28 +9,14 @@
 #include <map>
 #include <sstream>
 
+#include "tests/e2e/temp_tree.h"
+#include "tests/e2e/steps.h"
 #include "tests/e2e/tmux.h"
 
 namespace dv::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempTree {
-  TempTree() {
-    std::string tmpl = (fs::temp_directory_path() / "dve2e-com-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path = tmpl;
-  }
-  ~TempTree() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-  void write(const std::string& rel, const std::string& bytes) const {
-    fs::create_directories((fs::path(path) / rel).parent_path());
-    std::ofstream(fs::path(path) / rel, std::ios::binary) << bytes;
-  }
-  std::string path;
-};
 
 // The line of the screen that starts with `start`, or "".
 std::string line_of(Tmux& t, std::string_view start) {
@@ -77,22 +63,7 @@ TEST(CommentsEndToEnd, TextsTypedSavedAndBackAfterARestart) {
   opts.env["DVXDRIVES"] = "A=" + disk.path;
   {
     Tmux t({}, opts);
-    ASSERT_TRUE(t.wait_for("Configuration unchanged")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Enter/edit input database file name")) << t.screen_text();
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
-    t.keys({"A"});
-    ASSERT_TRUE(t.wait_for("Dirvault Indexing Menu"));
-    t.keys({"I"});
-    ASSERT_TRUE(t.wait_for("Hit space bar to read next disk from drive A")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Volume name: E2EDISK")) << t.screen_text();
-    t.keys({"q"});
-    t.keys({"R"});
-    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+    ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "E2EDISK"));
     ASSERT_NO_FATAL_FAILURE(open_editor(t));
     // The IBM layout of the function keys: F9 saves and advances, F7 skips.
     for (int i = 0; i < 4; ++i) {
@@ -131,10 +102,7 @@ TEST(CommentsEndToEnd, TextsTypedSavedAndBackAfterARestart) {
   }
 
   Tmux t({}, opts);
-  ASSERT_TRUE(t.wait_for("Configuration unchanged")) << t.screen_text();
-  t.keys({"Space"});
-  ASSERT_TRUE(t.wait_for("Enter/edit input database file name")) << t.screen_text();
-  t.keys({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
   ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
   ASSERT_NO_FATAL_FAILURE(open_editor(t));
   int seen = 0;

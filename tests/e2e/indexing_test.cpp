@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/e2e/temp_tree.h"
+#include "tests/e2e/steps.h"
 #include "tests/e2e/tmux.h"
 #include "tests/support/sparse_image.h"
 
@@ -16,36 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempTree {
-  TempTree() {
-    std::string tmpl = (fs::temp_directory_path() / "dve2e-idx-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path = tmpl;
-  }
-  ~TempTree() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-  void write(const std::string& rel, const std::string& bytes) const {
-    fs::create_directories((fs::path(path) / rel).parent_path());
-    std::ofstream(fs::path(path) / rel, std::ios::binary) << bytes;
-  }
-  std::string path;
-};
-
 std::string fixture(const std::string& name) {
   std::ifstream f(std::string(DV_SOURCE_DIR) + "/tests/fixtures/zip/" + name, std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
-}
-
-// Through the start-up questions of a directory without a configuration
-// file to the main menu.
-void reach_main_menu(Tmux& t) {
-  ASSERT_TRUE(t.wait_for("Configuration unchanged")) << t.screen_text();
-  t.keys({"Space"});
-  ASSERT_TRUE(t.wait_for("Enter/edit input database file name")) << t.screen_text();
-  t.keys({"Enter"});
 }
 
 // The three count lines of "Display statistics".
@@ -75,19 +52,7 @@ TEST(IndexingEndToEnd, CataloguedFolderSurvivesSaveAndRestart) {
   std::string before;
   {
     Tmux t({}, opts);
-    ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
-    ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
-    t.keys({"A"});
-    ASSERT_TRUE(t.wait_for("Dirvault Indexing Menu"));
-    t.keys({"I"});
-    ASSERT_TRUE(t.wait_for("Hit space bar to read next disk from drive A")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Volume name: E2EDISK")) << t.screen_text();
-    t.keys({"q"});
-    t.keys({"R"});
-    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+    ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "E2EDISK"));
     t.keys({"W"});
     ASSERT_TRUE(t.wait_for("Enter/edit output database file name")) << t.screen_text();
     t.keys({"Enter"});

@@ -6,28 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/e2e/temp_tree.h"
+#include "tests/e2e/steps.h"
 #include "tests/e2e/tmux.h"
 
 namespace dv::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempTree {
-  TempTree() {
-    std::string tmpl = (fs::temp_directory_path() / "dve2e-list-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path = tmpl;
-  }
-  ~TempTree() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-  void write(const std::string& rel, const std::string& bytes) const {
-    fs::create_directories((fs::path(path) / rel).parent_path());
-    std::ofstream(fs::path(path) / rel, std::ios::binary) << bytes;
-  }
-  std::string path;
-};
 
 TEST(ListingEndToEnd, ScreenListingsAndTheFileBrowser) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
@@ -43,21 +29,7 @@ TEST(ListingEndToEnd, ScreenListingsAndTheFileBrowser) {
   opts.env["DVXDRIVES"] = "A=" + disk.path;
   {
     Tmux t({}, opts);
-    ASSERT_TRUE(t.wait_for("Configuration unchanged")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Enter/edit input database file name")) << t.screen_text();
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
-    t.keys({"A"});
-    ASSERT_TRUE(t.wait_for("Dirvault Indexing Menu"));
-    t.keys({"I"});
-    ASSERT_TRUE(t.wait_for("Hit space bar to read next disk from drive A")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Volume name: BIG")) << t.screen_text();
-    t.keys({"q"});
-    t.keys({"R"});
+    ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "BIG"));
     ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
     t.keys({"W"});
     ASSERT_TRUE(t.wait_for("Enter/edit output database file name")) << t.screen_text();
