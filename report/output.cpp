@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/printer.h"
+#include "report/postscript.h"
 
 namespace dv {
 
@@ -81,6 +82,11 @@ void OutputTarget::write(std::string_view text) {
   }
 }
 
+void OutputTarget::write_raw(std::string_view bytes) {
+  if (destination == 'P') printed += bytes;
+  else if (file.is_open() && !bytes.empty() && file.write(bytes) != platform::kOk) error = true;
+}
+
 int open_output(Context& ctx, OutputTarget& out, int flags) {
   const Settings& set = ctx.set;
   Console& con = ctx.con;
@@ -104,6 +110,7 @@ int open_output(Context& ctx, OutputTarget& out, int flags) {
   }
   if (d == 'P') {
     out.name = kPorts[set.printer_port >= 0 && set.printer_port < 5 ? set.printer_port : 0];
+    out.postscript = set.use_postscript != 0;
   }
   if (d == 'E') {
     out.exporting = true;
@@ -121,6 +128,7 @@ int open_output(Context& ctx, OutputTarget& out, int flags) {
     if (!ask_output_file(ctx, out.name)) return 1;
   }
   if (d == 'D') {
+    out.postscript = set.use_postscript != 0 && set.ps_disk != 0;
     say(ctx, {"Do you want headers in disk file? (Y/N) "});
     out.headers = ask_yes_no(con, 1) == 1;
     if (out.left_margin != 0) {
@@ -138,6 +146,7 @@ int open_output(Context& ctx, OutputTarget& out, int flags) {
       return 1;
     }
   }
+  if (out.postscript) ps_prologue(ctx, out);
   out.abort_request = false;
   return 0;
 }
@@ -145,6 +154,10 @@ int open_output(Context& ctx, OutputTarget& out, int flags) {
 void out_char(Context& ctx, OutputTarget& out, char c) { out_text(ctx, out, std::string_view(&c, 1)); }
 
 void out_text(Context& ctx, OutputTarget& out, std::string_view text) {
+  if (out.postscript && !out.screen) {
+    ps_text(ctx, out, text);
+    return;
+  }
   while (!text.empty()) {
     size_t mark = text.find(kLineBreak);
     std::string_view run = text.substr(0, mark);
@@ -159,6 +172,7 @@ void out_text(Context& ctx, OutputTarget& out, std::string_view text) {
 
 void out_newline(Context& ctx, OutputTarget& out) {
   if (out.screen) scr_newline(ctx.con);
+  else if (out.postscript) ps_char(ctx, out, '\n');
   else out.write("\n");
 }
 
@@ -166,6 +180,7 @@ void out_blanks(Context& ctx, OutputTarget& out, int n) {
   if (n <= 0) return;
   std::string blanks(static_cast<size_t>(n), ' ');
   if (out.screen) scr_field(ctx.con, n, blanks.c_str());
+  else if (out.postscript) ps_text(ctx, out, blanks);
   else out.write(blanks);
 }
 
@@ -211,6 +226,9 @@ bool output_failed(Context& ctx, OutputTarget& out) {
 
 int close_output(Context& ctx, OutputTarget& out) {
   int rc = platform::kOk;
+  // Every report that printed PostScript ends its program here, once.
+  if (out.postscript && out.destination != 0) ps_trailer(ctx, out);
+  out.postscript = false;
   if (out.destination == 'P') {
     rc = platform::print_text(ctx.os.env, out.name, out.printed);
     out.printed.clear();

@@ -23,6 +23,7 @@ struct OutputTarget : OutputSink {
   bool exporting = false;   // delimited lines instead of listing lines
   char separator = ',';
   bool quote_all = false;   // every string between double quotes
+  bool postscript = false;  // text goes through the PostScript writer
   bool abort_request = false;
   bool error = false;       // a write failed
   int wrap_indent = 0;      // blanks after a line break inside a text
@@ -31,6 +32,8 @@ struct OutputTarget : OutputSink {
   std::string printed;      // what a printer is sent at the close
 
   void write(std::string_view text) override;
+  // Bytes as they are, line feeds included: printer control strings.
+  void write_raw(std::string_view bytes);
 };
 
 // Flags of open_output.
