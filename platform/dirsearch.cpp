@@ -104,6 +104,20 @@ int give_next(FindData& data) {
 
 }  // namespace
 
+bool parse_dos_attrib(std::string_view text, uint8_t& bits) {
+  if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+  // Only the low byte's bits matter, so the number can be any length.
+  unsigned value = 0;
+  size_t i = 2;
+  for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    value = ((value << 4) | static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10)) & 0xFF;
+  }
+  if (i == 2) return false;
+  bits = static_cast<uint8_t>(value & (kAttrHidden | kAttrSystem | kAttrArchive));
+  return true;
+}
+
 int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData& out) {
   size_t sep = pattern.find_last_of("\\/");
   std::string_view dir_part, name_part;

@@ -51,6 +51,11 @@ int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_v
 // The subdirectory a search found (a directory entry, not "." or "..").
 int open_found_dir(const FindData& found, DirRef& out);
 
+// The attribute text Samba and Wine keep in user.DOSATTRIB ("0x" and hex
+// digits, a NUL after them or not): its hidden, system and archive bits.
+// False when the text is not of that form.
+bool parse_dos_attrib(std::string_view text, uint8_t& bits);
+
 // The VFAT short names of one directory's host names, given in byte order:
 // result[i] is the "NAME.EXT" of names[i].
 std::vector<std::string> make_short_names(const std::vector<std::string>& names);

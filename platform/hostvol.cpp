@@ -86,19 +86,6 @@ int open_checked_by_hand(int dirfd, const std::string& name, int flags, int root
   return ::open(target, flags | O_CLOEXEC, 0666);
 }
 
-// The bits of the text "0x.." (a trailing NUL or not) that Samba and Wine
-// keep in user.DOSATTRIB: hidden, system and archive.
-bool parse_dos_attrib(char* buf, ssize_t n, uint8_t& bits) {
-  if (n < 3) return false;
-  buf[n] = '\0';
-  if (buf[0] != '0' || (buf[1] != 'x' && buf[1] != 'X')) return false;
-  char* end = nullptr;
-  unsigned long v = std::strtoul(buf + 2, &end, 16);
-  if (end == buf + 2) return false;
-  bits = static_cast<uint8_t>(v & (kAttrHidden | kAttrSystem | kAttrArchive));
-  return true;
-}
-
 // user.DOSATTRIB of `name` below the directory open on `dirfd` (the link
 // itself, not what it points to). getxattrat where the kernel has it, else
 // by path: the directory's own when short enough, else through /proc.
@@ -125,7 +112,7 @@ bool dos_attrib_xattr(int dirfd, const std::string& dir_path, const std::string&
   }
 #endif
   if (n < 0 && errno == EOPNOTSUPP) unsupported = true;
-  return parse_dos_attrib(buf, n, bits);
+  return n > 0 && parse_dos_attrib(std::string_view(buf, static_cast<size_t>(n)), bits);
 }
 
 EntryInfo info_of(const struct stat& st, bool dot_name) {

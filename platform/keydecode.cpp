@@ -3,6 +3,7 @@
 // table gives each named key's scan code plain, with Shift, Ctrl and Alt.
 #include "platform/keydecode.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <vector>
@@ -83,6 +84,12 @@ Keyed by_number(int n) {
   static constexpr Named kShifted[] = {kF3, kF4, kNone, kF5, kF6, kNone, kF7, kF8, kF9, kF10};
   if (n >= 25 && n <= 34) return {kShifted[n - 25], kShift};
   return {kNone, kPlain};
+}
+
+// One more decimal digit of a sequence's number, held at 9999 so that a
+// terminal (or anyone writing to it) sending endless digits cannot overflow it.
+void add_digit(int& value, char digit) {
+  value = std::min(value * 10 + (digit - '0'), 9999);
 }
 
 // The xterm modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
@@ -241,8 +248,7 @@ size_t KeyDecoder::decode_csi(std::string_view b) {
     if (i >= b.size()) return 0;
     auto ch = static_cast<uint8_t>(b[i]);
     if (ch >= '0' && ch <= '9') {
-      params.back() = params.back() * 10 + (ch - '0');
-      if (params.back() > 9999) params.back() = 9999;
+      add_digit(params.back(), ch);
       have_param = true;
     } else if (ch == ';' || ch == ':') {
       params.push_back(0);
@@ -288,7 +294,7 @@ size_t KeyDecoder::decode_ss3(std::string_view b) {
   if (b.size() < 3) return 0;
   size_t i = 2;
   int mod_param = 0;
-  while (i < b.size() && b[i] >= '0' && b[i] <= '9') mod_param = mod_param * 10 + (b[i++] - '0');
+  while (i < b.size() && b[i] >= '0' && b[i] <= '9') add_digit(mod_param, b[i++]);
   if (i >= b.size()) return 0;
   char final = b[i];
   Keyed k = by_final(final);

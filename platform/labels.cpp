@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/labels.h"
+
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/files.h"
@@ -27,21 +29,6 @@ bool is_mount_point(const std::string& root, const struct stat& st) {
   struct stat up {};
   if (stat(host_join(root, "..").c_str(), &up) != 0) return false;
   return up.st_dev != st.st_dev || up.st_ino == st.st_ino;
-}
-
-// udev writes unusual bytes of a label as \xHH in the link name.
-std::string unescape_udev(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
-      out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
 }
 
 std::string host_fs_label(const std::string& root, const struct stat& st) {
@@ -70,9 +57,13 @@ std::string host_fs_label(const std::string& root, const struct stat& st) {
   return found;
 }
 
-// Up to 11 code page 437 characters of host text.
+// Up to 11 printable code page 437 characters of host text.
 std::string label_text(std::string_view utf8) {
-  std::string s = utf8_to_cp437(utf8, '?');
+  std::string s;
+  for (char c : utf8_to_cp437(utf8, '?')) {
+    auto b = static_cast<uint8_t>(c);
+    if (b >= 0x20 && b != 0x7F) s += c;
+  }
   if (s.size() > kLabelMax) s.resize(kLabelMax);
   return s;
 }
@@ -93,6 +84,24 @@ void set_mtime(const std::string& path, uint16_t date, uint16_t time) {
 }
 
 }  // namespace
+
+std::string unescape_udev(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
+      out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string label_from_text(std::string_view bytes) {
+  return label_text(bytes.substr(0, bytes.find_first_of("\r\n")));
+}
 
 int read_host_label(const std::string& base, const VolumeSite& site, VolumeLabel& label) {
   int& crit_error = site.crit;
@@ -117,9 +126,7 @@ int read_host_label(const std::string& base, const VolumeSite& site, VolumeLabel
       crit_error = crit ? crit : kCritGeneralFailure;
       return kFail;
     }
-    std::string_view text(buf, static_cast<size_t>(n));
-    text = text.substr(0, text.find_first_of("\r\n"));
-    label.name = label_text(text);
+    label.name = label_from_text(std::string_view(buf, static_cast<size_t>(n)));
     label.present = !label.name.empty();
     if (label.present) pack_host_time(st.st_mtime, label.date, label.time);
     return kOk;

@@ -129,6 +129,18 @@ TEST(KeyDecoder, LineFeedIsEnterOnlyForStreams) {
   EXPECT_EQ(decode_all("y\n", true), (std::vector<int>{'y', 13}));
 }
 
+// Endless digits (a hostile program writing to the terminal) are held at a
+// limit instead of overflowing, and the keys after them still arrive.
+TEST(KeyDecoder, EndlessDigitsInASequenceAreCapped) {
+  const std::string digits(40, '9');
+  for (const char* start : {"\x1bO", "\x1b[1;"}) {
+    SCOPED_TRACE(start + 1);
+    std::vector<int> want = decode_all(std::string(start) + "9999A");
+    want.push_back('x');
+    EXPECT_EQ(decode_all(start + digits + "Ax"), want);
+  }
+}
+
 TEST(KeyDecoder, LoneEscapeWaitsForThePause) {
   KeyDecoder d;
   EXPECT_EQ(d.wait_ms(0), -1);

@@ -60,6 +60,9 @@ TEST_F(LabelsTest, LabelFileTextIsCutAndConverted) {
       {"\xE6\x97\xA5 disk", "? disk", true},
       {"\n", "", false},
       {"", "", false},
+      // Control bytes (a terminal's escape sequences) are no label text.
+      {"\x1b[2JWI\tPE\x7f\x01 DISK 12345", "[2JWIPE DIS", true},
+      {"\x1b\x07\n", "", false},
   };
   for (const auto& c : cases) {
     dir.write(".dvxlabel", c.file);
