@@ -42,10 +42,16 @@ struct Console {
   // editor, and the TAB file browser of the file-name prompts.
   std::function<void(Console&)> save_config;
   std::function<int(Console&, std::string& name)> file_browser;
+  // Run when a hang-up or termination signal ends the program, after the
+  // terminal is given back: keeps what must not be lost (the main program
+  // writes unsaved data to its rescue file).
+  std::function<void(Console&)> rescue;
 };
 
 // Restores the terminal and ends the program with `status` through the
-// platform (whose exit a test replaces). Never returns.
+// platform (whose exit a test replaces), or, when a deferred SIGTERM or
+// SIGHUP is ending it, runs the rescue and ends it by that signal. Never
+// returns.
 [[noreturn]] void program_exit(Console& con, int status);
 
 // Holds the banner: waits until the clock's seconds have differed from the

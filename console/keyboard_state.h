@@ -2,6 +2,7 @@
 // accumulators, the macros and the keyboard settings.
 #pragma once
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -48,7 +49,8 @@ int alt_key(char letter);
 struct KeyboardState {
   std::array<uint8_t, 19> typeahead{};
   int typeahead_count = 0;
-  int user_break = 0;
+  // Set by Ctrl-C and by an outside interrupt (from its signal handler).
+  volatile sig_atomic_t user_break = 0;
   bool mouse_initialised = false;
   int16_t mouse_dx = 0, mouse_dy = 0;
   std::array<std::string, 26> macros;  // Alt+A .. Alt+Z, at most 22 characters

@@ -489,4 +489,49 @@ int save_database(Context& ctx) {
   return 0;
 }
 
+std::string rescue_name(std::string_view db_name) {
+  if (db_name.empty()) db_name = "DIRVAULT.DIR";
+  std::string r = platform::with_extension(db_name, ".SAV");
+  if (platform::same_dos_name(r, db_name)) r = platform::with_extension(db_name, ".SV$");
+  return r;
+}
+
+namespace {
+
+// The entries of a disk still being indexed come after every complete
+// disk, carrying the next disk's number; a rescue leaves them out so that
+// the file describes whole disks only.
+void drop_unfinished_disk(Catalog& cat) {
+  const int next = cat.disk_count;
+  while (cat.file_count > 0 && cat.files[cat.file_count - 1].disk_index() == next) --cat.file_count;
+  while (cat.subdir_count > 1 && cat.subdirs[cat.subdir_count - 1].disk == next) --cat.subdir_count;
+}
+
+}  // namespace
+
+int write_rescue_file(Context& ctx) {
+  Catalog& cat = ctx.cat;
+  if (!cat.unsaved || !cat.has_tables()) return 1;
+  drop_unfinished_disk(cat);
+  if (cat.disk_count == 0) return 1;
+  const std::string name = rescue_name(ctx.prog.db_file_name);
+  platform::SafeSave save(ctx.os.drives, name);
+  using Step = platform::SafeSave::Step;
+  const bool ok = save.open() == platform::kOk && db_write_catalog(save.file(), cat) == 0 &&
+                  save.finish() == Step::kDone && save.commit("") == Step::kDone;
+  std::string host;
+  ctx.os.drives.resolve(name, host, true);
+  const std::string where = name + (host.empty() ? "" : " (" + host + ")");
+  ctx.os.process.write_stderr(ok ? "dirvault: unsaved data written to " + where + "\n"
+                                 : "dirvault: unsaved data lost, could not write " + where + "\n");
+  return ok ? 0 : 1;
+}
+
+void install_rescue(Context& ctx) {
+  ctx.con.rescue = [&ctx](Console&) { write_rescue_file(ctx); };
+  if (!ctx.os.device) return;
+  ctx.os.device->watch_break(&ctx.con.kbd.user_break);
+  ctx.os.device->defer_termination(true);
+}
+
 }  // namespace dv

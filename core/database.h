@@ -29,4 +29,17 @@ int save_database(Context& ctx);
 // The database name with its extension replaced by ".BAK".
 std::string backup_name(std::string_view db_name);
 
+// The rescue file beside the database: its name with the extension ".SAV"
+// (".SV$" for a database that has that extension itself).
+std::string rescue_name(std::string_view db_name);
+
+// When the catalogue holds unsaved data: writes it (without a disk still
+// being indexed) to the rescue file the safe way, and says on standard
+// error where it is or that it could not be written. 0 when written.
+int write_rescue_file(Context& ctx);
+
+// Makes a hang-up or termination signal end the program through the
+// rescue, and an outside interrupt set the user-break flag at once.
+void install_rescue(Context& ctx);
+
 }  // namespace dv

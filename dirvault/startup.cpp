@@ -13,6 +13,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "core/catalog.h"
+#include "core/database.h"
 #include "indexing/browse.h"
 #include "menus/menu.h"
 #include "menus/menus.h"
@@ -237,7 +238,9 @@ int dirvault_main(int argc, char** argv) {
 
   // Large: the context holds the whole program state.
   auto ctx = std::make_unique<Context>(os);
+  install_rescue(*ctx);
   run_dirvault(*ctx, args);
+  device->watch_break(nullptr);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // video memory and the mouse driver. The real one drives a Linux terminal
 // (platform/terminal.h); tests use a fake (tests/support/fake_device.h).
 #pragma once
+#include <csignal>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,17 @@ class ConsoleDevice {
   virtual MouseReport wait_mouse(int timeout_ms) = 0;
   // True once if an outside interrupt (SIGINT) arrived since the last call.
   virtual bool take_break() = 0;
+  // From now on an outside interrupt sets *flag at once (and take_break
+  // stays false), so that long work that tests the flag stops without
+  // reading keys. Null goes back to take_break.
+  virtual void watch_break(volatile sig_atomic_t* flag) { (void)flag; }
+  // With `on`, SIGTERM and SIGHUP do not end the program at once: they set
+  // the break flag, input ends, and the program ends at its next key wait
+  // through program_exit, which first saves what must not be lost. Should
+  // that take too long, the signal ends the program anyway.
+  virtual void defer_termination(bool on) { (void)on; }
+  // The deferred SIGTERM or SIGHUP that is ending the program, or 0.
+  virtual int termination_signal() { return 0; }
   // Gives the terminal back to the shell (exit, "Push to DOS") and takes it
   // again afterwards.
   virtual void suspend() = 0;
@@ -78,5 +90,9 @@ class ConsoleDevice {
   // chooses a direct method with colour.
   virtual bool is_terminal() { return false; }
 };
+
+// Ends the process by `sig` with its default action (the exit status a
+// shell shows as 128 + sig), after the program has given the terminal back.
+[[noreturn]] void end_by_signal(int sig);
 
 }  // namespace dv::platform

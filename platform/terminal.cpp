@@ -32,6 +32,13 @@ struct Restore {
 };
 Restore g_restore;
 volatile sig_atomic_t g_break = 0;
+// The flag an outside interrupt sets directly, when the program gave one.
+volatile sig_atomic_t* volatile g_break_flag = nullptr;
+// SIGTERM/SIGHUP end the program at its next key wait (g_terminate holds
+// the signal), unless it is still running kRescueSeconds later.
+volatile sig_atomic_t g_defer = 0;
+volatile sig_atomic_t g_terminate = 0;
+constexpr unsigned kRescueSeconds = 10;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
 bool g_exit_registered = false;
@@ -63,7 +70,28 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
-void on_interrupt(int) { g_break = 1; }
+void on_interrupt(int) {
+  if (volatile sig_atomic_t* flag = g_break_flag)
+    *flag = 1;
+  else
+    g_break = 1;
+}
+
+// SIGTERM and SIGHUP: with deferral on, stop the long work and let the
+// program end at its next key wait; a repeat changes nothing.
+void on_terminate(int sig) {
+  if (!g_defer) {
+    on_fatal_signal(sig);
+    return;
+  }
+  if (g_terminate) return;
+  g_terminate = sig;
+  on_interrupt(SIGINT);
+  alarm(kRescueSeconds);
+}
+
+// The program did not get to its end in time: the signal ends it now.
+void on_rescue_timeout(int) { on_fatal_signal(g_terminate ? g_terminate : SIGTERM); }
 void on_resize(int) { g_resized = 1; }
 void on_continue(int) { g_continued = 1; }
 // Caught rather than ignored, so that a program started from here (the
@@ -77,7 +105,8 @@ struct Handled {
   bool keep_caught;   // a handler installed by someone else stays (sanitizers)
 };
 constexpr Handled kSignals[] = {
-    {SIGTERM, on_fatal_signal, false, false}, {SIGHUP, on_fatal_signal, true, false},
+    {SIGTERM, on_terminate, false, false},    {SIGHUP, on_terminate, true, false},
+    {SIGALRM, on_rescue_timeout, false, false},
     {SIGQUIT, on_fatal_signal, true, false},  {SIGINT, on_interrupt, true, false},
     {SIGWINCH, on_resize, false, false},      {SIGCONT, on_continue, false, false},
     // Ctrl+Z from outside does not stop the program; a closed output is a
@@ -150,6 +179,16 @@ void append_cursor(std::string& out, int row, int col) {
 
 bool stdout_is_terminal() { return isatty(1) == 1; }
 
+void end_by_signal(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
 std::unique_ptr<ConsoleDevice> make_terminal_device() { return std::make_unique<TerminalDevice>(); }
 
 TerminalDevice::TerminalDevice(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
@@ -177,6 +216,11 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(o
 TerminalDevice::~TerminalDevice() {
   give_back_terminal();
   remove_signals();
+  // What the program asked of the signals ends with the device.
+  g_break_flag = nullptr;
+  g_defer = 0;
+  g_terminate = 0;
+  alarm(0);
 }
 
 void TerminalDevice::set_raw_modes() {
@@ -348,6 +392,7 @@ void TerminalDevice::wait_input(int timeout_ms) {
 
 int TerminalDevice::read_key_byte() {
   for (;;) {
+    if (g_terminate) return kInputEnded;
     if (decoder_.has_key()) return decoder_.next_key_byte();
     if (ended_) {
       decoder_.expire(0, true);
@@ -360,6 +405,7 @@ int TerminalDevice::read_key_byte() {
 
 int TerminalDevice::poll_key_byte() {
   handle_signals();
+  if (g_terminate) return kInputEnded;
   if (!decoder_.has_key() && !ended_) {
     pollfd p{in_fd_, POLLIN, 0};
     if (poll(&p, 1, 0) > 0) {
@@ -405,6 +451,12 @@ bool TerminalDevice::take_break() {
   g_break = 0;
   return b;
 }
+
+void TerminalDevice::watch_break(volatile sig_atomic_t* flag) { g_break_flag = flag; }
+
+void TerminalDevice::defer_termination(bool on) { g_defer = on ? 1 : 0; }
+
+int TerminalDevice::termination_signal() { return g_terminate; }
 
 void TerminalDevice::suspend() { give_back_terminal(); }
 

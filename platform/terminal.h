@@ -24,6 +24,9 @@ std::unique_ptr<ConsoleDevice> make_terminal_device();
 //   line), the alternate screen. suspend(), the destructor, exit() and the
 //   signals SIGTERM, SIGHUP and SIGQUIT (and crashes not caught elsewhere)
 //   give it back; the signals then end the program as they would have.
+//   With defer_termination, SIGTERM and SIGHUP first end input (key reads
+//   give kInputEnded) so that the program can end through program_exit;
+//   SIGALRM ends it by the signal should that take over ten seconds.
 //   SIGINT from outside sets the break flag; SIGTSTP is ignored; SIGWINCH
 //   redraws at the new size; SIGCONT takes the terminal again.
 // - Standard input that is not a terminal is read as a plain byte stream
@@ -48,6 +51,9 @@ class TerminalDevice : public ConsoleDevice {
   bool enable_mouse(bool on) override;
   MouseReport wait_mouse(int timeout_ms) override;
   bool take_break() override;
+  void watch_break(volatile sig_atomic_t* flag) override;
+  void defer_termination(bool on) override;
+  int termination_signal() override;
   void suspend() override;
   void resume() override;
   void size(int& rows, int& columns) override;

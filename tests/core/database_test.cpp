@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -709,6 +710,65 @@ TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
     }
   }
   h.os.files.set_no_links(false);
+}
+
+// A hang-up or termination signal with unsaved data: the catalogue goes to
+// the rescue file beside the database (never over it), a disk still being
+// indexed left out, and standard error says where. Each failing step of
+// that write leaves the previous rescue file whole.
+TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
+  using platform::FileOp;
+  std::string err;  // standard error
+  h.os.process.stderr_sink = [&](std::string_view text) { err += text; };
+  auto terminate = [&] {
+    install_rescue(ctx);
+    err.clear();
+    h.dev.terminating = SIGTERM;
+    EXPECT_THROW(program_exit(ctx.con, 1), test::ProgramExit);
+    h.dev.terminating = 0;
+  };
+  ASSERT_EQ(load(sample().b.s), 0);
+  terminate();  // nothing unsaved: nothing written
+  EXPECT_FALSE(std::filesystem::exists(drive.path() / "DB.SAV"));
+  EXPECT_EQ(err, "");
+
+  ctx.cat.files[1].comment = "changed since";
+  ctx.set.make_bak = 0;
+  ASSERT_EQ(save("WANTED.DIR"), 0);
+  const std::string wanted = drive.read("WANTED.DIR");
+  // A third disk half read: its subdirectory and files carry disk 2.
+  Catalog& c = ctx.cat;
+  c.subdirs[c.subdir_count].disk = 2;
+  c.subdirs[c.subdir_count++].path = "\\HALF";
+  for (uint16_t dir : {0, 3}) {
+    c.files[c.file_count] = FileEntry{};
+    std::strcpy(c.files[c.file_count].name, "PART");
+    c.files[c.file_count].disk = 2;
+    c.files[c.file_count++].dir = dir;
+  }
+  ctx.cat.unsaved = true;
+  ctx.prog.db_file_name = "A:\\DB.DIR";
+  terminate();
+  EXPECT_EQ(drive.read("DB.SAV"), wanted);
+  EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
+  EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SAV (" + (drive.path() / "DB.SAV").string() + ")\n");
+  EXPECT_EQ(rescue_name("A:\\KEEP.SAV"), "A:\\KEEP.SV$");
+
+  const FileOp steps[] = {FileOp::kWrite, FileOp::kSync, FileOp::kClose, FileOp::kRename, FileOp::kSync};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(std::to_string(i + 1) + ": " + platform::file_op_name(steps[i]));
+    drive.write("DB.SAV", "older rescue");
+    ctx.cat.unsaved = true;
+    h.os.files.fail_op(static_cast<int>(i + 1));
+    terminate();
+    ASSERT_EQ(h.os.files.ops().at(i), steps[i]);
+    h.os.files.fail_op(-1);
+    const bool in_place = i + 1 == std::size(steps);
+    EXPECT_EQ(drive.read("DB.SAV"), in_place ? wanted : "older rescue");
+    EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
+    EXPECT_EQ(err.rfind("dirvault: unsaved data lost, could not write A:\\DB.SAV", 0), 0u) << err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 3);
+  }
 }
 
 TEST_F(DatabaseTest, WithoutBackupTheOldFileIsReplacedOnlyAfterYes) {

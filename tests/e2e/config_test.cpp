@@ -11,19 +11,6 @@
 namespace dv::e2e {
 namespace {
 
-// An empty directory kept across both runs.
-struct HomeDir {
-  HomeDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "dve2e-cfg-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path = tmpl;
-  }
-  ~HomeDir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
-
 // The line of the "MaNual cursor motion in menus" item, value included.
 std::string manual_cursor_line(Tmux& t) {
   for (const std::string& line : t.screen())
@@ -51,7 +38,7 @@ void open_screen_menu(Tmux& t) {
 
 TEST(ConfigEndToEnd, SavedSettingIsBackAfterARestart) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
-  HomeDir home;
+  TempTree home;
   ASSERT_FALSE(home.path.empty());
   TmuxOptions opts;
   opts.cwd = home.path;

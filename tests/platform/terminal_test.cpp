@@ -235,5 +235,47 @@ TEST_F(TerminalTest, OutsideInterruptSetsTheBreakFlagOnce) {
   EXPECT_FALSE(dev.take_break());
 }
 
+// Long work tests the flag itself: an outside interrupt sets it at once.
+TEST_F(TerminalTest, OutsideInterruptSetsAWatchedFlagAtOnce) {
+  TerminalDevice dev(pty.slave, pty.slave);
+  volatile sig_atomic_t flag = 0;
+  dev.watch_break(&flag);
+  raise(SIGINT);
+  EXPECT_EQ(flag, 1);
+  EXPECT_FALSE(dev.take_break());
+  dev.watch_break(nullptr);
+}
+
+// With termination deferred, SIGTERM and SIGHUP stop the long work (the
+// break flag) and end input, so that the program ends at its next key wait
+// through its rescue; a repeat changes nothing.
+TEST_F(TerminalTest, DeferredTerminationEndsInputAndBreaksLongWork) {
+  TerminalDevice dev(pty.slave, pty.slave);
+  volatile sig_atomic_t flag = 0;
+  dev.watch_break(&flag);
+  dev.defer_termination(true);
+  pty.send("x");
+  raise(SIGTERM);
+  EXPECT_EQ(dev.termination_signal(), SIGTERM);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(dev.read_key_byte(), kInputEnded) << "even with a key waiting";
+  EXPECT_EQ(dev.poll_key_byte(), kInputEnded);
+  raise(SIGHUP);
+  EXPECT_EQ(dev.termination_signal(), SIGTERM);
+}
+
+// A program that does not get to a key wait is ended by the signal anyway.
+TEST_F(TerminalTest, DeferredTerminationIsBoundedInTime) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TerminalDevice dev(pty.slave, pty.slave);
+        dev.defer_termination(true);
+        raise(SIGHUP);
+        for (;;) pause();
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
+}
+
 }  // namespace
 }  // namespace dv::platform

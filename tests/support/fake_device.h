@@ -37,6 +37,7 @@ class FakeDevice : public platform::ConsoleDevice {
     pending_break = false;
     return b;
   }
+  int termination_signal() override { return terminating; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
   void size(int& r, int& c) override {
@@ -47,6 +48,7 @@ class FakeDevice : public platform::ConsoleDevice {
   std::deque<int> input;  // key bytes
   std::deque<platform::MouseReport> mouse_events;
   std::string out;        // everything written to standard output
+  int terminating = 0;    // a deferred SIGTERM or SIGHUP
   platform::VideoBuffer shown;
   int presents = 0, suspends = 0, resumes = 0;
   bool mouse_available = true, mouse_on = false, pending_break = false;
