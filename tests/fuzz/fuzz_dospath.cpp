@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
@@ -40,7 +41,6 @@ struct Tree {
     fs::create_symlink("../outside/secret.txt", d / "secret.lnk");
     fs::create_symlink("nowhere", d / "dangling");
     fs::create_directory_symlink("/", d / "rootlink");
-    if (chdir(root.c_str()) != 0) std::abort();
     char buf[PATH_MAX];
     if (!realpath(root.c_str(), buf)) std::abort();
     real_root = buf;
@@ -75,6 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = cut == std::string::npos ? "" : in.substr(cut + 1);
   if (mounts.find('/') != std::string::npos || mounts.find("..") != std::string::npos) return 0;
   if (mounts.size() > 512 || path.size() > 4096) return 0;
+
+  // The mounts name directories of the tree; libFuzzer's own paths may be
+  // relative, so the working directory is the tree only for this run.
+  const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (back < 0 || chdir(tree->root.c_str()) != 0) std::abort();
+  struct Back {
+    int fd;
+    ~Back() {
+      if (fchdir(fd) != 0) std::abort();
+      close(fd);
+    }
+  } restore{back};
 
   dv::platform::Environment env;
   // C: and Z: are always the drive directory, never the whole host.
