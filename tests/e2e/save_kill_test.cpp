@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,14 +52,16 @@ TEST(SaveKill, DatabaseNameAlwaysHoldsAWholeDatabase) {
   fs::copy_file(dir / "A.REF", dir / "DIRVAULT.DIR");
 
   std::mt19937 rng(std::random_device{}());
-  std::uniform_int_distribution<int> delay_us(20000, 400000);
+  // Kills land anywhere in the loop's saves; on a slow machine, where no
+  // save completes before the kills, they come later.
+  int max_delay_us = 400000;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int kills = 0, mid_save = 0, saves_seen = 0;
   std::string last = a;
   while (kills < 60 && std::chrono::steady_clock::now() < deadline) {
     pid_t pid = start_driver(dir, "loop");
     ASSERT_GT(pid, 0);
-    usleep(static_cast<useconds_t>(delay_us(rng)));
+    usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(20000, max_delay_us)(rng)));
     kill(pid, SIGKILL);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save loop ended by itself";
@@ -67,6 +70,7 @@ TEST(SaveKill, DatabaseNameAlwaysHoldsAWholeDatabase) {
     const std::string db = read_file(dir / "DIRVAULT.DIR");
     ASSERT_TRUE(db == a || db == b) << "kill " << kills << ": " << db.size() << " bytes, not a whole database";
     if (db != last) ++saves_seen;
+    if (saves_seen == 0 && kills % 10 == 0) max_delay_us = std::min(max_delay_us * 2, 5000000);
     last = db;
     if (fs::exists(dir / "DIRVAULT.BAK")) {
       const std::string bak = read_file(dir / "DIRVAULT.BAK");
