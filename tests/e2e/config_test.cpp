@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/tmux.h"
 
 namespace dv::e2e {

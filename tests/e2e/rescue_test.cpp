@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/e2e/temp_tree.h"
+#include "tests/e2e/steps.h"
 #include "tests/e2e/tmux.h"
 
 namespace dv::e2e {
@@ -30,20 +32,7 @@ TEST(RescueEndToEnd, EndingSignalWithUnsavedDataWritesTheRescueFile) {
     opts.env["DVXDRIVES"] = "A=" + disk.path;
     opts.capture_stderr = true;
     Tmux t({}, opts);
-    ASSERT_TRUE(t.wait_for("Configuration unchanged")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Enter/edit input database file name")) << t.screen_text();
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("not found")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
-    t.keys({"A"});
-    ASSERT_TRUE(t.wait_for("Dirvault Indexing Menu"));
-    t.keys({"I"});
-    ASSERT_TRUE(t.wait_for("Hit space bar to read next disk from drive A")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Volume name: RESCUEME")) << t.screen_text();
-    ASSERT_TRUE(t.wait_for("Hit space bar to read next disk")) << t.screen_text();
+    ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "RESCUEME"));
     kill(t.pid(), sig);
     EXPECT_EQ(t.wait_exit(), 128 + sig);
     const fs::path sav = fs::path(home.path) / "DIRVAULT.SAV";

@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/tmux.h"
 
 namespace dv::e2e {

@@ -217,19 +217,4 @@ std::string Tmux::stty_before() const { return trim_newline(read_file(state_path
 std::string Tmux::stty_after() const { return trim_newline(read_file(state_path("stty.after"))); }
 std::string Tmux::stderr_text() const { return read_file(state_path("stderr")); }
 
-TempTree::TempTree() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "dve2e-XXXXXX").string();
-  if (mkdtemp(tmpl.data())) path = tmpl;
-}
-
-TempTree::~TempTree() {
-  std::error_code ec;
-  if (!path.empty()) std::filesystem::remove_all(path, ec);
-}
-
-void TempTree::write(const std::string& rel, const std::string& bytes) const {
-  std::filesystem::create_directories((std::filesystem::path(path) / rel).parent_path());
-  std::ofstream(std::filesystem::path(path) / rel, std::ios::binary) << bytes;
-}
-
 }  // namespace dv::e2e

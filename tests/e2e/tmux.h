@@ -10,17 +10,6 @@
 
 namespace dv::e2e {
 
-// A temporary directory for a test's disk or home, removed with the object.
-struct TempTree {
-  TempTree();
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  // Writes a file (its directories made as needed).
-  void write(const std::string& rel, const std::string& bytes) const;
-  std::string path;  // empty when it could not be made
-};
-
 struct TmuxOptions {
   int columns = 80;
   int rows = 25;
