@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "console/console.h"
 #include "core/catalog.h"
+#include "core/printer_def.h"
 #include "platform/platform.h"
 #include "select/state.h"
 
@@ -72,6 +73,7 @@ struct Context {
   ProgramState prog;
   IndexState idx;
   SelectState sel;
+  PrinterDef printer;
   Hooks hooks;
   // The menus of this run, built by the menu engine on first use.
   std::shared_ptr<MenuTables> menus;

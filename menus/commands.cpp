@@ -13,6 +13,7 @@
 #include "indexing/indexing.h"
 #include "menus/menu.h"
 #include "report/listing.h"
+#include "report/printer_def.h"
 #include "report/volumes.h"
 
 namespace dv {
@@ -73,7 +74,7 @@ constexpr Command kCommands[] = {
     {kCmdPrintLabels, nullptr, false},  // print_labels
     {kCmdListDirectory, [](Context& ctx, int) { return list_directory(ctx); }, false},
     {kCmdMacros, [](Context& ctx, int a) { return edit_macros(ctx.con, a); }, false},
-    {kCmdPrinterDef, nullptr, true},        // read_printer_def
+    {kCmdPrinterDef, [](Context& ctx, int a) { return read_printer_def(ctx, a != 0); }, true},
     {kCmdPurgeDuplicates, [](Context& ctx, int) { return purge_dups(ctx); }, false},
     {kCmdSaveConfig, [](Context& ctx, int) { return save_config(ctx); }, false},
     {kCmdSaveDatabase, [](Context& ctx, int) { return save_database(ctx); }, false},

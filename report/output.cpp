@@ -24,9 +24,10 @@ void say(Context& ctx, std::initializer_list<std::string_view> texts) {
   scr_say(ctx.con, ctx.con.scr.dos_prompts != 0, texts);
 }
 
-// Outside text on the screen: every byte is a character cell (on the DOS
-// method a control byte goes out as '?'), never a command.
-void screen_raw(Console& con, std::string_view text) {
+}  // namespace
+
+// On the DOS method a control byte goes out as '?'.
+void show_outside_text(Console& con, std::string_view text) {
   while (!text.empty()) {
     size_t nul = text.find('\0');
     std::string_view run = text.substr(0, nul);
@@ -36,6 +37,8 @@ void screen_raw(Console& con, std::string_view text) {
     text.remove_prefix(nul + 1);
   }
 }
+
+namespace {
 
 int choose_destination(Context& ctx, int flags) {
   if (flags & kForceScreen) return 'S';
@@ -161,7 +164,7 @@ void out_text(Context& ctx, OutputTarget& out, std::string_view text) {
   while (!text.empty()) {
     size_t mark = text.find(kLineBreak);
     std::string_view run = text.substr(0, mark);
-    if (out.screen) screen_raw(ctx.con, run);
+    if (out.screen) show_outside_text(ctx.con, run);
     else out.write(run);
     if (mark == std::string_view::npos) break;
     out_newline(ctx, out);

@@ -64,6 +64,10 @@ bool output_failed(Context& ctx, OutputTarget& out);
 // 0, or 1 after "Output error (full disk?)".
 int close_output(Context& ctx, OutputTarget& out);
 
+// Outside text (names, comments, definition lines) on the screen: every
+// byte a character cell, never a terminal command.
+void show_outside_text(Console& con, std::string_view text);
+
 // "Ready printer" on the last row, a key, and the row erased.
 void ready_printer(Console& con);
 
