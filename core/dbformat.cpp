@@ -45,12 +45,6 @@ int write_line(platform::DosFile& f, std::string_view text, size_t limit) {
   return write_text_line(f, safe) == 0 ? 0 : 1;
 }
 
-int write_marked(platform::DosFile& f, std::optional<std::string_view> text, size_t limit) {
-  if (!text) return f.write(" ", 1) == platform::kOk ? 0 : 1;
-  if (f.write("C", 1) != platform::kOk) return 1;
-  return write_line(f, *text, limit);
-}
-
 // Copies a C string into a fixed field, zero-filling after its terminator;
 // the last byte always stays a terminator.
 template <size_t N>
@@ -112,10 +106,15 @@ int db_read_subdir(platform::DosFile& f, DbVariant v, uint32_t& disk, std::strin
 }
 
 int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_t& comment_marker) {
-  uint8_t b[kMaxFixed + 1];
   const size_t n = db_file_fixed_size(v);
-  // The comment marker is read with the fixed part: one read per record.
-  if (!read_exact(f, b, n + 1)) return kDbShort;
+  // The comment marker is read with the fixed part, from the file's buffer
+  // where it holds them whole.
+  uint8_t copy[kMaxFixed + 1];
+  const uint8_t* b = f.read_view(n + 1);
+  if (!b) {
+    if (!read_exact(f, copy, n + 1)) return kDbShort;
+    b = copy;
+  }
   std::memcpy(r.name, b + kFileName, sizeof r.name);
   std::memcpy(r.ext, b + kFileExt, sizeof r.ext);
   r.date = le16(b + kFileDate);
@@ -176,9 +175,36 @@ int db_write_subdir(platform::DosFile& f, DbVariant v, uint32_t disk, std::strin
   return write_line(f, path, kDbPathMax);
 }
 
+namespace {
+
+// Appends a marker and its line (or the blank marker alone) to a record
+// being built: the text cut at `limit`, a line feed in it made a blank.
+uint8_t* put_marked(uint8_t* p, const std::string_view* text, size_t limit) {
+  if (!text) {
+    *p++ = ' ';
+    return p;
+  }
+  *p++ = 'C';
+  std::string_view t = text->substr(0, limit);
+  std::memcpy(p, t.data(), t.size());
+  for (void* nl = std::memchr(p, '\n', t.size()); nl; nl = std::memchr(nl, '\n', t.size() - (static_cast<uint8_t*>(nl) - p)))
+    *static_cast<uint8_t*>(nl) = ' ';
+  p += t.size();
+  *p++ = '\n';
+  return p;
+}
+
+}  // namespace
+
 int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
                   std::optional<std::string_view> comment, std::optional<std::string_view> category) {
-  uint8_t b[kMaxFixed];
+  return db_write_file(f, v, r, comment ? &*comment : nullptr, category ? &*category : nullptr);
+}
+
+int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r, const std::string_view* comment,
+                  const std::string_view* category) {
+  // The whole record is built here and handed over in one write.
+  uint8_t b[kMaxFixed + kDbCommentMax + kDbCategoryMax + 4];
   std::memcpy(b + kFileName, r.name, sizeof r.name);
   std::memcpy(b + kFileExt, r.ext, sizeof r.ext);
   put_le16(b + kFileDate, r.date);
@@ -186,9 +212,10 @@ int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
   put_le32(b + kFileSize, r.size);
   put_word(b + kFileDisk, v, r.disk);
   put_word(b + kFileDisk + db_word_size(v), v, r.dir);
-  if (f.write(b, db_file_fixed_size(v)) != platform::kOk) return 1;
-  if (write_marked(f, comment, kDbCommentMax) != 0) return 1;
-  return write_marked(f, category, kDbCategoryMax);
+  uint8_t* p = b + db_file_fixed_size(v);
+  p = put_marked(p, comment, kDbCommentMax);
+  p = put_marked(p, category, kDbCategoryMax);
+  return f.write(b, static_cast<size_t>(p - b)) == platform::kOk ? 0 : 1;
 }
 
 DbDisk disk_record(const DiskEntry& e) {

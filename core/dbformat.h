@@ -111,6 +111,10 @@ int db_write_subdir(platform::DosFile& f, DbVariant v, uint32_t disk, std::strin
 // the text and a line feed.
 int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
                   std::optional<std::string_view> comment, std::optional<std::string_view> category);
+// The same with the texts by pointer (null: a blank marker), for the record
+// loops that write millions of them.
+int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r, const std::string_view* comment,
+                  const std::string_view* category);
 
 // Conversions between records and catalogue entries. The catalogue keeps
 // name and extension zero-filled after their terminators and 16-bit indices

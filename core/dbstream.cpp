@@ -83,13 +83,12 @@ int db_stream_file(platform::DosFile& f, const DbHead& h, uint32_t index, DbFile
 
 int db_stream_write_file(platform::DosFile& f, DbVariant v, const DbFileRecord& r,
                          const std::string* category) {
-  std::optional<std::string_view> comment, cat;
-  if (r.has_comment) comment = r.comment;
-  if (r.has_category)
-    cat = r.category;
-  else if (category)
-    cat = *category;
-  return db_write_file(f, v, r.fixed, comment, cat);
+  const std::string_view comment = r.comment;
+  const std::string_view cat = r.has_category ? std::string_view(r.category)
+                               : category     ? std::string_view(*category)
+                                              : std::string_view();
+  return db_write_file(f, v, r.fixed, r.has_comment ? &comment : nullptr,
+                       r.has_category || category ? &cat : nullptr);
 }
 
 int db_patch_counts(platform::DosFile& f, DbVariant v, const DbCounts& c) {

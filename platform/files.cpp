@@ -22,7 +22,6 @@
 namespace dv::platform {
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 
 bool writes(OpenMode mode) { return mode != OpenMode::kRead; }
@@ -78,6 +77,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     inlen_ = std::exchange(other.inlen_, 0);
     inpos_ = std::exchange(other.inpos_, 0);
     outbuf_ = std::move(other.outbuf_);
+    outlen_ = std::exchange(other.outlen_, 0);
     other.inlen_ = 0;
     other.outbuf_.clear();
   }
@@ -96,7 +96,7 @@ int DosFile::take(std::unique_ptr<FileStream> stream, bool text, FileFaults* fau
   pending_cr_ = false;
   inlen_ = 0;
   inpos_ = 0;
-  outbuf_.clear();
+  outlen_ = 0;
   return kOk;
 }
 
@@ -130,10 +130,10 @@ int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text, F
 }
 
 int DosFile::flush_out() {
-  if (outbuf_.empty()) return kOk;
+  if (outlen_ == 0) return kOk;
   bool ok = !error_;
   const char* p = outbuf_.data();
-  size_t n = outbuf_.size();
+  size_t n = outlen_;
   while (ok && n > 0) {
     size_t chunk = faults_ ? faults_->writable(n) : n;
     if (chunk == 0 || inject_fault(faults_, FileOp::kWrite, ENOSPC) || stream_->write(p, chunk) != kOk) {
@@ -144,7 +144,7 @@ int DosFile::flush_out() {
     p += chunk;
     n -= chunk;
   }
-  outbuf_.clear();
+  outlen_ = 0;
   if (!ok) {
     error_ = true;
     return kWriteFault;
@@ -169,7 +169,7 @@ int DosFile::fill() {
   return kOk;
 }
 
-int DosFile::read(void* buf, size_t n, size_t& got) {
+int DosFile::read_slow(void* buf, size_t n, size_t& got) {
   got = 0;
   if (!stream_) return kInvalidHandle;
   auto* out = static_cast<char*>(buf);
@@ -197,7 +197,7 @@ int DosFile::read(void* buf, size_t n, size_t& got) {
   return error_ ? kReadFault : kOk;
 }
 
-int DosFile::getc() {
+int DosFile::getc_slow() {
   if (!stream_) return -1;
   auto raw = [this]() -> int {
     if (inpos_ >= inlen_) {
@@ -250,7 +250,7 @@ DosFile::LineEnd DosFile::read_line(std::string& out, size_t max) {
   return kFull;
 }
 
-int DosFile::write(const void* buf, size_t n) {
+int DosFile::write_slow(const void* buf, size_t n) {
   if (!stream_) return kInvalidHandle;
   if (error_) return kWriteFault;
   if (!writing_ && inpos_ < inlen_) {
@@ -262,16 +262,22 @@ int DosFile::write(const void* buf, size_t n) {
   inpos_ = 0;
   eof_ = false;
   writing_ = true;
+  // The whole write is buffered (a line feed may take two places), then
+  // handed on once the buffer is full.
+  const size_t room = outlen_ + (text_ ? 2 * n : n);
+  if (outbuf_.size() < std::max(room, kBufferSize)) outbuf_.resize(std::max(room, kBufferSize));
   const char* p = static_cast<const char*>(buf);
+  char* to = outbuf_.data();
   if (text_) {
     for (size_t i = 0; i < n; ++i) {
-      if (p[i] == '\n') outbuf_ += '\r';
-      outbuf_ += p[i];
+      if (p[i] == '\n') to[outlen_++] = '\r';
+      to[outlen_++] = p[i];
     }
   } else {
-    outbuf_.append(p, n);
+    std::memcpy(to + outlen_, p, n);
+    outlen_ += n;
   }
-  if (outbuf_.size() >= kBufferSize) return flush_out();
+  if (outlen_ >= kBufferSize) return flush_out();
   return kOk;
 }
 
@@ -317,7 +323,7 @@ int DosFile::close() {
   writing_ = false;
   inlen_ = 0;
   inpos_ = 0;
-  outbuf_.clear();
+  outlen_ = 0;
   return rc;
 }
 

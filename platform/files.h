@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <memory>
 #include <string_view>
@@ -36,9 +37,30 @@ class DosFile {
 
   // Reads up to n bytes; `got` is what arrived (0 at end of file). kOk or
   // kReadFault.
-  int read(void* buf, size_t n, size_t& got);
+  int read(void* buf, size_t n, size_t& got) {
+    // Binary bytes already in the buffer are copied here, without a call.
+    if (!text_ && !writing_ && inlen_ - inpos_ >= n && stream_) {
+      std::memcpy(buf, inbuf_.data() + inpos_, n);
+      inpos_ += n;
+      got = n;
+      return kOk;
+    }
+    return read_slow(buf, n, got);
+  }
+  // The next n bytes of a binary file in place, when its buffer holds them
+  // whole (they stay valid until the next call); else null and nothing is
+  // read.
+  const uint8_t* read_view(size_t n) {
+    if (text_ || writing_ || inlen_ - inpos_ < n) return nullptr;
+    const auto* p = reinterpret_cast<const uint8_t*>(inbuf_.data() + inpos_);
+    inpos_ += n;
+    return p;
+  }
   // One byte, or -1 at end of file or on an error (error() tells).
-  int getc();
+  int getc() {
+    if (!text_ && inpos_ < inlen_) return static_cast<uint8_t>(inbuf_[inpos_++]);
+    return getc_slow();
+  }
   // Reads characters (as getc gives them) into `out` up to a line feed,
   // at most `max` of them: kLine when the line feed came (it is consumed,
   // not stored), kFull when `max` characters came first (the rest stays),
@@ -47,7 +69,16 @@ class DosFile {
   enum LineEnd { kLine, kFull, kEnd };
   LineEnd read_line(std::string& out, size_t max);
   // Writes all n bytes; kOk, or kWriteFault (disk full, I/O error).
-  int write(const void* buf, size_t n);
+  int write(const void* buf, size_t n) {
+    // Binary bytes that fit the output buffer are appended here.
+    // (While writing, the buffer holds at least kBufferSize places.)
+    if (!text_ && writing_ && !error_ && outlen_ + n < kBufferSize) {
+      std::memcpy(outbuf_.data() + outlen_, buf, n);
+      outlen_ += n;
+      return kOk;
+    }
+    return write_slow(buf, n);
+  }
   int write(std::string_view s) { return write(s.data(), s.size()); }
   // Seeks (whence as lseek); the new position in `pos`.
   int seek(int64_t offset, int whence, int64_t& pos);
@@ -65,6 +96,12 @@ class DosFile {
   // Faults of the test seam reach this file only (see platform/faults.h).
 
  private:
+  // Both buffers are allocated once per file; a write that fills the output
+  // buffer is handed on at once.
+  static constexpr size_t kBufferSize = 64 * 1024;
+  int getc_slow();
+  int read_slow(void* buf, size_t n, size_t& got);
+  int write_slow(const void* buf, size_t n);
   int flush_out();
   int fill();
   int take(std::unique_ptr<FileStream> stream, bool text, FileFaults* faults);
@@ -78,7 +115,8 @@ class DosFile {
   std::string inbuf_;  // allocated once; inlen_ bytes of it are valid
   size_t inlen_ = 0;
   size_t inpos_ = 0;
-  std::string outbuf_;
+  std::string outbuf_;  // allocated once; outlen_ bytes of it are waiting
+  size_t outlen_ = 0;
 };
 
 // Deletes, renames and tests DOS paths. kOk or a DOS error.
