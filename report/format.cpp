@@ -78,6 +78,14 @@ std::string outside(std::string_view s) {
   return out;
 }
 
+// outside() appended to `out` without a temporary.
+void append_outside(std::string& out, std::string_view s) {
+  const size_t start = out.size();
+  out += s;
+  if (s.find(kContinuation) != std::string_view::npos)
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), kContinuation, '?');
+}
+
 // The name in the file-name style, 12 columns.
 void append_file_name(std::string& out, const Settings& set, const FileEntry& e) {
   const size_t start = out.size();
@@ -136,6 +144,7 @@ struct EntryBuilder {
   int indent;      // blanks before a continuation line
   int max_lines;   // continuation lines allowed per entry
   std::string text;
+  std::string field;  // scratch for one field
   size_t line_start = 0;
   int used = 0;    // continuation lines so far
 
@@ -180,41 +189,47 @@ struct EntryBuilder {
         if (!another_line()) return added;
       }
     }
+    // The field is built in place and consumed through a view: no
+    // allocation per entry once the scratch buffer has grown.
     const char* d = kDelims[delim & 3];
-    std::string field;
+    field.clear();
     if (*d) field += d[0];
-    field += outside(value);
+    append_outside(field, value);
     if (*d) field += d[1];
     if (fixed > 0) {
-      field = padded(field, fixed);
+      field.resize(static_cast<size_t>(fixed), ' ');
       wrap = false;
     }
-    size_t lead = field.find_first_not_of(' ');
-    field.erase(0, lead == std::string::npos ? field.size() : lead);
+    std::string_view rest = field;
+    skip_blanks(rest);
     for (;;) {
       int room = width - line_len();
-      if (static_cast<int>(field.size()) <= room) {
-        text += field;
+      if (static_cast<int>(rest.size()) <= room) {
+        text += rest;
         return added;
       }
       room = std::max(room, 0);
       if (!wrap || added >= allowed) {
-        text += field.substr(0, static_cast<size_t>(room));
+        text += rest.substr(0, static_cast<size_t>(room));
         return added;
       }
-      size_t blank = room > 0 ? field.rfind(' ', static_cast<size_t>(room)) : std::string::npos;
-      if (blank != std::string::npos && blank > 0) {
-        text += field.substr(0, blank);
-        field.erase(0, blank + 1);
+      size_t blank = room > 0 ? rest.rfind(' ', static_cast<size_t>(room)) : std::string_view::npos;
+      if (blank != std::string_view::npos && blank > 0) {
+        text += rest.substr(0, blank);
+        rest.remove_prefix(blank + 1);
       } else if (used > 0) {
-        text += field.substr(0, static_cast<size_t>(room));
-        field.erase(0, static_cast<size_t>(room));
+        text += rest.substr(0, static_cast<size_t>(room));
+        rest.remove_prefix(static_cast<size_t>(room));
       }
       another_line();
-      lead = field.find_first_not_of(' ');
-      field.erase(0, lead == std::string::npos ? field.size() : lead);
-      if (field.empty()) return added;
+      skip_blanks(rest);
+      if (rest.empty()) return added;
     }
+  }
+
+  static void skip_blanks(std::string_view& s) {
+    size_t lead = s.find_first_not_of(' ');
+    s.remove_prefix(lead == std::string_view::npos ? s.size() : lead);
   }
 };
 
@@ -248,8 +263,11 @@ int fields_width(const Settings& set) {
 int format_entry(Context& ctx, int line_width, int index, int previous, std::string& text) {
   const Settings& set = ctx.set;
   const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
-  EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, {}};
+  // The caller's buffer is reused so that a long listing does not
+  // allocate per entry.
+  EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, std::move(text), {}};
   std::string& line = b.text;
+  line.clear();
   if (is_file_line(e)) {
     append_file_name(line, set, e);
     if (line.find(kContinuation) != std::string::npos) line = outside(line);
@@ -274,7 +292,7 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
   }
   if (set.out_volume) {
     line += "  ";
-    line += outside(disk_of(ctx, e));
+    append_outside(line, disk_of(ctx, e));
   }
   b.cut_line();
 
@@ -297,7 +315,7 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
 int append_texts(Context& ctx, int line_width, std::string& text, std::string_view comment,
                  std::string_view category) {
   const Settings& set = ctx.set;
-  EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, std::move(text)};
+  EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, std::move(text), {}};
   const std::string_view first = set.comments_first ? comment : category;
   const std::string_view second = set.comments_first ? category : comment;
   int lines = b.append_field(first, set.comment_delim, true, set.comment_new_line, true, set.width_comment);
@@ -328,13 +346,19 @@ void export_text(const OutputTarget& out, std::string_view value, std::string& l
 }
 
 std::string export_line(Context& ctx, const OutputTarget& out, int index, int previous) {
+  std::string line;
+  line.reserve(128);
+  export_line(ctx, out, index, previous, line);
+  return line;
+}
+
+void export_line(Context& ctx, const OutputTarget& out, int index, int previous, std::string& line) {
   const Settings& set = ctx.set;
   const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
   const std::string_view q = out.quote_all ? "\"" : "";
   const char s = out.separator;
   const bool id = !is_file_line(e);
-  std::string line;
-  line.reserve(128);
+  line.clear();
   auto number = [&](unsigned long v) {
     line += s;
     if (!id) append_number(line, v);
@@ -374,15 +398,13 @@ std::string export_line(Context& ctx, const OutputTarget& out, int index, int pr
   }
   if (set.out_archive_name) {
     line += s;
-    std::string archive = archive_of(ctx, e);
-    if (!archive.empty()) quoted(archive);
+    if (e.is_member() && e.dir < ctx.cat.file_count) quoted(archive_of(ctx, e));
     else if (out.quote_all) line += "\"\"";
   }
   const Texts t = texts_of(set, e);
   if (t.first_on) export_text(out, t.first, line);
   if (t.second_on) export_text(out, t.second, line);
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
 }
 
 std::string header_text(Context& ctx, std::string_view title, int page, int width) {

@@ -99,7 +99,7 @@ struct SingleColumn {
       }
       if (abort_confirmed(ctx, out)) return;
       int count = 1;
-      if (out.exporting) text = export_line(ctx, out, index, previous);
+      if (out.exporting) export_line(ctx, out, index, previous, text);
       else count = format_entry(ctx, out.line_width, index, previous, text);
       // An entry taller than a page is printed on a page of its own.
       if (lines + count > out.lines_per_page && lines > header_lines) {

@@ -30,6 +30,8 @@ constexpr char kContinuation = 0x01;
 int format_entry(Context& ctx, int line_width, int index, int previous, std::string& text);
 // The export line of file `index`, without its line end.
 std::string export_line(Context& ctx, const OutputTarget& out, int index, int previous);
+// The same into `line` (cleared first), reusing its buffer.
+void export_line(Context& ctx, const OutputTarget& out, int index, int previous, std::string& line);
 // Appends one comment or category field of an export line: the separator,
 // then the text, quoted when every string is or when it holds the
 // separator or a double quote (which is doubled).

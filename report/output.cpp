@@ -181,10 +181,15 @@ void out_newline(Context& ctx, OutputTarget& out) {
 
 void out_blanks(Context& ctx, OutputTarget& out, int n) {
   if (n <= 0) return;
-  std::string blanks(static_cast<size_t>(n), ' ');
-  if (out.screen) scr_field(ctx.con, n, blanks.c_str());
-  else if (out.postscript) ps_text(ctx, out, blanks);
-  else out.write(blanks);
+  if (out.screen || out.postscript) {
+    std::string blanks(static_cast<size_t>(n), ' ');
+    if (out.screen) scr_field(ctx.con, n, blanks.c_str());
+    else ps_text(ctx, out, blanks);
+    return;
+  }
+  // The left margin comes before every line on paper: no allocation.
+  static constexpr std::string_view kBlanks = "                                ";
+  for (; n > 0; n -= static_cast<int>(kBlanks.size())) out.write(kBlanks.substr(0, static_cast<size_t>(n)));
 }
 
 void poll_output(Context& ctx, OutputTarget& out) {
