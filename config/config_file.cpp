@@ -130,7 +130,7 @@ bool read_fields(Context& ctx, DosFile& f) {
     if (!read_word(f, w)) return false;
     store(ctx, config_item_at(ConfigList::kColours, pos), w);
   }
-  scr_apply_colours(con);
+  apply_colours(con, false);
   scr_role(con, 0);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "config/config_file.h"
+#include "console/colours.h"
 
 namespace dv {
 namespace {
@@ -22,9 +23,6 @@ constexpr const char* kDateStyles[] = {"mm/dd/yy", "dd/mm/yy", "yy/mm/dd", "01-J
 constexpr const char* kDelimiters[] = {"none", "(...)", "<...>", "[...]", ""};
 constexpr const char* kExtraction[] = {" NO", "YES", "Only comments", ""};
 constexpr const char* kMethods[] = {"DOS", "MDA", "CGA", "EGA", "VGA", ""};
-constexpr const char* kStyles[] = {"none", "bold", "blink", "bold+blink", ""};
-constexpr const char* kColours[] = {"black", "red",     "green", "yellow",
-                                    "blue",  "magenta", "cyan",  "white", ""};
 
 ConfigItem flag(const char* name, int def, int pos, M menu, int item, SettingAccess ref,
                 uint8_t flags = 0) {
@@ -200,21 +198,21 @@ std::vector<ConfigItem> build_table() {
       number("ps_font_size", 10, 0, 39, M::kPostscript, 4, REF(set.ps_font_size)),
 
       // The colour table: styles, foregrounds, backgrounds of roles 0 to 4.
-      choice("style 0", 0, kStyles, L::kColours, 1, M::kNone, 0, REF(con.scr.colours.style[0])),
-      choice("style 1", 1, kStyles, L::kColours, 2, M::kNone, 0, REF(con.scr.colours.style[1])),
-      choice("style 2", 0, kStyles, L::kColours, 3, M::kNone, 0, REF(con.scr.colours.style[2])),
-      choice("style 3", 0, kStyles, L::kColours, 4, M::kNone, 0, REF(con.scr.colours.style[3])),
-      choice("style 4", 0, kStyles, L::kColours, 5, M::kNone, 0, REF(con.scr.colours.style[4])),
-      choice("foreground 0", 7, kColours, L::kColours, 6, M::kNone, 0, REF(con.scr.colours.fg[0])),
-      choice("foreground 1", 7, kColours, L::kColours, 7, M::kNone, 0, REF(con.scr.colours.fg[1])),
-      choice("foreground 2", 0, kColours, L::kColours, 8, M::kNone, 0, REF(con.scr.colours.fg[2])),
-      choice("foreground 3", 0, kColours, L::kColours, 9, M::kNone, 0, REF(con.scr.colours.fg[3])),
-      choice("foreground 4", 0, kColours, L::kColours, 10, M::kNone, 0, REF(con.scr.colours.fg[4])),
-      choice("background 0", 0, kColours, L::kColours, 11, M::kNone, 0, REF(con.scr.colours.bg[0])),
-      choice("background 1", 0, kColours, L::kColours, 12, M::kNone, 0, REF(con.scr.colours.bg[1])),
-      choice("background 2", 7, kColours, L::kColours, 13, M::kNone, 0, REF(con.scr.colours.bg[2])),
-      choice("background 3", 5, kColours, L::kColours, 14, M::kNone, 0, REF(con.scr.colours.bg[3])),
-      choice("background 4", 0, kColours, L::kColours, 15, M::kNone, 0, REF(con.scr.colours.bg[4])),
+      choice("style 0", 0, kStyleNames, L::kColours, 1, M::kNone, 0, REF(con.scr.colours.style[0])),
+      choice("style 1", 1, kStyleNames, L::kColours, 2, M::kNone, 0, REF(con.scr.colours.style[1])),
+      choice("style 2", 0, kStyleNames, L::kColours, 3, M::kNone, 0, REF(con.scr.colours.style[2])),
+      choice("style 3", 0, kStyleNames, L::kColours, 4, M::kNone, 0, REF(con.scr.colours.style[3])),
+      choice("style 4", 0, kStyleNames, L::kColours, 5, M::kNone, 0, REF(con.scr.colours.style[4])),
+      choice("foreground 0", 7, kColourNames, L::kColours, 6, M::kNone, 0, REF(con.scr.colours.fg[0])),
+      choice("foreground 1", 7, kColourNames, L::kColours, 7, M::kNone, 0, REF(con.scr.colours.fg[1])),
+      choice("foreground 2", 0, kColourNames, L::kColours, 8, M::kNone, 0, REF(con.scr.colours.fg[2])),
+      choice("foreground 3", 0, kColourNames, L::kColours, 9, M::kNone, 0, REF(con.scr.colours.fg[3])),
+      choice("foreground 4", 0, kColourNames, L::kColours, 10, M::kNone, 0, REF(con.scr.colours.fg[4])),
+      choice("background 0", 0, kColourNames, L::kColours, 11, M::kNone, 0, REF(con.scr.colours.bg[0])),
+      choice("background 1", 0, kColourNames, L::kColours, 12, M::kNone, 0, REF(con.scr.colours.bg[1])),
+      choice("background 2", 7, kColourNames, L::kColours, 13, M::kNone, 0, REF(con.scr.colours.bg[2])),
+      choice("background 3", 5, kColourNames, L::kColours, 14, M::kNone, 0, REF(con.scr.colours.bg[3])),
+      choice("background 4", 0, kColourNames, L::kColours, 15, M::kNone, 0, REF(con.scr.colours.bg[4])),
 
       text("exception_list", K::kSpecs, "COMMAND.COM", 0, L::kExceptions, 1, M::kPrimary, 7,
            REF(set.exception_list)),

@@ -276,11 +276,47 @@ uint8_t role_attribute(const ColourTable& t, int role) {
   return static_cast<uint8_t>(kBits[t.fg[r] & 7] + 16 * kBits[t.bg[r] & 7] + kStyle[t.style[r] & 3]);
 }
 
-void scr_apply_colours(Console& con) {
+void apply_colours(Console& con, bool set_mode) {
   ScreenState& s = con.scr;
   for (int r = 0; r < 4; ++r) s.role_attr[static_cast<size_t>(r)] = role_attribute(s.colours, r);
   s.attribute = s.role_attr[0];
   s.blank_cell = static_cast<uint16_t>(0x20 | s.role_attr[0] << 8);
+  // The value the adapter's border register would get; a terminal has no
+  // border to paint, so it is only kept.
+  static constexpr uint8_t kBits[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  switch (s.method) {
+    case kMethodCga: s.border = static_cast<uint8_t>(role_attribute(s.colours, 4) + 0x30); break;
+    case kMethodEga:
+    case kMethodVga: s.border = static_cast<uint8_t>(kBits[s.colours.fg[4] & 7] + 8 * kBits[s.colours.bg[4] & 7]); break;
+    default: s.border = 0; break;
+  }
+  if (set_mode && s.method == kMethodDos) set_mode_sequence(con);
+}
+
+void scr_box(Console& con, int left, int top, int right, int bottom) {
+  constexpr uint8_t kTopLeft = 201, kTopRight = 187, kBottomLeft = 200, kBottomRight = 188,
+                    kHorizontal = 205, kVertical = 186;
+  const int width = right - left + 1;
+  scr_role(con, 0);
+  for (int r = top; r <= bottom; ++r) {
+    scr_goto(con, left, r);
+    if (r == top || r == bottom) {
+      scr_putc(con, r == top ? kTopLeft : kBottomLeft);
+      for (int c = 1; c < width - 1; ++c) scr_putc(con, kHorizontal);
+      scr_putc(con, r == top ? kTopRight : kBottomRight);
+    } else {
+      scr_putc(con, kVertical);
+      scr_goto(con, right, r);
+      scr_putc(con, kVertical);
+    }
+  }
+  if (width >= con.scr.columns) return;
+  for (int r = top + 1; r <= bottom; ++r) {
+    scr_goto(con, right + 1, r);
+    scr_paint(con, kPaintShadow, 2);
+  }
+  scr_goto(con, left + 2, bottom + 1);
+  scr_paint(con, kPaintShadow, std::min(width, con.scr.columns - 2));
 }
 
 void scr_clear(Console& con) {
@@ -499,8 +535,7 @@ void scr_apply_display(Console& con, int method) {
   if (con.video.rows != s.rows || con.video.columns != s.columns) con.video.resize(s.rows, s.columns);
   // The BIOS screen-size call and the adapter's border and mode registers
   // have nothing to act on here.
-  scr_apply_colours(con);
-  if (method == kMethodDos) set_mode_sequence(con);
+  apply_colours(con, true);
   if (method == kMethodCga) s.mode_on = static_cast<uint8_t>(0x2D - 4 * (s.use_colour ? 1 : 0));
   scr_role(con, 0);
 }
@@ -512,8 +547,7 @@ void scr_restore(Console& con) {
   uint16_t segment = s.video_segment;
   s.method = s.start_method;
   s.video_segment = s.start_segment;
-  scr_apply_colours(con);
-  if (s.method == kMethodDos) set_mode_sequence(con);
+  apply_colours(con, true);
   s.method = method;
   s.video_segment = segment;
   scr_clear(con);

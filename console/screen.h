@@ -50,11 +50,16 @@ void scr_clear_rows(Console& con, int from, int to);
 void scr_apply_display(Console& con, int method);
 void scr_restore(Console& con);
 void scr_raw_mode(Console& con, int kind);
-// Computes the role attributes and blank cell from the colour table.
-void scr_apply_colours(Console& con);
+// Computes the role attributes, the current attribute, the blank cell and
+// the border from the colour table; with `set_mode`, on the DOS method, also
+// writes the ANSI set-mode sequence.
+void apply_colours(Console& con, bool set_mode);
 // The video attribute of a role (0..4) of the colour table: foreground
 // colour bits + 16 x background bits, 08h for bold, 80h for blink.
 uint8_t role_attribute(const ColourTable& table, int role);
+// A double-line box from (left, top) to (right, bottom) in the normal role,
+// with a shadow right of it and under it where the screen has room.
+void scr_box(Console& con, int left, int top, int right, int bottom);
 // Shows the video buffer and the hardware cursor (direct methods) before a
 // key wait.
 void scr_show(Console& con);

@@ -50,6 +50,9 @@ struct ScreenState {
   int output_below = 0;
   int menu_intact = 0;
   int crit_action = 3;
+  // Border register value of the adapter (CGA colour select, EGA/VGA
+  // overscan); 0 on MDA and DOS.
+  uint8_t border = 0;
 
   // Configured geometry (Screen Height / Screen wIdth of the video menu);
   // set with the other configured values by set_config_defaults.

@@ -4,6 +4,7 @@
 
 #include "comments/comments.h"
 #include "config/config_file.h"
+#include "console/colours.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "core/catalog.h"
@@ -92,7 +93,7 @@ constexpr Command kCommands[] = {
     {kCmdVolumeList, [](Context& ctx, int) { return vollist(ctx, kVolumesFull); }, false},
     {kCmdQuickVolumes, [](Context& ctx, int) { return vollist(ctx, kVolumesQuick); }, false},
     {kCmdImport, nullptr, false},           // dvimport
-    {kCmdColours, nullptr, false},          // set_colours
+    {kCmdColours, [](Context& ctx, int) { return set_colours(ctx.con); }, false},
     {kCmdDateStyle,
      [](Context& ctx, int) {
        apply_date_style(ctx);

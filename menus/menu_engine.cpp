@@ -15,9 +15,6 @@ namespace dv {
 
 namespace {
 
-constexpr uint8_t kBoxTopLeft = 201, kBoxTopRight = 187, kBoxBottomLeft = 200,
-                  kBoxBottomRight = 188, kBoxHorizontal = 205, kBoxVertical = 186;
-
 bool direct(const Context& ctx) { return ctx.con.scr.method != kMethodDos; }
 
 long number_of(const ValueRef& r) {
@@ -66,31 +63,8 @@ int first_selectable(const MenuItem* menu, int n) {
 }
 
 void draw_box(Context& ctx, const MenuItem& header) {
-  Console& con = ctx.con;
-  const int centre = con.scr.centre;
-  const int left = centre + header.up, top = header.down;
-  const int right = centre + header.left, bottom = header.right;
-  const int width = right - left + 1;
-  scr_role(con, 0);
-  for (int r = top; r <= bottom; ++r) {
-    scr_goto(con, left, r);
-    if (r == top || r == bottom) {
-      scr_putc(con, r == top ? kBoxTopLeft : kBoxBottomLeft);
-      for (int c = 1; c < width - 1; ++c) scr_putc(con, kBoxHorizontal);
-      scr_putc(con, r == top ? kBoxTopRight : kBoxBottomRight);
-    } else {
-      scr_putc(con, kBoxVertical);
-      scr_goto(con, right, r);
-      scr_putc(con, kBoxVertical);
-    }
-  }
-  if (width >= con.scr.columns) return;
-  for (int r = top + 1; r <= bottom; ++r) {
-    scr_goto(con, right + 1, r);
-    scr_paint(con, kPaintShadow, 2);
-  }
-  scr_goto(con, left + 2, bottom + 1);
-  scr_paint(con, kPaintShadow, std::min(width, con.scr.columns - 2));
+  const int centre = ctx.con.scr.centre;
+  scr_box(ctx.con, centre + header.up, header.down, centre + header.left, header.right);
 }
 
 void draw_menu(Context& ctx, MenuItem* menu) {

@@ -164,6 +164,7 @@ void append_attribute(std::string& out, uint8_t attr) {
   out += kAnsiDigit[attr & 7];
   out += ";4";
   out += kAnsiDigit[(attr >> 4) & 7];
+  if (attr & 0x80) out += ";5";  // the adapter's blink bit
   out += 'm';
 }
 
