@@ -176,6 +176,15 @@ std::vector<std::string> Tmux::screen() {
   return lines;
 }
 
+std::vector<std::string> Tmux::screen_escapes() {
+  std::istringstream in(tmux("capture-pane -e -p -t dv"));
+  std::vector<std::string> lines;
+  std::string l;
+  while (static_cast<int>(lines.size()) < rows_ && std::getline(in, l)) lines.push_back(l);
+  lines.resize(static_cast<size_t>(rows_));
+  return lines;
+}
+
 std::string Tmux::screen_text() {
   std::string all;
   for (const auto& l : screen()) all += l + "\n";

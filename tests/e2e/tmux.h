@@ -53,6 +53,9 @@ class Tmux {
   // The screen as `rows` lines (trailing blanks removed), and joined.
   std::vector<std::string> screen();
   std::string screen_text();
+  // The screen with its colours: capture-pane -e, the SGR sequences tmux
+  // writes for each change of attributes left in.
+  std::vector<std::string> screen_escapes();
   // The program's exit status once it has ended (128 + signal for a
   // signal), or nullopt when it is still running after the timeout.
   std::optional<int> wait_exit(int timeout_ms = 5000);
