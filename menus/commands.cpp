@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "comments/comments.h"
+#include "comments/import.h"
 #include "config/config_file.h"
 #include "console/colours.h"
 #include "console/keyboard.h"
@@ -92,7 +93,7 @@ constexpr Command kCommands[] = {
     {kCmdColumns, columns, false},
     {kCmdVolumeList, [](Context& ctx, int) { return vollist(ctx, kVolumesFull); }, false},
     {kCmdQuickVolumes, [](Context& ctx, int) { return vollist(ctx, kVolumesQuick); }, false},
-    {kCmdImport, nullptr, false},           // dvimport
+    {kCmdImport, [](Context& ctx, int) { return dvimport(ctx); }, false},
     {kCmdColours, [](Context& ctx, int) { return set_colours(ctx.con); }, false},
     {kCmdDateStyle,
      [](Context& ctx, int) {
