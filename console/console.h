@@ -46,6 +46,9 @@ struct Console {
   // terminal is given back: keeps what must not be lost (the main program
   // writes unsaved data to its rescue file).
   std::function<void(Console&)> rescue;
+  // When set, every scr_message text also goes here (the command-line
+  // modes put them on standard error, as no screen shows them).
+  std::function<void(std::string_view text)> message_log;
 };
 
 // Restores the terminal and ends the program with `status` through the

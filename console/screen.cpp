@@ -473,6 +473,7 @@ void scr_puts_line(Console& con, std::string_view text, int dest) {
 
 int scr_message(Console& con, std::string_view text, int flags) {
   ScreenState& s = con.scr;
+  if (con.message_log) con.message_log(text);
   s.output_below = 1;
   if (!(flags & kMsgNoAlert)) scr_alert(con);
   Way screen = way_of(con, kDestScreen);

@@ -14,6 +14,7 @@
 #include "console/screen.h"
 #include "core/catalog.h"
 #include "core/database.h"
+#include "dirvault/shell.h"
 #include "indexing/browse.h"
 #include "menus/menu.h"
 #include "menus/menus.h"
@@ -194,6 +195,8 @@ int command_line_info(const platform::Process& process, const std::vector<std::s
   if (args[0] != "--help") return -1;
   process.write_stdout(
       "Usage: dirvault [CONFIGURATION [DATABASE]]\n"
+      "       dirvault --find SPEC... | --search TEXT... | --volumes\n"
+      "                [--db FILE] [--csv] [--sort KEYS]\n"
       "       dirvault --help | --version\n"
       "\n"
       "Catalogues disks (directories, USB sticks, floppy images): volume names,\n"
@@ -204,6 +207,20 @@ int command_line_info(const platform::Process& process, const std::vector<std::s
       "                 directory, or $DVXICNF); * keeps the default\n"
       "  DATABASE       database file (default DIRVAULT.DIR, or $DVXIDIR); * keeps\n"
       "                 the default, = takes the configuration's name with .DIR\n"
+      "\n"
+      "From the shell (no screen; the answer on standard output):\n"
+      "  --find SPEC...    files matching any specification (*.EXE, READ??.*),\n"
+      "                    archive members included\n"
+      "  --search TEXT...  files whose name, extension, comment or category hold\n"
+      "                    any of the texts (case does not matter)\n"
+      "  --volumes         one line per disk, in name order\n"
+      "  --db FILE         the database (default as above)\n"
+      "  --csv             export lines (comma, strings quoted) instead of listing\n"
+      "                    lines\n"
+      "  --sort KEYS       sort keys as the sort prompt takes them, e.g. 3,1,-6\n"
+      "  Output fields, date and name style come from the configuration file.\n"
+      "  Exit status: 0 found, 1 nothing found, 2 usage error or unreadable\n"
+      "  database (the reason on standard error).\n"
       "\n"
       "Environment:\n"
       "  DVXDRIVES  drive mounts, LETTER=DIRECTORY or image, separated by ;\n"
@@ -233,6 +250,7 @@ int dirvault_main(int argc, char** argv) {
     if (errors.back() != '\n') errors += '\n';
     os.process.write_stderr(errors);
   }
+  if (is_shell_mode(args)) return shell_main(os, args);
   std::unique_ptr<platform::ConsoleDevice> device = platform::make_terminal_device();
   os.device = device.get();
 

@@ -64,6 +64,10 @@ using CompareFn = int (*)(Context&, uint16_t, uint16_t);
 // typed ones. 0 when the keys were accepted and the list sorted, 1 when
 // aborted.
 int sort_options(Context& ctx, int mode);
+// Reads typed sort keys ("3,1,-6") into `keys` after the `fixed` ones
+// already there; no key at all is the single key 0 (unsorted). Shows the
+// message and gives false for a list that cannot be used.
+bool parse_sort_keys(Context& ctx, std::string_view text, int fixed, SortKeys& keys);
 // Compares two SelectionList entries (file indices) by ctx.sel.sort.
 int compare_files(Context& ctx, uint16_t a, uint16_t b);
 // Orders v[0..n) in place: quicksort that leaves short ranges alone, then

@@ -84,9 +84,40 @@ void qsort_failure(void* arg) {
 
 void say(Context& ctx, std::string_view text) { scr_say(ctx.con, ctx.con.scr.dos_prompts, {text}); }
 
-// Reads the typed keys after the `fixed` ones already in `keys`. Shows the
-// message and gives false when the list cannot be used.
-bool parse_keys(Context& ctx, std::string_view text, int fixed, SortKeys& keys) {
+// The menu and the key editor until a list passes; false on Escape.
+bool edit_keys(Context& ctx, int mode) {
+  const SortKeys before = ctx.sel.sort;
+  const int fixed = mode == 2 ? before.count : 0;
+  std::string text = ctx.set.default_sort_keys;
+  for (;;) {
+    say(ctx, kSortMenu);
+    say(ctx, "Enter/edit sort options separated by commas (none for unsorted) or ");
+    say(ctx, "ESC");
+    say(ctx, ":\n");
+    int used = 0;
+    for (int e = 0; e < fixed; ++e) {
+      const SortKey& k = before.keys[static_cast<size_t>(e)];
+      std::string shown = std::to_string(k.key * k.dir) + ",";
+      scr_puts(ctx.con, shown);
+      used += static_cast<int>(shown.size());
+    }
+    const int len = std::max(1, kListLen - used);
+    text = getname(ctx.con, len, true, text).value_or("");
+    if (ctx.con.prm.esc_aborted) {
+      ctx.sel.sort = before;
+      return false;
+    }
+    SortKeys keys = before;
+    if (parse_sort_keys(ctx, text, fixed, keys)) {
+      ctx.sel.sort = keys;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+bool parse_sort_keys(Context& ctx, std::string_view text, int fixed, SortKeys& keys) {
   keys.count = fixed;
   bool any = false;
   for (const NumberToken& t : number_tokens(text)) {
@@ -122,38 +153,6 @@ bool parse_keys(Context& ctx, std::string_view text, int fixed, SortKeys& keys) 
   return true;
 }
 
-// The menu and the key editor until a list passes; false on Escape.
-bool edit_keys(Context& ctx, int mode) {
-  const SortKeys before = ctx.sel.sort;
-  const int fixed = mode == 2 ? before.count : 0;
-  std::string text = ctx.set.default_sort_keys;
-  for (;;) {
-    say(ctx, kSortMenu);
-    say(ctx, "Enter/edit sort options separated by commas (none for unsorted) or ");
-    say(ctx, "ESC");
-    say(ctx, ":\n");
-    int used = 0;
-    for (int e = 0; e < fixed; ++e) {
-      const SortKey& k = before.keys[static_cast<size_t>(e)];
-      std::string shown = std::to_string(k.key * k.dir) + ",";
-      scr_puts(ctx.con, shown);
-      used += static_cast<int>(shown.size());
-    }
-    const int len = std::max(1, kListLen - used);
-    text = getname(ctx.con, len, true, text).value_or("");
-    if (ctx.con.prm.esc_aborted) {
-      ctx.sel.sort = before;
-      return false;
-    }
-    SortKeys keys = before;
-    if (parse_keys(ctx, text, fixed, keys)) {
-      ctx.sel.sort = keys;
-      return true;
-    }
-  }
-}
-
-}  // namespace
 
 int compare_files(Context& ctx, uint16_t ia, uint16_t ib) {
   const Catalog& cat = ctx.cat;

@@ -1,0 +1,333 @@
+// The command-line modes: the arguments, a console that shows nothing, the
+// start-up's configuration and database read, the selection of quick find
+// or the text search, and the listing or export lines on standard output.
+#include "dirvault/shell.h"
+
+#include <memory>
+#include <optional>
+
+#include "config/config_items.h"
+#include "config/file_names.h"
+#include "core/catalog.h"
+#include "core/database.h"
+#include "dirvault/startup.h"
+#include "platform/cp437.h"
+#include "report/listing.h"
+#include "select/select.h"
+
+namespace dv {
+namespace {
+
+enum class Mode { kNone, kFind, kSearch, kVolumes };
+
+struct ShellArgs {
+  Mode mode = Mode::kNone;
+  std::vector<std::string> operands;  // specifications or texts
+  std::optional<std::string> db;
+  std::optional<std::string> sort;
+  bool csv = false;
+};
+
+constexpr int kOptionSpecs = 1, kOptionUniversal = 17;
+
+bool is_option(const std::string& a) { return a.size() > 2 && a[0] == '-' && a[1] == '-'; }
+
+// Nothing is shown and every question is answered No (a prompt for a name
+// cannot arise: the names are given). A run that keeps asking anyway ends
+// as though input had ended.
+class SilentDevice : public platform::ConsoleDevice {
+ public:
+  void write_stdout(std::string_view) override {}
+  void present(const platform::VideoBuffer&) override {}
+  int read_key_byte() override { return ++reads_ > kMaxReads ? platform::kInputEnded : 'N'; }
+  int poll_key_byte() override { return platform::kNoKey; }
+  bool enable_mouse(bool) override { return false; }
+  platform::MouseReport wait_mouse(int) override { return {}; }
+  bool take_break() override { return false; }
+  void suspend() override {}
+  void resume() override {}
+  void size(int& rows, int& columns) override {
+    rows = 25;
+    columns = 80;
+  }
+
+ private:
+  static constexpr int kMaxReads = 256;
+  int reads_ = 0;
+};
+
+// Catalogue text for a terminal or a pipe: code page 437 as UTF-8, and
+// control bytes as the glyphs the screen shows for them, so that nothing a
+// catalogue holds can reach the terminal as a control sequence.
+void append_shown(std::string& out, std::string_view cp437) {
+  for (unsigned char c : cp437) {
+    if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+    else platform::append_utf8(out, platform::cp437_glyph(c));
+  }
+}
+
+// A message as one line: highlight marks dropped, line breaks as blanks.
+std::string message_line(std::string_view text) {
+  std::string flat;
+  for (char c : text) {
+    if (c == '\f' || c == '\t' || c == '\v') continue;
+    if (c == '\n' || c == '\r') c = ' ';
+    if (c == ' ' && (flat.empty() || flat.back() == ' ')) continue;
+    flat += c;
+  }
+  while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+  std::string out;
+  append_shown(out, flat);
+  return out;
+}
+
+int usage(const platform::Process& process, const std::string& what) {
+  process.write_stderr("dirvault: " + what + "\nTry 'dirvault --help' for more information.\n");
+  return kShellError;
+}
+
+// The arguments; an error text, or "" when they can be used.
+std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!is_option(a)) {
+      if (out.mode == Mode::kFind || out.mode == Mode::kSearch) {
+        out.operands.push_back(a);
+        continue;
+      }
+      return "unexpected argument " + a;
+    }
+    if (a == "--find" || a == "--search" || a == "--volumes") {
+      if (out.mode != Mode::kNone) return "only one of --find, --search and --volumes may be given";
+      out.mode = a == "--find" ? Mode::kFind : a == "--search" ? Mode::kSearch : Mode::kVolumes;
+    } else if (a == "--csv") {
+      out.csv = true;
+    } else if (a == "--db" || a == "--sort") {
+      if (i + 1 >= args.size()) return a + " needs a value";
+      (a == "--db" ? out.db : out.sort) = args[++i];
+    } else {
+      return "unknown option " + a;
+    }
+  }
+  if (out.mode == Mode::kNone) return "one of --find, --search or --volumes is needed";
+  if (out.mode == Mode::kFind && out.operands.empty()) return "--find needs at least one file specification";
+  if (out.mode == Mode::kSearch && out.operands.empty()) return "--search needs at least one text";
+  for (const std::string& t : out.operands)
+    if (t.empty()) return "an empty specification or text matches nothing";
+  if (out.mode == Mode::kVolumes && out.sort) return "--sort applies to --find and --search";
+  return "";
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// The database named on the command line. A host path (one with a '/')
+// is reached through a drive of its own on the file's directory; a DOS
+// name is completed from the default as a command-line name is.
+bool set_database_name(Context& ctx, const std::string& given, std::string& error) {
+  const size_t slash = given.rfind('/');
+  if (slash == std::string::npos) {
+    apply_name_argument(ctx.prog.db_file_name, given);
+    return true;
+  }
+  platform::Drives& drives = ctx.os.drives;
+  char letter = 0;
+  for (char l = 'Y'; l >= 'D' && !letter; --l)
+    if (!drives.mounted(l)) letter = l;
+  const std::string dir = slash == 0 ? "/" : given.substr(0, slash);
+  const std::string file = given.substr(slash + 1);
+  if (!letter || file.empty() || !drives.mount(letter, dir, &error)) {
+    if (error.empty()) error = "cannot reach " + given;
+    return false;
+  }
+  ctx.prog.db_file_name = std::string(1, letter) + ":\\" + file;
+  return true;
+}
+
+// The selection of quick find (file specifications) or of the text search
+// (texts anywhere in the name, extension, comment or category), through
+// the selection's own tests. .ID entries stand for disks and directories:
+// find leaves them out; the search keeps those whose comment or category
+// holds a text (their extension "ID" alone does not count).
+void select_for_shell(Context& ctx, const ShellArgs& a) {
+  SelectState& sel = ctx.sel;
+  reset_selection_mode(ctx, false);
+  for (SelectValue& v : sel.values) v = {};
+  const bool find = a.mode == Mode::kFind;
+  sel.options = {find ? kOptionSpecs : kOptionUniversal};
+  std::vector<std::string> texts;
+  if (find) {
+    sel.specs.clear();
+    for (const std::string& s : a.operands) sel.specs.push_back(split_filespec(upper(s)));
+  } else {
+    for (const std::string& s : a.operands) texts.push_back("*" + upper(s));
+    sel.values[static_cast<size_t>(kOptionUniversal + 10)].strings = texts;
+  }
+  Catalog& cat = ctx.cat;
+  int kept = 0;
+  for (int i = 0; i < cat.file_count; ++i) {
+    const FileEntry& f = cat.files[static_cast<size_t>(i)];
+    if (f.is_id()) {
+      if (find) continue;
+      bool text_hit = false;
+      for (const std::string& t : texts) text_hit = text_hit || wild_match(t, f.comment) || wild_match(t, f.category);
+      if (!text_hit) continue;
+    } else if (reject_file(ctx, i)) {
+      continue;
+    }
+    cat.selection[static_cast<size_t>(kept++)] = static_cast<uint16_t>(i);
+  }
+  cat.selection_count = static_cast<uint16_t>(kept);
+}
+
+// A listing entry's lines: each continuation starts a new line after the
+// wrap indentation; trailing blanks go.
+void append_entry(std::string& out, std::string_view text, int indent) {
+  std::string line;
+  auto flush = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    append_shown(out, line);
+    out += '\n';
+    line.clear();
+  };
+  for (char c : text) {
+    if (c == kContinuation) {
+      flush();
+      line.assign(static_cast<size_t>(std::max(indent, 0)), ' ');
+    } else {
+      line += c;
+    }
+  }
+  flush();
+}
+
+// The page of a disk file without its margin: the configured paper width.
+OutputTarget shell_target(const Context& ctx, bool csv) {
+  OutputTarget out;
+  out.destination = csv ? 'E' : 'D';
+  out.exporting = csv;
+  out.headers = false;
+  out.separator = ',';
+  out.quote_all = csv;
+  out.line_width = ctx.set.paper_width > 0 ? ctx.set.paper_width : 79;
+  out.wrap_indent = ctx.con.wrap_indent;
+  return out;
+}
+
+std::string list_selection(Context& ctx, bool csv) {
+  const OutputTarget out = shell_target(ctx, csv);
+  std::string text, result;
+  int previous = -1;
+  for (int i = 0; i < ctx.cat.selection_count; ++i) {
+    const int index = ctx.cat.selection[static_cast<size_t>(i)] & ~kPageMark;
+    if (csv) {
+      append_entry(result, export_line(ctx, out, index, previous), 0);
+    } else {
+      format_entry(ctx, out.line_width, index, previous, text);
+      append_entry(result, text, out.wrap_indent);
+    }
+    previous = index;
+  }
+  return result;
+}
+
+// The configuration and the database, read as at start-up. The messages
+// shown meanwhile are collected: those of the configuration read count
+// only when its file exists (a missing one leaves the defaults, as the
+// full-screen program does).
+struct Loaded {
+  bool ok = false;
+  std::vector<std::string> messages;
+};
+
+Loaded load_catalogue(Context& ctx) {
+  Loaded result;
+  std::vector<std::string> log;
+  ctx.con.message_log = [&log](std::string_view text) {
+    std::string line = message_line(text);
+    if (!line.empty()) log.push_back(line);
+  };
+  const bool config_exists = platform::dos_exists(ctx.os.drives, ctx.prog.cnf_file_name);
+  ctx.hooks.getdvx = [&](Context& c, int) {
+    if (config_exists) result.messages = log;
+    log.clear();
+    c.prog.db_name_given = true;
+    result.ok = getdvx(c, 0) == 0;
+    return result.ok ? 0 : 1;
+  };
+  apply_size_limits(ctx, 0);
+  ctx.con.message_log = nullptr;
+  result.messages.insert(result.messages.end(), log.begin(), log.end());
+  return result;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += (s.empty() ? "" : " ") + l;
+  return s;
+}
+
+int run(Context& ctx, const ShellArgs& a) {
+  const platform::Process& process = ctx.os.process;
+  set_config_defaults(ctx);
+  build_file_names(ctx, {});
+  if (a.db) {
+    std::string error;
+    if (!set_database_name(ctx, *a.db, error)) {
+      process.write_stderr("dirvault: " + message_line(error) + "\n");
+      return kShellError;
+    }
+  }
+  Loaded loaded = load_catalogue(ctx);
+  if (!loaded.ok) {
+    if (loaded.messages.empty())
+      loaded.messages.push_back("Unable to read " + message_line(ctx.prog.db_file_name));
+    process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
+    return kShellError;
+  }
+  // Warnings of a load that went through (repairs, cut comments).
+  if (!loaded.messages.empty()) process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
+
+  if (a.mode == Mode::kVolumes) return usage(process, "--volumes is not available yet");
+
+  SortKeys& keys = ctx.sel.sort;
+  keys = {};
+  keys.keys[0] = SortKey{0, 1};
+  keys.count = 1;
+  if (a.sort) {
+    std::vector<std::string> log;
+    ctx.con.message_log = [&log](std::string_view text) { log.push_back(message_line(text)); };
+    const bool ok = parse_sort_keys(ctx, *a.sort, 0, keys);
+    ctx.con.message_log = nullptr;
+    if (!ok) return usage(process, joined(log));
+  }
+  select_for_shell(ctx, a);
+  if (ctx.cat.selection_count == 0) return kShellNothing;
+  if (keys.keys[0].key != 0)
+    sort_selection(ctx, ctx.cat.selection.data(), ctx.cat.selection_count, compare_files);
+  process.write_stdout(list_selection(ctx, a.csv));
+  return kShellFound;
+}
+
+}  // namespace
+
+bool is_shell_mode(const std::vector<std::string>& args) { return !args.empty() && is_option(args[0]); }
+
+int shell_main(platform::Platform& os, const std::vector<std::string>& args) {
+  ShellArgs a;
+  if (std::string error = parse_args(args, a); !error.empty()) return usage(os.process, error);
+  SilentDevice silent;
+  platform::ConsoleDevice* before = os.device;
+  os.device = &silent;
+  // Large: the context holds the whole program state.
+  auto ctx = std::make_unique<Context>(os);
+  const int status = run(*ctx, a);
+  ctx.reset();
+  os.device = before;
+  return status;
+}
+
+}  // namespace dv

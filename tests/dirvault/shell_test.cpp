@@ -1,0 +1,240 @@
+// The command-line modes on a hand-made database: what each finds and
+// prints, the exit statuses, the loader's messages on standard error, and
+// standard output free of control bytes whatever the catalogue holds.
+#include "dirvault/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+#include "tests/tools/dbbytes.h"
+
+namespace dv {
+namespace {
+
+using test::DbBytes;
+using test::Harness;
+using test::TempDir;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// Two disks: DISK1 with a disk comment, a commented file in \DOCS, an
+// archive and its member; TOOLS with SETUP.EXE (a category), CHANGE.LOG and
+// a directory .ID entry with a comment.
+std::string sample_db(const std::string& readme_comment = "read me first") {
+  DbBytes b;
+  b.header(2, 3, 7);
+  b.disk("DISK1", 4, 1).disk("TOOLS", 3, 1);
+  b.subdir(0, "Root").subdir(0, "\\DOCS").subdir(1, "\\BIN");
+  b.file("", "ID", 0, 0, false, "disk one comment", {}, 0);
+  b.file("README", "TXT", 0, 1, false, readme_comment, {}, 1234);
+  b.file("PACK", "ZIP", 0, 0, false, {}, {}, 5000);
+  b.file("INSIDE", "TXT", 0, 2, true, {}, {}, 77);
+  b.file("", "ID", 1, 2, false, "tax papers", {}, 0);
+  b.file("SETUP", "EXE", 1, 2, false, {}, "install", 9000);
+  b.file("CHANGE", "LOG", 1, 2, false, {}, {}, 10);
+  return b.bytes;
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  ShellTest() : drive(h.mount_temp('C')) {
+    h.os.process.stdout_sink = [this](std::string_view s) { out += s; };
+    h.os.process.stderr_sink = [this](std::string_view s) { err += s; };
+    drive.write("DIRVAULT.DIR", sample_db());
+  }
+  int run(std::vector<std::string> args) {
+    out.clear();
+    err.clear();
+    return shell_main(h.os, args);
+  }
+  // Only the name, size, volume and archive columns, so lines stay short.
+  void narrow_config() {
+    drive.write("DIRVAULT.CNF", test::config_file_with([&](Context& c) {
+                  Settings& s = c.set;
+                  s.out_dup_flag = s.out_date = s.out_time = s.out_seconds = 0;
+                  s.out_subdir = s.out_comment = s.out_category = 0;
+                  s.out_size = s.out_volume = s.out_archive_name = 1;
+                }));
+  }
+
+  Harness h;
+  TempDir& drive;
+  std::string out, err;
+};
+
+TEST_F(ShellTest, FindAndSearchListTheMatchingFiles) {
+  narrow_config();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // Members of archives are found; .ID entries never.
+      {{"--find", "*.TXT"},
+       {"README   TXT    1234  DISK1", "INSIDE   TXT      77  DISK1        PACK.ZIP"}},
+      {{"--find", "*.*"},
+       {"README   TXT    1234  DISK1", "PACK     ZIP    5000  DISK1", "INSIDE   TXT      77  DISK1        PACK.ZIP",
+        "SETUP    EXE    9000  TOOLS", "CHANGE   LOG      10  TOOLS"}},
+      // Several specifications, lower case, catalogue order kept.
+      {{"--find", "setup.exe", "read??.*"}, {"README   TXT    1234  DISK1", "SETUP    EXE    9000  TOOLS"}},
+      // Text anywhere: extension LOG, a category, a lower-case text.
+      {{"--search", "log"}, {"CHANGE   LOG      10  TOOLS"}},
+      {{"--search", "stal"}, {"SETUP    EXE    9000  TOOLS"}},
+      // A comment: the file's, and a directory's .ID entry (its extension
+      // ID alone finds nothing).
+      {{"--search", "ME FIRST", "tax"}, {"README   TXT    1234  DISK1", "Subdirectory \\BIN     TOOLS"}},
+      {{"--search", "id"}, {"INSIDE   TXT      77  DISK1        PACK.ZIP"}},
+      // Sort keys as the prompt takes them: size decreasing.
+      {{"--find", "*", "--sort", "-6"},
+       {"SETUP    EXE    9000  TOOLS", "PACK     ZIP    5000  DISK1", "README   TXT    1234  DISK1",
+        "INSIDE   TXT      77  DISK1        PACK.ZIP", "CHANGE   LOG      10  TOOLS"}},
+      // --db before the mode.
+      {{"--db", "DIRVAULT.DIR", "--find", "CHANGE.*"}, {"CHANGE   LOG      10  TOOLS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(run(c.args), kShellFound);
+    EXPECT_EQ(lines_of(out), c.lines);
+    EXPECT_EQ(err, "");
+  }
+}
+
+TEST_F(ShellTest, TheUsersStylesAndWrappedComments) {
+  drive.write("DIRVAULT.CNF", test::config_file_with([](Context& c) {
+                Settings& s = c.set;
+                s.out_dup_flag = s.out_time = s.out_subdir = s.out_comment = s.out_category = 0;
+                s.date_style = 3;
+                s.name_style = 1;
+              }));
+  EXPECT_EQ(run({"--find", "*.EXE"}), kShellFound);
+  EXPECT_EQ(out, "SETUP.EXE       9000   1-Jan-93  TOOLS\n");
+  // Default fields: the comment wraps onto an indented line of its own.
+  drive.write("DIRVAULT.CNF", test::config_file_with([](Context& c) {
+                c.set.paper_width = 60;
+                c.set.out_time = c.set.out_seconds = 0;
+                c.con.wrap_indent = 4;
+              }));
+  drive.write("DIRVAULT.DIR", sample_db("a long comment that cannot fit on the first line of the entry"));
+  EXPECT_EQ(run({"--find", "README.*"}), kShellFound);
+  std::vector<std::string> lines = lines_of(out);
+  ASSERT_GE(lines.size(), 2u) << out;
+  EXPECT_EQ(lines[0].substr(0, 8), "README  ");
+  EXPECT_EQ(lines[1].find_first_not_of(' '), 4u) << out;
+  for (const std::string& l : lines) EXPECT_LE(l.size(), 60u) << l;
+}
+
+// Reads `text` with Python's csv module and prints each row as fields
+// joined by '|'.
+std::string python_csv(const std::string& text) {
+  TempDir t;
+  t.write("in.csv", text);
+  const std::string cmd = "python3 -c \"import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', "
+                          "encoding='utf-8')): print('|'.join(r))\" " +
+                          (t.path() / "in.csv").string();
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "popen failed";
+  std::string result;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) result.append(buf, n);
+  pclose(p);
+  return result;
+}
+
+TEST_F(ShellTest, CsvLinesReadBackAsFields) {
+  drive.write("DIRVAULT.DIR", sample_db("say \"hi\", twice"));
+  ASSERT_EQ(run({"--find", "*.TXT", "--csv"}), kShellFound);
+  EXPECT_EQ(lines_of(out)[0], R"("README","TXT",1234,1,1,93,12,0,0,"DISK1      ","\DOCS","","","say ""hi"", twice")");
+  if (std::system("python3 -c 'import csv' 2>/dev/null") != 0) GTEST_SKIP() << "python3 not installed";
+  EXPECT_EQ(python_csv(out),
+            "README|TXT|1234|1|1|93|12|0|0|DISK1      |\\DOCS|||say \"hi\", twice\n"
+            "INSIDE|TXT|77|1|1|93|12|0|0|DISK1      |Root|PACK.ZIP||\n");
+}
+
+TEST_F(ShellTest, ExitStatusesAndMessages) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // what standard error holds (a part of it)
+  };
+  drive.write("BIG.DIR", DbBytes(true).header(1, 1, 0).bytes);
+  drive.write("CUT.DIR", sample_db().substr(0, 100));
+  drive.write("TEXT.DIR", "hello\n");
+  const Case cases[] = {
+      {"nothing found", {"--find", "*.COM"}, kShellNothing, ""},
+      {"nothing found by a search", {"--search", "ZZZ"}, kShellNothing, ""},
+      {"no mode", {"--db", "X.DIR"}, kShellError, "one of --find"},
+      {"no specification", {"--find"}, kShellError, "--find needs"},
+      {"two modes", {"--find", "A", "--search", "B"}, kShellError, "only one"},
+      {"unknown option", {"--frobnicate"}, kShellError, "unknown option --frobnicate"},
+      {"value missing", {"--find", "A", "--db"}, kShellError, "--db needs a value"},
+      {"bad sort key", {"--find", "*", "--sort", "3,x"}, kShellError, "Error, bad sort option x"},
+      {"sort key out of range", {"--find", "*", "--sort", "40"}, kShellError, "Illegal sort option 40"},
+      {"missing database", {"--find", "*", "--db", "NONE.DIR"}, kShellError, "File C:\\NONE.DIR not found"},
+      {"large edition", {"--find", "*", "--db", "BIG.DIR"}, kShellError, "This database requires DIRVAULT/Extended"},
+      {"damaged", {"--find", "*", "--db", "CUT.DIR"}, kShellError, "Error reading database, nv, ns, nf = 1, 2, 0."},
+      {"not a database", {"--search", "A", "--db", "TEXT.DIR"}, kShellError, "is not a DIRVAULT database!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.args), c.status);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    if (c.status == kShellError) {
+      EXPECT_EQ(err.rfind("dirvault: ", 0), 0u) << err;
+      // The message itself is one line; a usage error adds the hint.
+      std::vector<std::string> lines = lines_of(err);
+      EXPECT_EQ(lines.size(), err.find("Try '") != std::string::npos ? 2u : 1u) << err;
+    }
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+  }
+  // Nothing was written: the database and the drive are as they were.
+  EXPECT_EQ(drive.read("DIRVAULT.DIR"), sample_db());
+  EXPECT_FALSE(std::filesystem::exists(drive.path() / "DIRVAULT.BAK"));
+  EXPECT_FALSE(std::filesystem::exists(drive.path() / "DIRVAULT.CNF"));
+}
+
+TEST_F(ShellTest, DatabaseByHostPath) {
+  TempDir elsewhere;
+  elsewhere.write("my catalogue.dir", sample_db());
+  EXPECT_EQ(run({"--find", "SETUP.EXE", "--db", (elsewhere.path() / "my catalogue.dir").string()}), kShellFound);
+  EXPECT_NE(out.find("SETUP    EXE"), std::string::npos) << out << err;
+  EXPECT_EQ(run({"--find", "*", "--db", (elsewhere.path() / "none.dir").string()}), kShellError);
+  EXPECT_NE(err.find("not found"), std::string::npos) << err;
+}
+
+TEST_F(ShellTest, NoControlBytesReachStandardOutput) {
+  // Escape sequences and other control bytes in every text a line shows.
+  DbBytes b;
+  b.header(1, 2, 3);
+  b.disk("\x1b[2J\x07X");
+  b.subdir(0, "Root").subdir(0, "\\\x1b]0;T\x07");
+  b.file("", "ID", 0, 0, false, "\x1b[31mred", "\x9b" "1m", 0);
+  b.file("A\x1b", "T\x1bX", 0, 1, false, "esc \x1b[5m in comment", "\x1b" "cat");
+  b.file("M\x1b", "\x1b", 0, 1, true, "\x01\x02\x0d\x0a", "x");
+  drive.write("DIRVAULT.DIR", b.bytes);
+  const std::vector<std::vector<std::string>> runs = {
+      {"--find", "*"}, {"--find", "*", "--csv"}, {"--search", "\x1b"}, {"--search", "E", "--csv"},
+      {"--search", "red"}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0] + (args.size() > 2 ? " " + args[2] : ""));
+    EXPECT_EQ(run(args), kShellFound);
+    EXPECT_FALSE(out.empty());
+    for (unsigned char c : out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F && c != 0x9B)) << int(c);
+    EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos);  // C1 CSI as UTF-8
+  }
+}
+
+}  // namespace
+}  // namespace dv
