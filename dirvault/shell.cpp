@@ -3,6 +3,8 @@
 // or the text search, and the listing or export lines on standard output.
 #include "dirvault/shell.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -234,6 +236,60 @@ std::string list_selection(Context& ctx, bool csv) {
   return result;
 }
 
+// The quick volume list's line of one disk, and its export form (the
+// name always quoted). These stand in until the volume listing of report/
+// offers its own line builders; the layout is that listing's.
+void volume_dates(int style, uint16_t d, int n[3]) {
+  const int day = d & 31, month = (d >> 5) & 15, year = ((d >> 9) + 80) % 100;
+  if (style == 1 || style == 3) n[0] = day, n[1] = month, n[2] = year;
+  else if (style == 2) n[0] = year, n[1] = month, n[2] = day;
+  else n[0] = month, n[1] = day, n[2] = year;
+}
+
+std::string volume_line(const Settings& set, const DiskEntry& d) {
+  static constexpr const char* kMonths[16] = {"ill", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                              "Aug", "Sep", "Oct", "Nov", "Dec", "ill", "ill", "ill"};
+  char buf[160];
+  int n[3];
+  volume_dates(set.date_style, d.date_indexed, n);
+  const std::string name(d.name, 11);
+  const auto free = static_cast<unsigned long>(d.bytes_free), total = static_cast<unsigned long>(d.bytes_total);
+  if (set.date_style == 3)
+    std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d-%.3s-%2d     %c", name.c_str(), free, total,
+                  d.file_count, d.subdir_count, n[0], kMonths[n[1] & 15], n[2], d.bootable);
+  else
+    std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d/%2d/%2d      %c", name.c_str(), free, total,
+                  d.file_count, d.subdir_count, n[0], n[1], n[2], d.bootable);
+  return buf;
+}
+
+std::string export_volume(const Settings& set, const OutputTarget& out, const DiskEntry& d) {
+  char buf[200];
+  int n[3];
+  volume_dates(set.date_style, d.date_indexed, n);
+  const char s = out.separator;
+  std::snprintf(buf, sizeof buf, "\"%s\"%c%lu%c%lu%c%d%c%d%c%d%c%d%c%d%c%c", std::string(d.name, 11).c_str(), s,
+                static_cast<unsigned long>(d.bytes_free), s, static_cast<unsigned long>(d.bytes_total), s,
+                d.file_count, s, d.subdir_count, s, n[0], s, n[1], s, n[2], s, d.bootable);
+  return buf;
+}
+
+// One line per disk in name order (equal names in catalogue order).
+std::string list_volumes(Context& ctx, bool csv) {
+  const OutputTarget out = shell_target(ctx, csv);
+  std::vector<uint16_t> order(ctx.cat.disk_count);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint16_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) {
+    return std::string_view(ctx.cat.disks[a].name, 11) < std::string_view(ctx.cat.disks[b].name, 11);
+  });
+  std::string result;
+  for (uint16_t d : order) {
+    const DiskEntry& disk = ctx.cat.disks[d];
+    append_entry(result, csv ? export_volume(ctx.set, out, disk) : volume_line(ctx.set, disk), 0);
+  }
+  return result;
+}
+
 // The configuration and the database, read as at start-up. The messages
 // shown meanwhile are collected: those of the configuration read count
 // only when its file exists (a missing one leaves the defaults, as the
@@ -291,7 +347,11 @@ int run(Context& ctx, const ShellArgs& a) {
   // Warnings of a load that went through (repairs, cut comments).
   if (!loaded.messages.empty()) process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
 
-  if (a.mode == Mode::kVolumes) return usage(process, "--volumes is not available yet");
+  if (a.mode == Mode::kVolumes) {
+    if (ctx.cat.disk_count == 0) return kShellNothing;
+    process.write_stdout(list_volumes(ctx, a.csv));
+    return kShellFound;
+  }
 
   SortKeys& keys = ctx.sel.sort;
   keys = {};

@@ -109,6 +109,29 @@ TEST_F(ShellTest, FindAndSearchListTheMatchingFiles) {
   }
 }
 
+TEST_F(ShellTest, VolumesOneLinePerDiskInNameOrder) {
+  DbBytes b;
+  b.header(3, 1, 0);
+  b.disk("ZIPS", 4, 2, 5000, 0x1A21, 'Y').disk("DISK 10", 0, 0, 7, 0x1865).disk("BACKUP", 12, 3, 0, 0x1A21, 'N', 720);
+  b.subdir(0, "Root");
+  drive.write("DIRVAULT.DIR", b.bytes);
+  EXPECT_EQ(run({"--volumes"}), kShellFound);
+  EXPECT_EQ(lines_of(out), (std::vector<std::string>{
+                               "BACKUP               0          720       12        3     1/ 1/93      N",
+                               "DISK 10              7      1457664        0        0     3/ 5/92      N",
+                               "ZIPS              5000      1457664        4        2     1/ 1/93      Y",
+                           }));
+  EXPECT_EQ(run({"--csv", "--volumes"}), kShellFound);
+  EXPECT_EQ(lines_of(out)[1], "\"DISK 10    \",7,1457664,0,0,3,5,92,N");
+  drive.write("DIRVAULT.CNF", test::config_file_with([](Context& c) { c.set.date_style = 3; }));
+  EXPECT_EQ(run({"--volumes", "--db", "DIRVAULT.DIR"}), kShellFound);
+  EXPECT_EQ(lines_of(out)[1], "DISK 10              7      1457664        0        0     5-Mar-92     N");
+  // A database without disks lists nothing.
+  drive.write("EMPTY.DIR", DbBytes().header(0, 1, 0).subdir(0, "Root").bytes);
+  EXPECT_EQ(run({"--volumes", "--db", "EMPTY.DIR"}), kShellNothing);
+  EXPECT_EQ(out, "");
+}
+
 TEST_F(ShellTest, TheUsersStylesAndWrappedComments) {
   drive.write("DIRVAULT.CNF", test::config_file_with([](Context& c) {
                 Settings& s = c.set;
@@ -176,6 +199,8 @@ TEST_F(ShellTest, ExitStatusesAndMessages) {
       {"nothing found by a search", {"--search", "ZZZ"}, kShellNothing, ""},
       {"no mode", {"--db", "X.DIR"}, kShellError, "one of --find"},
       {"no specification", {"--find"}, kShellError, "--find needs"},
+      {"sort of volumes", {"--volumes", "--sort", "1"}, kShellError, "--sort applies"},
+      {"stray argument", {"--volumes", "X"}, kShellError, "unexpected argument X"},
       {"two modes", {"--find", "A", "--search", "B"}, kShellError, "only one"},
       {"unknown option", {"--frobnicate"}, kShellError, "unknown option --frobnicate"},
       {"value missing", {"--find", "A", "--db"}, kShellError, "--db needs a value"},
@@ -226,7 +251,7 @@ TEST_F(ShellTest, NoControlBytesReachStandardOutput) {
   drive.write("DIRVAULT.DIR", b.bytes);
   const std::vector<std::vector<std::string>> runs = {
       {"--find", "*"}, {"--find", "*", "--csv"}, {"--search", "\x1b"}, {"--search", "E", "--csv"},
-      {"--search", "red"}};
+      {"--search", "red"}, {"--volumes"}, {"--volumes", "--csv"}};
   for (const auto& args : runs) {
     SCOPED_TRACE(args[0] + (args.size() > 2 ? " " + args[2] : ""));
     EXPECT_EQ(run(args), kShellFound);
