@@ -30,6 +30,7 @@ TEST(ProgramInfoE2E, HelpAndVersionLeaveTheTerminalAlone) {
       SCOPED_TRACE(std::string(p.name) + " " + arg);
       TmuxOptions opts;
       opts.capture_stderr = true;
+      opts.rows = 60;  // the whole of the longest help text stays on the screen
       Tmux t({arg}, opts, p.path);
       ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
       const std::string shows = arg == std::string("--help") ? std::string("Usage: ") + p.name
