@@ -14,13 +14,14 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" --target shell_bench dirvault >/dev/null
+build=$(cd "$build" && pwd)  # the runs below start in the work directory
 command -v hyperfine >/dev/null || { echo "shell_bench.sh needs hyperfine (apt-get install hyperfine)"; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dvshellbench-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 "$build/bench/shell_bench" make "$work"
 cd "$work"
-found=$("$build/dirvault/dirvault" --find '*.TXT' | wc -l)
+found=$("$build/dirvault/dirvault" --find '*.TXT' --db BENCH.DIR | wc -l)
 echo "database $(wc -c <BENCH.DIR) bytes, 16384 files; --find '*.TXT' prints $found lines," \
   "grep -c TXT counts $(grep -c TXT NAMES.TXT)"
 
