@@ -274,7 +274,7 @@ struct Editor {
     }
   }
 
-  // The walk over the list; true when a new list of specifications was
+  // The walk over the list; true when a new list of patterns was
   // selected to go on with.
   bool walk() {
     pos = 0;

@@ -17,7 +17,7 @@ namespace dv {
 // both empty is a deleted entry; it stays until the list is compacted.
 using SpecList = std::vector<FileSpec>;
 
-// Splits a typed file specification into name and extension patterns: up to
+// Splits a typed file pattern into name and extension patterns: up to
 // 8 characters before the point (a '*' among them or as the ninth marks a
 // wildcard; the rest up to the point is skipped), up to 3 after it. A
 // wildcard without a point gives the extension "*": ABC is ABC with no

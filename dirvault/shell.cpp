@@ -24,7 +24,7 @@ enum class Mode { kNone, kFind, kSearch, kVolumes };
 
 struct ShellArgs {
   Mode mode = Mode::kNone;
-  std::vector<std::string> operands;  // specifications or texts
+  std::vector<std::string> operands;  // patterns or texts
   std::optional<std::string> db;
   std::optional<std::string> sort;
   bool csv = false;
@@ -112,10 +112,10 @@ std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
     }
   }
   if (out.mode == Mode::kNone) return "one of --find, --search or --volumes is needed";
-  if (out.mode == Mode::kFind && out.operands.empty()) return "--find needs at least one file specification";
+  if (out.mode == Mode::kFind && out.operands.empty()) return "--find needs at least one file pattern";
   if (out.mode == Mode::kSearch && out.operands.empty()) return "--search needs at least one text";
   for (const std::string& t : out.operands)
-    if (t.empty()) return "an empty specification or text matches nothing";
+    if (t.empty()) return "an empty pattern or text matches nothing";
   if (out.mode == Mode::kVolumes && out.sort) return "--sort applies to --find and --search";
   return "";
 }
@@ -149,7 +149,7 @@ bool set_database_name(Context& ctx, const std::string& given, std::string& erro
   return true;
 }
 
-// The selection of quick find (file specifications) or of the text search
+// The selection of quick find (file patterns) or of the text search
 // (texts anywhere in the name, extension, comment or category), through
 // the selection's own tests. .ID entries stand for disks and directories:
 // find leaves them out; the search keeps those whose comment or category

@@ -209,7 +209,7 @@ int command_line_info(const platform::Process& process, const std::vector<std::s
       "                 the default, = takes the configuration's name with .DIR\n"
       "\n"
       "From the shell (no screen; the answer on standard output):\n"
-      "  --find SPEC...    files matching any specification (*.EXE, READ??.*),\n"
+      "  --find SPEC...    files matching any pattern (*.EXE, READ??.*),\n"
       "                    archive members included\n"
       "  --search TEXT...  files whose name, extension, comment or category hold\n"
       "                    any of the texts (case does not matter)\n"

@@ -1,5 +1,5 @@
 // Finding files and reading them: the find listings (the full selection,
-// quick find by file specifications, and the text search over names,
+// quick find by file patterns, and the text search over names,
 // extensions, comments and categories), shown on the screen at once; and
 // the viewer that reads a catalogued file from the disk in the first
 // indexing drive.

@@ -2,7 +2,7 @@
 // and saving on files, .ID entries and members, the copy buffers and the
 // function keys, macros into the category, the configured length, texts
 // at their greatest length with code-page-437 bytes saved and loaded back
-// exactly, the new file specification at the end, and auto-comment right
+// exactly, the new file pattern at the end, and auto-comment right
 // after indexing a disk.
 #include "comments/comments.h"
 
@@ -181,19 +181,19 @@ TEST_F(EditorTest, ConfiguredAndGreatestLengthsRoundTripExactly) {
   EXPECT_EQ(file(7).category, category);
 }
 
-TEST_F(EditorTest, NewFileSpecificationAtTheEndOfTheList) {
+TEST_F(EditorTest, NewFilePatternAtTheEndOfTheList) {
   // The user selects by file names only: after the list the editor asks
-  // for new specifications and goes on with them.
-  type("1\r*.DOC\r\r");   // option list, specifications
+  // for new patterns and goes on with them.
+  type("1\r*.DOC\r\r");   // option list, patterns
   type("\r");             // sort keys as offered
   type("one");
   keys({kKeyF5});         // LETTER.DOC or NOTES.DOC first, as sorted
   type("two");
   keys({kKeyF5});
-  type("README.TXT\r\r");  // the new specification
+  type("README.TXT\r\r");  // the new pattern
   type("three");
   keys({kKeyF5, kKeyF5});  // both READMEs
-  keys({kKeyEscape});      // no more: Escape at the specification
+  keys({kKeyEscape});      // no more: Escape at the pattern
   ASSERT_EQ(addcom(ctx, kCommentSelect), 0);
   EXPECT_TRUE(h.dev.input.empty());
   EXPECT_FALSE(file(3).comment.empty());

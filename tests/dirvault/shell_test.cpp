@@ -85,7 +85,7 @@ TEST_F(ShellTest, FindAndSearchListTheMatchingFiles) {
       {{"--find", "*.*"},
        {"README   TXT    1234  DISK1", "PACK     ZIP    5000  DISK1", "INSIDE   TXT      77  DISK1        PACK.ZIP",
         "SETUP    EXE    9000  TOOLS", "CHANGE   LOG      10  TOOLS"}},
-      // Several specifications, lower case, catalogue order kept.
+      // Several patterns, lower case, catalogue order kept.
       {{"--find", "setup.exe", "read??.*"}, {"README   TXT    1234  DISK1", "SETUP    EXE    9000  TOOLS"}},
       // Text anywhere: extension LOG, a category, a lower-case text.
       {{"--search", "log"}, {"CHANGE   LOG      10  TOOLS"}},
@@ -198,7 +198,7 @@ TEST_F(ShellTest, ExitStatusesAndMessages) {
       {"nothing found", {"--find", "*.COM"}, kShellNothing, ""},
       {"nothing found by a search", {"--search", "ZZZ"}, kShellNothing, ""},
       {"no mode", {"--db", "X.DIR"}, kShellError, "one of --find"},
-      {"no specification", {"--find"}, kShellError, "--find needs"},
+      {"no pattern", {"--find"}, kShellError, "--find needs"},
       {"sort of volumes", {"--volumes", "--sort", "1"}, kShellError, "--sort applies"},
       {"stray argument", {"--volumes", "X"}, kShellError, "unexpected argument X"},
       {"two modes", {"--find", "A", "--search", "B"}, kShellError, "only one"},
