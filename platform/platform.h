@@ -38,4 +38,18 @@ int run_program(const std::string& program, const std::map<std::string, std::str
 std::vector<std::string> program_candidates(const std::string& program,
                                             const std::map<std::string, std::string>& env);
 
+// Everything a child needs to start a program, built before fork so that
+// the child makes only async-signal-safe calls. The pointer vectors point
+// into the string vectors, whose buffers survive a move of the plan.
+struct ExecPlan {
+  std::vector<std::string> args, env_strings, paths;
+  std::vector<char*> argv, envp;
+};
+ExecPlan plan_exec(std::vector<std::string> args, const std::map<std::string, std::string>& env);
+// In the child: tries each candidate path in turn; returns the errno worth
+// reporting (ENOENT only when no candidate existed).
+int exec_plan(ExecPlan& plan);
+// Waits for the child through interruptions; false when waitpid fails.
+bool wait_child(int pid, int& status);
+
 }  // namespace dv::platform

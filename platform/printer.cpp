@@ -64,17 +64,7 @@ int print_text(const Environment& env, std::string_view port, std::string_view t
   if (argv_strings.empty()) return kWriteFault;
   std::map<std::string, std::string> vars = env.all();
   vars["DVXPORT"] = std::string(port);
-  // Everything the child needs is built before fork: after it, only
-  // async-signal-safe calls.
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : vars) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> paths = program_candidates(argv_strings[0], vars);
+  ExecPlan plan = plan_exec(std::move(argv_strings), vars);
 
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) return kWriteFault;
@@ -92,16 +82,14 @@ int print_text(const Environment& env, std::string_view port, std::string_view t
       dup2(null, 2);
     }
     signal(SIGPIPE, SIG_DFL);
-    for (auto& p : paths) execve(p.c_str(), argv.data(), envp.data());
+    exec_plan(plan);
     _exit(127);
   }
   close(in[0]);
   bool written = write_all(in[1], text);
   close(in[1]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return kWriteFault;
-  }
+  if (!wait_child(pid, status)) return kWriteFault;
   bool exited_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return written && exited_ok ? kOk : kWriteFault;
 }

@@ -28,18 +28,37 @@ std::vector<std::string> program_candidates(const std::string& program,
   return out;
 }
 
+ExecPlan plan_exec(std::vector<std::string> args, const std::map<std::string, std::string>& env) {
+  ExecPlan p;
+  p.args = std::move(args);
+  for (const auto& [k, v] : env) p.env_strings.push_back(k + "=" + v);
+  for (auto& s : p.env_strings) p.envp.push_back(s.data());
+  p.envp.push_back(nullptr);
+  for (auto& s : p.args) p.argv.push_back(s.data());
+  p.argv.push_back(nullptr);
+  if (!p.args.empty()) p.paths = program_candidates(p.args[0], env);
+  return p;
+}
+
+int exec_plan(ExecPlan& plan) {
+  int err = ENOENT;
+  for (auto& path : plan.paths) {
+    execve(path.c_str(), plan.argv.data(), plan.envp.data());
+    if (errno != ENOENT || err == ENOENT) err = errno;
+  }
+  return err;
+}
+
+bool wait_child(int pid, int& status) {
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 int run_program(const std::string& program, const std::map<std::string, std::string>& env) {
   if (program.empty()) return -1;
-  // Everything the child needs is built before fork: after it, only
-  // async-signal-safe calls.
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> paths = program_candidates(program, env);
-  std::string arg0 = program;
-  char* argv[] = {arg0.data(), nullptr};
+  ExecPlan plan = plan_exec({program}, env);
 
   // The child reports a failed exec through a close-on-exec pipe.
   int fds[2];
@@ -52,11 +71,7 @@ int run_program(const std::string& program, const std::map<std::string, std::str
   }
   if (pid == 0) {
     close(fds[0]);
-    int err = ENOENT;
-    for (auto& p : paths) {
-      execve(p.c_str(), argv, envp.data());
-      if (errno != ENOENT || err == ENOENT) err = errno;
-    }
+    int err = exec_plan(plan);
     ssize_t ignored = write(fds[1], &err, sizeof err);
     (void)ignored;
     _exit(127);
@@ -68,9 +83,7 @@ int run_program(const std::string& program, const std::map<std::string, std::str
   while (n < 0 && errno == EINTR);
   close(fds[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
+  if (!wait_child(pid, status)) return -1;
   if (n > 0) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
