@@ -20,9 +20,6 @@
 
 namespace {
 
-using dv::bench::median;
-using dv::bench::ms;
-
 constexpr const char* kSearch = "OF FILE 777";
 
 // The search string as a user types it, then Q at the first screen.
@@ -62,21 +59,14 @@ int main() {
   const int found = ctx.cat.selection_count;
   const int runs = 11;
   bool ok = true;
-  std::vector<double> ours, theirs, ratios;
-  for (int r = 0; r < runs; ++r) {
-    double a = ms([&] { ok = ok && search(h); });
-    double b = ms([&] { ok = ok && std::system(cmd.c_str()) == 0; });
-    ours.push_back(a);
-    theirs.push_back(b);
-    ratios.push_back(a / b);
-  }
+  const dv::bench::Paired t =
+      dv::bench::paired_runs(runs, [&] { ok = ok && search(h); }, [&] { ok = ok && std::system(cmd.c_str()) == 0; });
   if (!ok) {
     std::fprintf(stderr, "find_bench: a run failed\n");
     return 2;
   }
   std::printf("catalogue %d files, %d found\n", ctx.cat.file_count, found);
-  std::printf("text search %.2f ms  grep -c %.2f ms  (medians of %d paired runs)\n", median(ours), median(theirs),
-              runs);
-  std::printf("search/grep %.2f\n", median(ratios));
+  std::printf("text search %.2f ms  grep -c %.2f ms  (medians of %d paired runs)\n", t.ours, t.theirs, runs);
+  std::printf("search/grep %.2f\n", t.ratio);
   return 0;
 }

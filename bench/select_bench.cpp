@@ -21,8 +21,8 @@
 
 namespace {
 
-using dv::bench::median;
-using dv::bench::ms;
+using dv::bench::Paired;
+using dv::bench::paired_runs;
 
 // Options 1 (*.TXT, *.DOC) and 9 (*), then keys 3,1,-6, as a user types them.
 bool select_and_sort(dv::test::Harness& h) {
@@ -84,40 +84,27 @@ int main() {
 
   const int runs = 11;
   bool ok = true;
-  std::vector<double> ours, theirs, ratios;
-  for (int r = 0; r < runs; ++r) {
-    double a = ms([&] { ok = ok && select_and_sort(h); });
-    double b = ms([&] { ok = ok && std::system(cmd.c_str()) == 0; });
-    ours.push_back(a);
-    theirs.push_back(b);
-    ratios.push_back(a / b);
-  }
+  auto sort_run = [&] { ok = ok && std::system(cmd.c_str()) == 0; };
+  const Paired sorted = paired_runs(runs, [&] { ok = ok && select_and_sort(h); }, sort_run);
   if (!ok) {
     std::fprintf(stderr, "select_bench: a run failed\n");
     return 2;
   }
   std::printf("catalogue %d files, %d selected\n", ctx.cat.file_count, ctx.cat.selection_count);
-  std::printf("select+sort %.2f ms  sort(1) %.2f ms  (medians of %d paired runs)\n", median(ours),
-              median(theirs), runs);
-  std::printf("select+sort/sort %.2f\n", median(ratios));
+  std::printf("select+sort %.2f ms  sort(1) %.2f ms  (medians of %d paired runs)\n", sorted.ours, sorted.theirs,
+              runs);
+  std::printf("select+sort/sort %.2f\n", sorted.ratio);
 
   // The listing and the export file of the same selection.
   h.os.drives.mount('C', dir.path().string());
   h.os.drives.set_current_drive('C');
-  std::vector<double> full, sorts, full_ratios;
-  for (int r = 0; r < runs; ++r) {
-    double a = ms([&] { ok = ok && list_and_export(h, dir.path().string()); });
-    double b = ms([&] { ok = ok && std::system(cmd.c_str()) == 0; });
-    full.push_back(a);
-    sorts.push_back(b);
-    full_ratios.push_back(a / b);
-  }
+  const Paired full = paired_runs(runs, [&] { ok = ok && list_and_export(h, dir.path().string()); }, sort_run);
   if (!ok) {
     std::fprintf(stderr, "select_bench: a listing run failed\n");
     return 2;
   }
   std::printf("select+sort+listing+export %.2f ms  sort(1) %.2f ms  (medians of %d paired runs)\n",
-              median(full), median(sorts), runs);
-  std::printf("listing+export/sort %.2f\n", median(full_ratios));
+              full.ours, full.theirs, runs);
+  std::printf("listing+export/sort %.2f\n", full.ratio);
   return 0;
 }
