@@ -4,7 +4,6 @@
 #include "dirvault/shell.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -15,6 +14,7 @@
 #include "dirvault/startup.h"
 #include "platform/cp437.h"
 #include "report/listing.h"
+#include "report/volumes.h"
 #include "select/select.h"
 
 namespace dv {
@@ -234,44 +234,6 @@ std::string list_selection(Context& ctx, bool csv) {
     previous = index;
   }
   return result;
-}
-
-// The quick volume list's line of one disk, and its export form (the
-// name always quoted). These stand in until the volume listing of report/
-// offers its own line builders; the layout is that listing's.
-void volume_dates(int style, uint16_t d, int n[3]) {
-  const int day = d & 31, month = (d >> 5) & 15, year = ((d >> 9) + 80) % 100;
-  if (style == 1 || style == 3) n[0] = day, n[1] = month, n[2] = year;
-  else if (style == 2) n[0] = year, n[1] = month, n[2] = day;
-  else n[0] = month, n[1] = day, n[2] = year;
-}
-
-std::string volume_line(const Settings& set, const DiskEntry& d) {
-  static constexpr const char* kMonths[16] = {"ill", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-                                              "Aug", "Sep", "Oct", "Nov", "Dec", "ill", "ill", "ill"};
-  char buf[160];
-  int n[3];
-  volume_dates(set.date_style, d.date_indexed, n);
-  const std::string name(d.name, 11);
-  const auto free = static_cast<unsigned long>(d.bytes_free), total = static_cast<unsigned long>(d.bytes_total);
-  if (set.date_style == 3)
-    std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d-%.3s-%2d     %c", name.c_str(), free, total,
-                  d.file_count, d.subdir_count, n[0], kMonths[n[1] & 15], n[2], d.bootable);
-  else
-    std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d/%2d/%2d      %c", name.c_str(), free, total,
-                  d.file_count, d.subdir_count, n[0], n[1], n[2], d.bootable);
-  return buf;
-}
-
-std::string export_volume(const Settings& set, const OutputTarget& out, const DiskEntry& d) {
-  char buf[200];
-  int n[3];
-  volume_dates(set.date_style, d.date_indexed, n);
-  const char s = out.separator;
-  std::snprintf(buf, sizeof buf, "\"%s\"%c%lu%c%lu%c%d%c%d%c%d%c%d%c%d%c%c", std::string(d.name, 11).c_str(), s,
-                static_cast<unsigned long>(d.bytes_free), s, static_cast<unsigned long>(d.bytes_total), s,
-                d.file_count, s, d.subdir_count, s, n[0], s, n[1], s, n[2], s, d.bootable);
-  return buf;
 }
 
 // One line per disk in name order (equal names in catalogue order).

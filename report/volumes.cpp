@@ -36,33 +36,6 @@ void date_numbers(int style, uint16_t d, int out[3]) {
   else out[0] = month, out[1] = day, out[2] = year;
 }
 
-std::string volume_line(const Settings& set, const DiskEntry& d) {
-  char buf[160];
-  int n[3];
-  date_numbers(set.date_style, d.date_indexed, n);
-  const std::string name(d.name, 11);
-  if (set.date_style == kStyleMonthName)
-    std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d-%.3s-%2d     %c", name.c_str(),
-                  static_cast<unsigned long>(d.bytes_free), static_cast<unsigned long>(d.bytes_total), d.file_count,
-                  d.subdir_count, n[0], kMonths[n[1] & 15], n[2], d.bootable);
-  else
-    std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d/%2d/%2d      %c", name.c_str(),
-                  static_cast<unsigned long>(d.bytes_free), static_cast<unsigned long>(d.bytes_total), d.file_count,
-                  d.subdir_count, n[0], n[1], n[2], d.bootable);
-  return buf;
-}
-
-std::string export_volume(const Settings& set, const OutputTarget& out, const DiskEntry& d) {
-  char buf[200];
-  int n[3];
-  date_numbers(set.date_style, d.date_indexed, n);
-  const char s = out.separator;
-  std::snprintf(buf, sizeof buf, "\"%s\"%c%lu%c%lu%c%d%c%d%c%d%c%d%c%d%c%c", std::string(d.name, 11).c_str(), s,
-                static_cast<unsigned long>(d.bytes_free), s, static_cast<unsigned long>(d.bytes_total), s,
-                d.file_count, s, d.subdir_count, s, n[0], s, n[1], s, n[2], s, d.bootable);
-  return buf;
-}
-
 // 0 to 3 or 4 (unsorted); -1 after Escape.
 int ask_order(Context& ctx) {
   Console& con = ctx.con;
@@ -196,6 +169,33 @@ struct VolumeListing {
 };
 
 }  // namespace
+
+std::string volume_line(const Settings& set, const DiskEntry& d) {
+  char buf[160];
+  int n[3];
+  date_numbers(set.date_style, d.date_indexed, n);
+  const std::string name(d.name, 11);
+  if (set.date_style == kStyleMonthName)
+    std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d-%.3s-%2d     %c", name.c_str(),
+                  static_cast<unsigned long>(d.bytes_free), static_cast<unsigned long>(d.bytes_total), d.file_count,
+                  d.subdir_count, n[0], kMonths[n[1] & 15], n[2], d.bootable);
+  else
+    std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d/%2d/%2d      %c", name.c_str(),
+                  static_cast<unsigned long>(d.bytes_free), static_cast<unsigned long>(d.bytes_total), d.file_count,
+                  d.subdir_count, n[0], n[1], n[2], d.bootable);
+  return buf;
+}
+
+std::string export_volume(const Settings& set, const OutputTarget& out, const DiskEntry& d) {
+  char buf[200];
+  int n[3];
+  date_numbers(set.date_style, d.date_indexed, n);
+  const char s = out.separator;
+  std::snprintf(buf, sizeof buf, "\"%s\"%c%lu%c%lu%c%d%c%d%c%d%c%d%c%d%c%c", std::string(d.name, 11).c_str(), s,
+                static_cast<unsigned long>(d.bytes_free), s, static_cast<unsigned long>(d.bytes_total), s,
+                d.file_count, s, d.subdir_count, s, n[0], s, n[1], s, n[2], s, d.bootable);
+  return buf;
+}
 
 int compare_disks(Context& ctx, uint16_t a, uint16_t b) {
   const DiskEntry& x = ctx.cat.disks[a];

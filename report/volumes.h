@@ -3,12 +3,20 @@
 // screen; and the check for equal disk names that runs after a merge.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/context.h"
+#include "report/output.h"
 
 namespace dv {
 
 enum VolumeListMode : int { kVolumesFull = 0, kVolumesQuick = 1, kVolumesDuplicates = 2 };
+
+// The quick volume list's line of one disk (date in the configured style),
+// and its export form: the name always quoted, the numbers separated by
+// out.separator.
+std::string volume_line(const Settings& set, const DiskEntry& d);
+std::string export_volume(const Settings& set, const OutputTarget& out, const DiskEntry& d);
 
 // 0 when done, 1 when aborted or failed.
 int vollist(Context& ctx, int mode);
