@@ -1,8 +1,9 @@
 // Text search ("Zippy text search") over a full catalogue of 16,384 files
 // with comments, through the real command up to the first screen of the
 // listing, against `grep -c -i` of the same texts (name, extension,
-// comment and category, one line per file) in a file, in one run. Paired
-// runs; the median of the ratios is printed.
+// comment and category, one line per file) in a file, in one run; grep is
+// started directly, without a shell. Paired runs; the median of the ratios
+// is printed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -53,14 +54,14 @@ int main() {
       f << e.name << ' ' << e.ext << ' ' << e.comment << ' ' << e.category << '\n';
     }
   }
-  const std::string cmd = "LC_ALL=C grep -c -i '" + std::string(kSearch) + "' '" + texts + "' >/dev/null";
+  const std::vector<std::string> grep_cmd = {"grep", "-c", "-i", kSearch, texts};
 
   if (!search(h)) return 2;
   const int found = ctx.cat.selection_count;
   const int runs = 11;
   bool ok = true;
   const dv::bench::Paired t =
-      dv::bench::paired_runs(runs, [&] { ok = ok && search(h); }, [&] { ok = ok && std::system(cmd.c_str()) == 0; });
+      dv::bench::paired_runs(runs, [&] { ok = ok && search(h); }, [&] { ok = ok && dv::bench::run_quiet(grep_cmd); });
   if (!ok) {
     std::fprintf(stderr, "find_bench: a run failed\n");
     return 2;

@@ -3,7 +3,9 @@
 // against `sort -t, -k...` of the same rows as a CSV file, in one run; then
 // the same with the listing and the export file written as well (to a disk
 // file and to an export file, as the select/sort/print command writes
-// them). Paired runs; the medians of the ratios are printed.
+// them). sort(1) is started directly, without a shell, and gets the rows in
+// the order the selection leaves them. Paired runs; the medians of the
+// ratios are printed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,24 +26,31 @@ namespace {
 using dv::bench::Paired;
 using dv::bench::paired_runs;
 
-// Options 1 (*.TXT, *.DOC) and 9 (*), then keys 3,1,-6, as a user types them.
-bool select_and_sort(dv::test::Harness& h) {
+// Options 1 (*.TXT, *.DOC) and 9 (*), as a user types them.
+bool select_rows(dv::test::Harness& h) {
   dv::Context& ctx = *h.ctx;
   h.dev.out.clear();
   ctx.sel.options = {1, 9};
   ctx.sel.specs.clear();
-  h.dev.type("*.TXT\r*.DOC\r\r*\r3,1,-6\r");
-  bool ok = dv::select_files(ctx, true) == 0 && dv::sort_options(ctx, 0) == 0;
+  h.dev.type("*.TXT\r*.DOC\r\r*\r");
+  bool ok = dv::select_files(ctx, true) == 0;
+  h.dev.input.clear();
+  return ok;
+}
+
+// That selection, then keys 3,1,-6.
+bool select_and_sort(dv::test::Harness& h) {
+  if (!select_rows(h)) return false;
+  h.dev.type("3,1,-6\r");
+  bool ok = dv::sort_options(*h.ctx, 0) == 0;
   h.dev.input.clear();
   return ok;
 }
 
 // The same selection and sort, then the listing written to a disk file and
 // the export file, answering the destination questions as a user would.
-bool list_and_export(dv::test::Harness& h, const std::string& dir) {
+bool list_and_export(dv::test::Harness& h) {
   dv::Context& ctx = *h.ctx;
-  std::remove((dir + "/LIST.TXT").c_str());
-  std::remove((dir + "/LIST.CSV").c_str());
   bool ok = select_and_sort(h);
   h.dev.type("dC:\\LIST.TXT\r\r\r");
   ok = ok && dv::print_selection(ctx, dv::kListSelect) == 0;
@@ -66,7 +75,9 @@ void write_csv(const dv::Context& ctx, const std::string& path) {
 
 }  // namespace
 
-int main() {
+// With --repeat N only our listing run is repeated N times (for a
+// profiler); otherwise the paired runs.
+int main(int argc, char** argv) {
   dv::test::Harness h;
   dv::Context& ctx = *h.ctx;
   h.os.memory.set_override(1ull << 30);
@@ -77,14 +88,31 @@ int main() {
   dv::bench::fill_catalog(ctx);
 
   dv::test::TempDir dir;
+  const std::string list = (dir.path() / "LIST.TXT").string(), exported = (dir.path() / "LIST.CSV").string();
   const std::string csv = (dir.path() / "rows.csv").string();
-  if (!select_and_sort(h)) return 2;
-  write_csv(ctx, csv);
-  const std::string cmd = "LC_ALL=C sort -t, -k1,1 -k3,3 -k5,5nr '" + csv + "' >/dev/null";
-
-  const int runs = 11;
+  h.os.drives.mount('C', dir.path().string());
+  h.os.drives.set_current_drive('C');
+  // The overwrite question is not part of the run: its files go first.
+  auto remove_outputs = [&] {
+    std::remove(list.c_str());
+    std::remove(exported.c_str());
+  };
   bool ok = true;
-  auto sort_run = [&] { ok = ok && std::system(cmd.c_str()) == 0; };
+  if (argc == 3 && std::string(argv[1]) == "--repeat") {
+    for (int r = std::atoi(argv[2]); r > 0 && ok; --r) {
+      remove_outputs();
+      ok = list_and_export(h);
+    }
+    return ok ? 0 : 2;
+  }
+
+  // sort(1) gets the rows in the order the selection gives them to ours.
+  if (!select_rows(h)) return 2;
+  write_csv(ctx, csv);
+  const std::vector<std::string> sort_cmd = {"sort", "-t,", "-k1,1", "-k3,3", "-k5,5nr", csv};
+  auto sort_run = [&] { ok = ok && dv::bench::run_quiet(sort_cmd); };
+
+  const int runs = 21;
   const Paired sorted = paired_runs(runs, [&] { ok = ok && select_and_sort(h); }, sort_run);
   if (!ok) {
     std::fprintf(stderr, "select_bench: a run failed\n");
@@ -96,9 +124,7 @@ int main() {
   std::printf("select+sort/sort %.2f\n", sorted.ratio);
 
   // The listing and the export file of the same selection.
-  h.os.drives.mount('C', dir.path().string());
-  h.os.drives.set_current_drive('C');
-  const Paired full = paired_runs(runs, [&] { ok = ok && list_and_export(h, dir.path().string()); }, sort_run);
+  const Paired full = paired_runs(runs, [&] { ok = ok && list_and_export(h); }, sort_run, remove_outputs);
   if (!ok) {
     std::fprintf(stderr, "select_bench: a listing run failed\n");
     return 2;
