@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -54,12 +56,6 @@ int optional_text(const std::string& a, const std::string& b) {
   return folded(a, b);
 }
 
-struct Sides {
-  const FileEntry& f;  // the file itself
-  const FileEntry& a;  // the archive holding it, or the file
-  int index;
-};
-
 const FileEntry& archive_of(const Catalog& cat, const FileEntry& f) {
   return f.is_member() && f.dir < cat.file_count ? cat.files[f.dir] : f;
 }
@@ -69,13 +65,199 @@ std::string_view disk_name_of(const Catalog& cat, const FileEntry& f) {
   return d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name) : std::string_view();
 }
 
+uint16_t subdir_index(const FileEntry& a) { return a.is_member() ? 0 : a.dir; }
+
 std::string_view subdir_of(const Catalog& cat, const FileEntry& a) {
-  uint16_t dir = a.is_member() ? 0 : a.dir;
+  uint16_t dir = subdir_index(a);
   return dir < cat.subdir_count ? std::string_view(cat.subdirs[dir].path) : std::string_view();
 }
 
-bool member_of(const Sides& m, const Sides& archive) {
-  return m.f.is_member() && m.f.dir == archive.index;
+// One file of a comparison read straight from the catalogue: the file
+// itself (f) and the archive holding it, or the file (a).
+struct DirectSide {
+  const Catalog& cat;
+  const FileEntry& f;
+  const FileEntry& a;
+  int index;
+
+  bool no_name() const { return f.name[0] == 0; }
+  bool member_of(const DirectSide& archive) const { return f.is_member() && f.dir == archive.index; }
+  bool on_disk(int d) const { return a.disk_index() == d; }
+  int name(const DirectSide& o) const { return bytes(f.name, o.f.name); }
+  int ext(const DirectSide& o) const { return bytes(f.ext, o.f.ext); }
+  int archive_name(const DirectSide& o) const { return bytes(a.name, o.a.name); }
+  int archive_ext(const DirectSide& o) const { return bytes(a.ext, o.a.ext); }
+  int disk(const DirectSide& o) const { return bytes(disk_name_of(cat, a), disk_name_of(cat, o.a)); }
+  int disk_number_of(const DirectSide& o) const {
+    return order(disk_number(disk_name_of(cat, a)), disk_number(disk_name_of(cat, o.a)));
+  }
+  int subdir(const DirectSide& o) const { return bytes(subdir_of(cat, a), subdir_of(cat, o.a)); }
+  int size(const DirectSide& o) const { return order(f.size, o.f.size); }
+  int when(const DirectSide& o) const { return f.date != o.f.date ? order(f.date, o.f.date) : order(f.time, o.f.time); }
+  int category(const DirectSide& o) const { return optional_text(f.category, o.f.category); }
+  int comment(const DirectSide& o) const { return optional_text(f.comment, o.f.comment); }
+};
+
+// The comparison by the keys in order, over any reading of the two files
+// (straight from the catalogue, or the sort's prepared keys).
+template <typename Side>
+int compare_sides(const SortKeys& keys, int checked_disk, const Side& A, const Side& B) {
+  int archive_equal = 0;    // keys 10 and 11 passed as equal so far
+  bool members_checked = false;
+  for (int e = 0; e < keys.count; ++e) {
+    const SortKey k = keys.keys[static_cast<size_t>(e)];
+    int r = 0;
+    switch (k.key) {
+      case 1: case 2: case 10: case 11: {
+        // .ID entries come first in both directions.
+        bool ea = A.no_name(), eb = B.no_name();
+        if (ea != eb) return ea ? -1 : 1;
+        if (ea) continue;
+        if (k.key == 10 || k.key == 11) {
+          r = k.key == 10 ? A.archive_name(B) : A.archive_ext(B);
+          if (r == 0) ++archive_equal;
+          break;
+        }
+        if (archive_equal >= 2 && !members_checked) {
+          // An archive comes before its own members in both directions.
+          members_checked = true;
+          if (B.member_of(A)) return -1;
+          if (A.member_of(B)) return 1;
+        }
+        r = k.key == 1 ? A.name(B) : A.ext(B);
+        break;
+      }
+      case 3: r = A.disk(B); break;
+      case 4: r = A.disk_number_of(B); break;
+      case 5: r = A.subdir(B); break;
+      case 6: r = A.size(B); break;
+      case 7: r = A.when(B); break;
+      case 8: r = A.category(B); break;
+      case 9: r = A.comment(B); break;
+      case kCheckedDiskKey: {
+        bool on_a = A.on_disk(checked_disk), on_b = B.on_disk(checked_disk);
+        if (on_a) return on_b ? 0 : -1;
+        if (on_b) return 1;
+        continue;
+      }
+      default:
+        continue;  // key 0 after the first
+    }
+    if (r != 0) return k.dir * r;
+  }
+  return 0;
+}
+
+// Up to 8 bytes of a name as one number whose order is the bytes' order
+// (shorter names first, as the terminator is 0).
+bool pack(std::string_view s, uint64_t& v) {
+  if (s.size() > 8) return false;
+  v = 0;
+  for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return true;
+}
+
+// Ranks of texts: equal texts share a rank, and ranks keep the texts'
+// byte order. The last slot stands for an index out of the table (an
+// empty text).
+template <typename TextOf>
+std::vector<uint16_t> ranks(int n, TextOf text_of) {
+  std::vector<uint16_t> by_text(static_cast<size_t>(n) + 1), rank(static_cast<size_t>(n) + 1);
+  auto text = [&](int i) { return i < n ? text_of(i) : std::string_view(); };
+  for (int i = 0; i <= n; ++i) by_text[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+  std::sort(by_text.begin(), by_text.end(), [&](uint16_t x, uint16_t y) { return text(x) < text(y); });
+  uint16_t r = 0;
+  for (size_t i = 0; i < by_text.size(); ++i) {
+    if (i > 0 && text(by_text[i]) != text(by_text[i - 1])) ++r;
+    rank[by_text[i]] = r;
+  }
+  return rank;
+}
+
+// One entry of a sort with its keys worked out beforehand, so that a
+// comparison reads numbers rather than texts; what it cannot hold as a
+// number (categories, comments) it reads from the catalogue.
+struct PreparedSide {
+  const Catalog* cat;
+  uint64_t own_name, arc_name;
+  uint32_t own_ext, arc_ext;
+  uint32_t bytes_, stamp;
+  long disk_no;
+  uint16_t disk_rank, subdir_rank;
+  uint16_t value;   // the list entry as it was, page mark included
+  uint16_t index;   // the file
+  uint16_t archive_disk;
+  uint16_t archive;  // the archive a member lies in
+  bool member, empty;
+
+  const FileEntry& file() const { return cat->files[index]; }
+  bool no_name() const { return empty; }
+  bool member_of(const PreparedSide& o) const { return member && archive == o.index; }
+  bool on_disk(int d) const { return archive_disk == d; }
+  int name(const PreparedSide& o) const { return order(own_name, o.own_name); }
+  int ext(const PreparedSide& o) const { return order(own_ext, o.own_ext); }
+  int archive_name(const PreparedSide& o) const { return order(arc_name, o.arc_name); }
+  int archive_ext(const PreparedSide& o) const { return order(arc_ext, o.arc_ext); }
+  int disk(const PreparedSide& o) const { return order(disk_rank, o.disk_rank); }
+  int disk_number_of(const PreparedSide& o) const { return order(disk_no, o.disk_no); }
+  int subdir(const PreparedSide& o) const { return order(subdir_rank, o.subdir_rank); }
+  int size(const PreparedSide& o) const { return order(bytes_, o.bytes_); }
+  int when(const PreparedSide& o) const { return order(stamp, o.stamp); }
+  int category(const PreparedSide& o) const { return optional_text(file().category, o.file().category); }
+  int comment(const PreparedSide& o) const { return optional_text(file().comment, o.file().comment); }
+};
+
+bool uses_key(const SortKeys& keys, int key) {
+  for (int e = 0; e < keys.count; ++e)
+    if (keys.keys[static_cast<size_t>(e)].key == key) return true;
+  return false;
+}
+
+// The entries of v with their keys worked out; false when a name is too
+// long to be held as a number (a damaged catalogue), and the sort then
+// compares the catalogue's texts.
+bool prepare(const Context& ctx, const uint16_t* v, int n, std::vector<PreparedSide>& out) {
+  const Catalog& cat = ctx.cat;
+  const SortKeys& keys = ctx.sel.sort;
+  std::vector<uint16_t> disk_ranks, subdir_ranks;
+  std::vector<long> disk_numbers;
+  if (uses_key(keys, 3))
+    disk_ranks = ranks(cat.disk_count, [&](int d) { return std::string_view(cat.disks[static_cast<size_t>(d)].name); });
+  if (uses_key(keys, 4)) {
+    disk_numbers.resize(static_cast<size_t>(cat.disk_count) + 1);
+    for (int d = 0; d <= cat.disk_count; ++d)
+      disk_numbers[static_cast<size_t>(d)] =
+          disk_number(d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name) : std::string_view());
+  }
+  if (uses_key(keys, 5))
+    subdir_ranks = ranks(cat.subdir_count, [&](int s) { return std::string_view(cat.subdirs[static_cast<size_t>(s)].path); });
+  out.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    PreparedSide& p = out[static_cast<size_t>(i)];
+    p.cat = &cat;
+    p.value = v[i];
+    p.index = static_cast<uint16_t>(v[i] & ~kPageMark);
+    const FileEntry& f = cat.files[p.index];
+    const FileEntry& a = archive_of(cat, f);
+    uint64_t ext = 0, arc_ext = 0;
+    if (!pack(f.name, p.own_name) || !pack(a.name, p.arc_name) || !pack(f.ext, ext) || !pack(a.ext, arc_ext))
+      return false;
+    p.own_ext = static_cast<uint32_t>(ext >> 32);
+    p.arc_ext = static_cast<uint32_t>(arc_ext >> 32);
+    if (static_cast<uint32_t>(ext) != 0 || static_cast<uint32_t>(arc_ext) != 0) return false;
+    p.bytes_ = f.size;
+    p.stamp = static_cast<uint32_t>(f.date) << 16 | f.time;
+    const int disk = std::min<int>(a.disk_index(), cat.disk_count);
+    p.disk_rank = disk_ranks.empty() ? 0 : disk_ranks[static_cast<size_t>(disk)];
+    p.disk_no = disk_numbers.empty() ? 0 : disk_numbers[static_cast<size_t>(disk)];
+    const int dir = std::min<int>(subdir_index(a), cat.subdir_count);
+    p.subdir_rank = subdir_ranks.empty() ? 0 : subdir_ranks[static_cast<size_t>(dir)];
+    p.archive_disk = a.disk_index();
+    p.archive = f.dir;
+    p.member = f.is_member();
+    p.empty = f.name[0] == 0;
+  }
+  return true;
 }
 
 void qsort_failure(void* arg) {
@@ -160,70 +342,22 @@ int compare_files(Context& ctx, uint16_t ia, uint16_t ib) {
   ib &= ~kPageMark;
   const FileEntry& fa = cat.files[ia];
   const FileEntry& fb = cat.files[ib];
-  const Sides A{fa, archive_of(cat, fa), ia}, B{fb, archive_of(cat, fb), ib};
-  const SortKeys& keys = ctx.sel.sort;
-  int archive_equal = 0;    // keys 10 and 11 passed as equal so far
-  bool members_checked = false;
-  for (int e = 0; e < keys.count; ++e) {
-    const SortKey k = keys.keys[static_cast<size_t>(e)];
-    int r = 0;
-    switch (k.key) {
-      case 1: case 2: case 10: case 11: {
-        // .ID entries come first in both directions.
-        bool ea = A.f.name[0] == 0, eb = B.f.name[0] == 0;
-        if (ea != eb) return ea ? -1 : 1;
-        if (ea) continue;
-        if (k.key == 10 || k.key == 11) {
-          r = k.key == 10 ? bytes(A.a.name, B.a.name) : bytes(A.a.ext, B.a.ext);
-          if (r == 0) ++archive_equal;
-          break;
-        }
-        if (archive_equal >= 2 && !members_checked) {
-          // An archive comes before its own members in both directions.
-          members_checked = true;
-          if (member_of(B, A)) return -1;
-          if (member_of(A, B)) return 1;
-        }
-        r = k.key == 1 ? bytes(A.f.name, B.f.name) : bytes(A.f.ext, B.f.ext);
-        break;
-      }
-      case 3:
-        r = bytes(disk_name_of(cat, A.a), disk_name_of(cat, B.a));
-        break;
-      case 4:
-        r = order(disk_number(disk_name_of(cat, A.a)), disk_number(disk_name_of(cat, B.a)));
-        break;
-      case 5:
-        r = bytes(subdir_of(cat, A.a), subdir_of(cat, B.a));
-        break;
-      case 6:
-        r = order(A.f.size, B.f.size);
-        break;
-      case 7:
-        r = A.f.date != B.f.date ? order(A.f.date, B.f.date) : order(A.f.time, B.f.time);
-        break;
-      case 8:
-        r = optional_text(A.f.category, B.f.category);
-        break;
-      case 9:
-        r = optional_text(A.f.comment, B.f.comment);
-        break;
-      case kCheckedDiskKey: {
-        const int checked = ctx.sel.checked_disk;
-        bool on_a = A.a.disk_index() == checked, on_b = B.a.disk_index() == checked;
-        if (on_a) return on_b ? 0 : -1;
-        if (on_b) return 1;
-        continue;
-      }
-      default:
-        continue;  // key 0 after the first
-    }
-    if (r != 0) return k.dir * r;
-  }
-  return 0;
+  return compare_sides(ctx.sel.sort, ctx.sel.checked_disk, DirectSide{cat, fa, archive_of(cat, fa), ia},
+                       DirectSide{cat, fb, archive_of(cat, fb), ib});
 }
 
 void sort_selection(Context& ctx, uint16_t* v, int n, CompareFn cmp) {
+  std::vector<PreparedSide> sides;
+  if (cmp == compare_files && n > 1 && prepare(ctx, v, n, sides)) {
+    // The same steps over entries whose keys are numbers: the same order.
+    const SortKeys& keys = ctx.sel.sort;
+    const int checked = ctx.sel.checked_disk;
+    quick_insertion_sort(
+        sides.data(), n, [&](const PreparedSide& a, const PreparedSide& b) { return compare_sides(keys, checked, a, b); },
+        qsort_failure, &ctx);
+    for (int i = 0; i < n; ++i) v[i] = sides[static_cast<size_t>(i)].value;
+    return;
+  }
   quick_insertion_sort(v, n, [&](uint16_t a, uint16_t b) { return cmp(ctx, a, b); }, qsort_failure, &ctx);
 }
 

@@ -252,3 +252,65 @@ TEST(SortFullCatalogue, InOrderAndReversedStayFast) {
 
 }  // namespace
 }  // namespace dv::test
+
+namespace dv::test {
+namespace {
+
+// The catalogue's own comparison behind a pointer of its own, so that the
+// sort takes its general path and compares texts at every step.
+int texts_compare(Context& ctx, uint16_t a, uint16_t b) { return compare_files(ctx, a, b); }
+
+// The sort works out the keys of the entries before it starts; the order
+// must be the one that comparing the catalogue's texts gives, ties, .ID
+// entries, members, equal disk names and page marks included.
+TEST(SortFullCatalogue, WorkedOutKeysGiveTheSameOrder) {
+  Harness h;
+  Context& ctx = *h.ctx;
+  const int n = 3000;
+  make_tables(ctx, n, 40, 12);
+  std::mt19937 rng(7);
+  auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+  const char* disks[] = {"DISK 2", "DISK 10", "disk 2", "DISK 2", "", "N2000000000", "A", "B", "A B", "Z", "10", "9"};
+  for (int d = 0; d < 12; ++d) set_disk_name(ctx.cat.disks[d], disks[d]);
+  ctx.cat.disk_count = 11;  // disk 11 is out of the table
+  const char* dirs[] = {"Root", "\\A", "\\A\\B", "\\a", "\\A", "\\Z"};
+  for (int s = 0; s < 40; ++s) ctx.cat.subdirs[s] = {dirs[s % 6], static_cast<uint16_t>(s % 11)};
+  ctx.cat.subdir_count = 38;
+  const char* names[] = {"", "A", "AB", "B", "b", "ZZZZZZZZ", "A\xE9"};
+  const char* exts[] = {"", "C", "TXT", "ZIP", "ID", "\xE9"};
+  const char* texts[] = {"", "abc", "ABC", "abd", "x"};
+  for (int i = 0; i < n; ++i) {
+    FileEntry& e = ctx.cat.files[i];
+    std::snprintf(e.name, sizeof e.name, "%s", names[pick(7)]);
+    std::snprintf(e.ext, sizeof e.ext, "%s", exts[pick(6)]);
+    e.size = pick(3) == 0 ? 3000000000u + pick(3) : static_cast<uint32_t>(pick(4));
+    e.date = static_cast<uint16_t>(pick(3) * 40000);
+    e.time = static_cast<uint16_t>(pick(3));
+    e.disk = static_cast<uint16_t>(pick(12));
+    e.dir = static_cast<uint16_t>(pick(40));
+    // Members of an archive before them (or of a damaged link).
+    if (i > 0 && pick(3) == 0) {
+      e.disk |= MEMBER_FLAG;
+      e.dir = static_cast<uint16_t>(pick(4) == 0 ? n + 5 : i - 1 - pick(std::min(i, 5)));
+    }
+    e.comment = texts[pick(5)];
+    e.category = texts[pick(5)];
+  }
+  ctx.cat.file_count = static_cast<uint16_t>(n);
+  ctx.sel.checked_disk = 2;
+  std::vector<uint16_t> base(n);
+  for (int i = 0; i < n; ++i) base[i] = static_cast<uint16_t>(static_cast<unsigned>(pick(n)) | (pick(9) == 0 ? kPageMark : 0));
+  for (int round = 0; round < 200; ++round) {
+    SortKeys& keys = ctx.sel.sort;
+    keys.count = 1 + pick(4);
+    for (int e = 0; e < keys.count; ++e)
+      keys.keys[e] = {static_cast<int16_t>(e == 0 ? 1 + pick(12) : pick(13)), static_cast<int8_t>(pick(2) ? 1 : -1)};
+    std::vector<uint16_t> fast = base, slow = base;
+    sort_selection(ctx, fast.data(), n, compare_files);
+    sort_selection(ctx, slow.data(), n, texts_compare);
+    ASSERT_EQ(fast, slow) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace dv::test
