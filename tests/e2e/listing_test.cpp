@@ -37,15 +37,7 @@ TEST(ListingEndToEnd, ScreenListingsAndTheFileBrowser) {
     ASSERT_TRUE(t.wait_for("Ready")) << t.screen_text();
 
     // Every file, by name, on the screen: two pages.
-    t.keys({"P"});
-    ASSERT_TRUE(t.wait_for("File/volume listing Menu")) << t.screen_text();
-    t.keys({"P"});
-    ASSERT_TRUE(t.wait_for("Enter/edit list of desired options")) << t.screen_text();
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("Enter/edit sort options")) << t.screen_text();
-    t.type("1");
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("Output to Printer, Screen, Disk or Export (P/S/D/E)?")) << t.screen_text();
+    ASSERT_NO_FATAL_FAILURE(list_every_file_by_name(t));
     t.type("s");
     ASSERT_TRUE(t.wait_for("---Top: PgDn or Q for menu---")) << t.screen_text();
     std::vector<std::string> page = t.screen();

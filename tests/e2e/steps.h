@@ -1,6 +1,6 @@
 // Steps that many end-to-end tests take the same way: the start-up
-// questions of a directory without a configuration file, and the first
-// disk indexed from A:.
+// questions of a directory without a configuration file, the first disk
+// indexed from A:, and a listing of every file.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -34,6 +34,20 @@ inline void index_first_disk(Tmux& t, const std::string& label) {
   t.keys({"q"});
   t.keys({"R"});
   ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+}
+
+// From the main menu: "Select/sort/Print" over every file, sorted by name,
+// up to the question for the destination.
+inline void list_every_file_by_name(Tmux& t) {
+  t.keys({"P"});
+  ASSERT_TRUE(t.wait_for("File/volume listing Menu")) << t.screen_text();
+  t.keys({"P"});
+  ASSERT_TRUE(t.wait_for("Enter/edit list of desired options")) << t.screen_text();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("Enter/edit sort options")) << t.screen_text();
+  t.type("1");
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("Output to Printer, Screen, Disk or Export (P/S/D/E)?")) << t.screen_text();
 }
 
 }  // namespace dv::e2e

@@ -1,0 +1,100 @@
+// A user prints a file listing on the printer, once as text and once with
+// the PostScript printer switched on, through lp to a print server of the
+// test's own; what reaches the printer's device is checked byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/cups.h"
+#include "tests/e2e/steps.h"
+#include "tests/e2e/temp_tree.h"
+#include "tests/e2e/tmux.h"
+
+namespace dv::e2e {
+namespace {
+
+// From the main menu: every file by name to the printer (no pause at the
+// page breaks).
+void print_listing(Tmux& t) {
+  ASSERT_NO_FATAL_FAILURE(list_every_file_by_name(t));
+  t.type("p");
+  ASSERT_TRUE(t.wait_for("How many blank lines do you want when first sort key changes?")) << t.screen_text();
+  t.keys({"Enter"});
+}
+
+// Once the report is printed, back from the listing menu.
+void back_to_main(Tmux& t) {
+  t.keys({"R"});
+  ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+}
+
+// From the main menu to the PostScript settings and back: "Use Postscript
+// printer" switched on.
+void use_postscript(Tmux& t) {
+  t.keys({"O"});
+  ASSERT_TRUE(t.wait_for("Primary Configuration Menu")) << t.screen_text();
+  t.keys({"P"});
+  ASSERT_TRUE(t.wait_for("Printer configuration menu")) << t.screen_text();
+  t.keys({"O"});
+  ASSERT_TRUE(t.wait_for("Postscript Printer Setup")) << t.screen_text();
+  t.keys({"P"});
+  ASSERT_TRUE(t.wait_for("YES")) << t.screen_text();
+  for (const char* menu : {"Printer configuration menu", "Primary Configuration Menu", "Dirvault Main Menu"}) {
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for(menu)) << t.screen_text();
+  }
+}
+
+TEST(PrintEndToEnd, TextAndPostScriptListingsReachThePrinter) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
+  if (!PrivateCups::available()) GTEST_SKIP() << "CUPS (cupsd, lp, lpadmin) not installed";
+  PrivateCups cups;
+  ASSERT_TRUE(cups.running()) << cups.error();
+  ASSERT_TRUE(cups.add_printer("dvtest")) << cups.error();
+
+  TempTree disk, home;
+  ASSERT_FALSE(disk.path.empty());
+  ASSERT_FALSE(home.path.empty());
+  disk.write(".dvxlabel", "PRINTED\n");
+  disk.write("readme.txt", "hello\n");
+  disk.write("set(1).dat", "x\n");
+  TmuxOptions opts;
+  opts.cwd = home.path;
+  opts.env["DVXDRIVES"] = "A=" + disk.path;
+  // The default print command, lp, to this server's printer.
+  opts.env["CUPS_SERVER"] = cups.server();
+  opts.env["LPDEST"] = "dvtest";
+  Tmux t({}, opts);
+  ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "PRINTED"));
+
+  ASSERT_NO_FATAL_FAILURE(print_listing(t));
+  std::optional<std::string> text = cups.next_job();
+  ASSERT_TRUE(text) << cups.log();
+  ASSERT_NO_FATAL_FAILURE(back_to_main(t));
+  // The listing as the report writes it: its heading, a line per file,
+  // CR LF line ends, nothing added by the queue.
+  EXPECT_NE(text->find("DIRVAULT.DIR File Listing"), std::string::npos) << *text;
+  EXPECT_NE(text->find("README   TXT"), std::string::npos) << *text;
+  EXPECT_NE(text->find("SET(1)   DAT"), std::string::npos) << *text;
+  EXPECT_EQ(text->find('\n'), text->find("\r\n") + 1) << *text;
+  EXPECT_EQ(text->find("%!"), std::string::npos);
+
+  ASSERT_NO_FATAL_FAILURE(use_postscript(t));
+  ASSERT_NO_FATAL_FAILURE(print_listing(t));
+  std::optional<std::string> ps = cups.next_job();
+  ASSERT_TRUE(ps) << cups.log();
+  ASSERT_NO_FATAL_FAILURE(back_to_main(t));
+  // The program as written: the end-of-job byte and the procedures first,
+  // the file names in strings (brackets escaped), the trailer and the
+  // end-of-job byte last.
+  EXPECT_EQ(ps->substr(0, 9), "\x04\r\n/p\r\n{\t") << *ps;
+  EXPECT_NE(ps->find("/Courier findfont"), std::string::npos) << *ps;
+  EXPECT_NE(ps->find("README   TXT"), std::string::npos) << *ps;
+  EXPECT_NE(ps->find("SET\\(1\\)   DAT"), std::string::npos) << *ps;
+  const std::string trailer = ") L currentpoint exch sub pgtop lt {p} if\r\n\x04";
+  ASSERT_GE(ps->size(), trailer.size());
+  EXPECT_EQ(ps->substr(ps->size() - trailer.size()), trailer) << *ps;
+}
+
+}  // namespace
+}  // namespace dv::e2e
