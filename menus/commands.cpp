@@ -14,6 +14,7 @@
 #include "find/find.h"
 #include "indexing/indexing.h"
 #include "menus/menu.h"
+#include "report/labels.h"
 #include "report/listing.h"
 #include "report/printer_def.h"
 #include "report/volumes.h"
@@ -48,13 +49,14 @@ int shell(Context& ctx, int) {
   return ctx.hooks.push_to_dos ? ctx.hooks.push_to_dos(ctx) : kMissing;
 }
 
-// Disk covers are not built yet.
 int listing(Context& ctx, int kind) {
   if (kind >= kListFind && kind <= kListTextSearch) return find_files(ctx, kind);
   return kind >= kListSelect && kind <= kListUnique ? list_files(ctx, kind) : kMissing;
 }
 
-int columns(Context& ctx, int kind) { return kind == kListSelect ? list_columns(ctx, kind) : kMissing; }
+int columns(Context& ctx, int kind) {
+  return kind == kListSelect || kind == kListCovers ? list_columns(ctx, kind) : kMissing;
+}
 
 constexpr Command kCommands[] = {
     {kCmdBanner, banner, false},
@@ -73,7 +75,7 @@ constexpr Command kCommands[] = {
     {kCmdLoadConfig, [](Context& ctx, int a) { return getconf(ctx, a); }, true},
     {kCmdGetDatabase, [](Context& ctx, int a) { return getdvx(ctx, a); }, false},
     {kCmdLabelDisk, [](Context& ctx, int) { return label_disk(ctx); }, false},
-    {kCmdPrintLabels, nullptr, false},  // print_labels
+    {kCmdPrintLabels, [](Context& ctx, int) { return print_labels(ctx); }, false},
     {kCmdListDirectory, [](Context& ctx, int) { return list_directory(ctx); }, false},
     {kCmdMacros, [](Context& ctx, int a) { return edit_macros(ctx.con, a); }, false},
     {kCmdPrinterDef, [](Context& ctx, int a) { return read_printer_def(ctx, a != 0); }, true},

@@ -425,6 +425,10 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
   return text;
 }
 
+void append_dos_date(std::string& out, int style, uint16_t date, int first) {
+  append_date(out, style, date_parts(date), first);
+}
+
 std::string column_titles(const Settings& set) {
   std::string t = "  File name ";
   if (set.out_dup_flag) t += ' ';

@@ -134,11 +134,11 @@ long ask_count(Console& con, long def) {
   return get_number(con, def, 2);
 }
 
-bool group_changed(Context& ctx, int a, int b) {
+bool group_changed(Context& ctx, int a, int b, int count) {
   SortKeys& keys = ctx.sel.sort;
   if (keys.count == 0 || keys.keys[0].key == 0) return false;
   int saved = keys.count;
-  keys.count = 1;
+  keys.count = std::min(saved, count);
   int c = compare_files(ctx, static_cast<uint16_t>(a), static_cast<uint16_t>(b));
   keys.count = saved;
   return c != 0;
@@ -152,10 +152,11 @@ int select_for_listing(Context& ctx, int kind) {
   return find_duplicates(ctx, kind);
 }
 
-int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind) {
+int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind, int key) {
   const SortKeys& keys = ctx.sel.sort;
   const int first = keys.count > 0 ? keys.keys[0].key : 0;
-  int def = (first == 2 || first == 3 || first == 4 || first == 5 || first == 8) ? 1 : 0;
+  const int rule = keys.count > key ? keys.keys[static_cast<size_t>(key)].key : 0;
+  int def = (rule == 2 || rule == 3 || rule == 4 || rule == 5 || rule == 8) ? 1 : 0;
   if (out.exporting) return 0;
   if (first == 0 || out.screen || kind > kListSelect) return def;
   Console& con = ctx.con;

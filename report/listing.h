@@ -19,6 +19,7 @@ enum ListingKind : int {
   kListUnbacked = 4,
   kListDuplicates = 5,
   kListUnique = 6,
+  kListCovers = 2,  // list_columns only: disk covers
 };
 
 // Byte 1 inside a listing entry: the start of a continuation line.
@@ -49,6 +50,10 @@ int fields_width(const Settings& set);
 // column titles, as listings print them.
 std::string header_text(Context& ctx, std::string_view title, int page, int width);
 std::string column_titles(const Settings& set);
+// A packed date as listings print it: "%2u-%.3s-%2u" in the 01-Jan-87
+// style, else the numbers in the configured order joined by '/'; `first`
+// is the width of the first number.
+void append_dos_date(std::string& out, int style, uint16_t date, int first);
 
 // The listings (commands 8, 23, 24). 0 when done, 1 when aborted or failed.
 int list_files(Context& ctx, int kind);

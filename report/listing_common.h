@@ -7,15 +7,16 @@
 
 namespace dv {
 
-// True when two consecutive entries differ in the first sort key (never
-// when the first key is 0).
-bool group_changed(Context& ctx, int a, int b);
+// True when two consecutive entries differ in the first `keys` sort keys
+// (never when the first key is 0).
+bool group_changed(Context& ctx, int a, int b, int keys = 1);
 // The selection and analysis of a listing kind (3 to 6). 0 when files are
 // selected.
 int select_for_listing(Context& ctx, int kind);
 // The blank lines at group changes: the default by the first sort key,
-// asked on paper for kinds up to 3; 0 for export.
-int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind);
+// asked on paper for kinds up to 3; 0 for export. The default follows sort
+// key `key` (covers with added keys: the second).
+int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind, int key = 0);
 // The spacing before a page header on paper: "Ready printer" when the
 // printer pauses at page breaks, else (after the first page) a form feed
 // or blank lines to the end of the page (multi-column pages: the bottom

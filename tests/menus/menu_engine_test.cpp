@@ -226,7 +226,7 @@ TEST_F(MenuEngineTest, EscapeActivatesTheReturnItemsCommand) {
     ValueRef command;
     bool leaves;
   };
-  const Case cases[] = {{ValueRef{}, true}, {ValueRef{12}, false}, {ValueRef{7}, true}};
+  const Case cases[] = {{ValueRef{}, true}, {ValueRef{30}, false}, {ValueRef{7}, true}};
   for (const Case& c : cases) {
     menu[7].value = c.command;
     open_on(1);
@@ -338,7 +338,7 @@ TEST(CommandDispatcher, ResultsByTable) {
   };
   // Numbers outside the table and commands not there yet answer 1; the
   // others answer 0 whatever their routine returned.
-  const Case cases[] = {{0, 0, 1}, {30, 0, 1}, {-1, 0, 1}, {12, 0, 1},
+  const Case cases[] = {{0, 0, 1}, {30, 0, 1}, {-1, 0, 1}, {24, 6, 1},
                         {1, 0, 0}, {6, 0, 0},  {7, 0, 0},  {7, 1, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(run_command(ctx, c.number, c.argument), c.result) << c.number;

@@ -2,8 +2,11 @@
 // subdirectory, an archive with a member, .ID entries with comments,
 // categories, and a name found on both disks.
 #pragma once
-#include <cstring>
+#include <gtest/gtest.h>
+
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "core/context.h"
 #include "platform/dos.h"
@@ -17,8 +20,9 @@ inline void add_file(Context& ctx, const char* name, const char* ext, uint32_t s
   Catalog& cat = ctx.cat;
   FileEntry& e = cat.files[cat.file_count++];
   e = FileEntry{};
-  std::strncpy(e.name, name, 8);
-  std::strncpy(e.ext, ext, 3);
+  // The entry is zeroed: the copies keep their terminators.
+  std::string_view(name).substr(0, 8).copy(e.name, 8);
+  std::string_view(ext).substr(0, 3).copy(e.ext, 3);
   e.size = size;
   e.date = date;
   e.time = time;
@@ -33,6 +37,18 @@ inline std::string crlf(std::initializer_list<std::string> lines) {
   std::string s;
   for (const auto& l : lines) s += l + "\r\n";
   return s;
+}
+
+// A report file against the expected text: line by line first, for a
+// readable failure, then whole.
+inline void expect_same_lines(const std::string& got, const std::string& expected) {
+  std::istringstream a(got), b(expected);
+  std::string la, lb;
+  for (int n = 1; std::getline(b, lb); ++n) {
+    ASSERT_TRUE(std::getline(a, la)) << "missing line " << n;
+    EXPECT_EQ(la, lb) << "line " << n;
+  }
+  EXPECT_EQ(got, expected);
 }
 
 // Files (index: what):

@@ -84,15 +84,7 @@ TEST_F(ListingTest, DiskFileLineForLine) {
                    m + "README   TXT    1234   3/ 5/92  14:07  WORK1        Root  TEXT  Read me first,",
                    wrap + "please"}) +
       "\f";
-  std::string got = file("OUT.TXT");
-  // Line by line first, for a readable failure.
-  std::istringstream a(got), b(expected);
-  std::string la, lb;
-  for (int n = 1; std::getline(b, lb); ++n) {
-    ASSERT_TRUE(std::getline(a, la)) << "missing line " << n;
-    EXPECT_EQ(la, lb) << "line " << n;
-  }
-  EXPECT_EQ(got, expected);
+  test::expect_same_lines(file("OUT.TXT"), expected);
   EXPECT_FALSE(ctx.cat.unsaved);
 }
 
@@ -265,6 +257,7 @@ TEST_F(ListingTest, ControlBytesInOutsideTextNeverReachTheTerminal) {
 }
 
 TEST_F(ListingTest, MultiColumn) {
+  ctx.printer.loaded = true;  // a definition without control strings
   Settings& s = ctx.set;
   s.out_size = s.out_date = s.out_time = s.out_volume = s.out_subdir = 0;
   s.out_archive_name = s.out_category = 0;

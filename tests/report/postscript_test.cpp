@@ -72,14 +72,7 @@ TEST_F(PostScriptTest, ListingBytes) {
       "README   TXT  Read \\(me\\) \\\\first?) n\r\n(";
   const std::string expected = prologue(10, 12, false) + "BACKUP" + body +
                                ") L currentpoint exch sub pgtop lt {p} if\r\n\x04";
-  std::string got = dir->read("OUT.PS");
-  std::istringstream a(got), b(expected);
-  std::string la, lb;
-  for (int n = 1; std::getline(b, lb); ++n) {
-    ASSERT_TRUE(std::getline(a, la)) << "missing line " << n;
-    EXPECT_EQ(la, lb) << "line " << n;
-  }
-  EXPECT_EQ(got, expected);
+  test::expect_same_lines(dir->read("OUT.PS"), expected);
 }
 
 TEST_F(PostScriptTest, CharactersAndBlocks) {
