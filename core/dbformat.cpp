@@ -175,11 +175,7 @@ int db_write_subdir(platform::DosFile& f, DbVariant v, uint32_t disk, std::strin
   return write_line(f, path, kDbPathMax);
 }
 
-namespace {
-
-// Appends a marker and its line (or the blank marker alone) to a record
-// being built: the text cut at `limit`, a line feed in it made a blank.
-uint8_t* put_marked(uint8_t* p, const std::string_view* text, size_t limit) {
+uint8_t* db_put_marked(uint8_t* p, const std::string_view* text, size_t limit) {
   if (!text) {
     *p++ = ' ';
     return p;
@@ -193,8 +189,6 @@ uint8_t* put_marked(uint8_t* p, const std::string_view* text, size_t limit) {
   *p++ = '\n';
   return p;
 }
-
-}  // namespace
 
 int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
                   std::optional<std::string_view> comment, std::optional<std::string_view> category) {
@@ -213,8 +207,8 @@ int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r, const
   put_word(b + kFileDisk, v, r.disk);
   put_word(b + kFileDisk + db_word_size(v), v, r.dir);
   uint8_t* p = b + db_file_fixed_size(v);
-  p = put_marked(p, comment, kDbCommentMax);
-  p = put_marked(p, category, kDbCategoryMax);
+  p = db_put_marked(p, comment, kDbCommentMax);
+  p = db_put_marked(p, category, kDbCategoryMax);
   return f.write(b, static_cast<size_t>(p - b)) == platform::kOk ? 0 : 1;
 }
 

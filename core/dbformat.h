@@ -116,6 +116,10 @@ int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
 int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r, const std::string_view* comment,
                   const std::string_view* category);
 
+// Puts a marker and its line (or the blank marker alone, for null) at `p`:
+// the text cut at `limit`, a line feed in it made a blank. Returns the end.
+uint8_t* db_put_marked(uint8_t* p, const std::string_view* text, size_t limit);
+
 // Conversions between records and catalogue entries. The catalogue keeps
 // name and extension zero-filled after their terminators and 16-bit indices
 // with the member flag in bit 15; a large record's indices are cut to 16 bits

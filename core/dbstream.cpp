@@ -1,7 +1,9 @@
 // Record streams over whole database files for the companion programs.
 #include "core/dbstream.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "config/textline.h"
 
@@ -15,12 +17,6 @@ int read_limited(platform::DosFile& f, size_t limit, std::string& out) {
   if (!read_text_line(f, out, limit + 2)) return kDbShort;
   if (out.size() > limit) return kDbLongLine;
   return kDbOk;
-}
-
-int read_marked(platform::DosFile& f, uint8_t marker, size_t limit, std::string& text, bool& present) {
-  present = marker != ' ';
-  text.clear();
-  return present ? read_limited(f, limit, text) : kDbOk;
 }
 
 int patch_at(platform::DosFile& f, int64_t at, const uint8_t* bytes, size_t n) {
@@ -61,34 +57,166 @@ int db_stream_subdir(platform::DosFile& f, const DbHead& h, uint32_t index, DbSu
   return kDbOk;
 }
 
-int db_stream_file(platform::DosFile& f, const DbHead& h, uint32_t index, DbFileRecord& r) {
-  uint8_t marker = ' ';
-  if (db_read_file_fixed(f, h.variant, r.fixed, marker) != kDbOk) return kDbShort;
-  int rc = read_marked(f, marker, kDbCommentMax, r.comment, r.has_comment);
-  if (rc != kDbOk) return rc;
-  if (h.release1) {
-    r.has_category = false;
-    r.category.clear();
-  } else {
-    if (db_read_marker(f, marker) != kDbOk) return kDbShort;
-    rc = read_marked(f, marker, kDbCategoryMax, r.category, r.has_category);
-    if (rc != kDbOk) return rc;
-  }
-  const DbVariant v = h.variant;
-  if (db_disk_index(v, r.fixed.disk) >= h.counts.disks) return kDbBadIndex;
-  const bool member = db_is_member(v, r.fixed.disk);
-  if (member ? r.fixed.dir >= index : r.fixed.dir >= h.counts.subdirs) return kDbBadIndex;
+namespace {
+
+// The line that starts at p[at] (of `avail` bytes shown): at most `limit`
+// characters before its line feed, as read_limited takes them.
+int view_line(const uint8_t* p, size_t avail, size_t& at, size_t limit, std::string_view& text) {
+  const size_t room = avail - at;
+  const void* nl = std::memchr(p + at, '\n', std::min(room, limit + 2));
+  if (!nl) return room >= limit + 2 ? int{kDbLongLine} : int{kDbShort};
+  const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (p + at));
+  if (len > limit) return kDbLongLine;
+  text = std::string_view(reinterpret_cast<const char*>(p + at), len);
+  at += len + 1;
   return kDbOk;
 }
 
-int db_stream_write_file(platform::DosFile& f, DbVariant v, const DbFileRecord& r,
-                         const std::string* category) {
-  const std::string_view comment = r.comment;
-  const std::string_view cat = r.has_category ? std::string_view(r.category)
-                               : category     ? std::string_view(*category)
-                                              : std::string_view();
-  return db_write_file(f, v, r.fixed, r.has_comment ? &comment : nullptr,
-                       r.has_category || category ? &cat : nullptr);
+// A marker at p[at] and the line it announces.
+int view_marked(const uint8_t* p, size_t avail, size_t& at, size_t limit, std::string_view& text,
+                bool& present, bool& canonical) {
+  if (at >= avail) return kDbShort;
+  const uint8_t marker = p[at++];
+  present = marker != ' ';
+  canonical &= marker == ' ' || marker == 'C';
+  text = {};
+  return present ? view_line(p, avail, at, limit, text) : kDbOk;
+}
+
+}  // namespace
+
+int db_view_file(platform::DosFile& f, const DbHead& h, uint32_t index, DbFileView& r) {
+  const DbVariant v = h.variant;
+  const size_t w = db_word_size(v), fixed = db_file_fixed_size(v);
+  size_t avail = 0;
+  const uint8_t* p = f.peek(kDbFileRecordMax, avail);
+  if (!p || avail <= fixed) return kDbShort;
+  r.bytes = p;
+  r.disk = v == DbVariant::kLarge ? le32(p + kDbFileHead) : le16(p + kDbFileHead);
+  r.dir = v == DbVariant::kLarge ? le32(p + kDbFileHead + w) : le16(p + kDbFileHead + w);
+  size_t at = fixed;
+  r.canonical = !h.release1;
+  int rc = view_marked(p, avail, at, kDbCommentMax, r.comment, r.has_comment, r.canonical);
+  if (rc != kDbOk) return rc;
+  if (h.release1) {
+    r.has_category = false;
+    r.category = {};
+  } else {
+    rc = view_marked(p, avail, at, kDbCategoryMax, r.category, r.has_category, r.canonical);
+    if (rc != kDbOk) return rc;
+  }
+  r.size = at;
+  f.consume(at);
+  if (db_disk_index(v, r.disk) >= h.counts.disks) return kDbBadIndex;
+  const bool member = db_is_member(v, r.disk);
+  if (member ? r.dir >= index : r.dir >= h.counts.subdirs) return kDbBadIndex;
+  return kDbOk;
+}
+
+namespace {
+
+// The batch reader for one width of the indices.
+template <bool kLarge>
+size_t view_batch(const uint8_t* p, size_t avail, const DbCounts& c, uint32_t index, DbFileView* out,
+                  size_t max, size_t& used) {
+  constexpr size_t w = kLarge ? 4 : 2;
+  constexpr uint32_t flag = kLarge ? 0x80000000u : 0x8000u;
+  size_t at = 0, n = 0;
+  while (n < max && avail - at >= kDbFileRecordMax) {
+    const uint8_t* q = p + at;
+    const uint32_t disk = kLarge ? le32(q + kDbFileHead) : le16(q + kDbFileHead);
+    const uint32_t dir = kLarge ? le32(q + kDbFileHead + w) : le16(q + kDbFileHead + w);
+    if ((disk & ~flag) >= c.disks || ((disk & flag) ? dir >= index : dir >= c.subdirs)) break;
+    DbFileView& r = out[n];
+    size_t k = kDbFileHead + 2 * w;
+    bool canonical = true;
+    // A marker and its line, found whole within the format's limit.
+    auto line = [&](size_t limit, bool& present, std::string_view& text) {
+      const uint8_t marker = q[k++];
+      present = marker != ' ';
+      text = {};
+      if (!present) return true;
+      canonical &= marker == 'C';
+      const void* nl = std::memchr(q + k, '\n', limit + 1);
+      if (!nl) return false;
+      const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (q + k));
+      text = std::string_view(reinterpret_cast<const char*>(q + k), len);
+      k += len + 1;
+      return true;
+    };
+    if (!line(kDbCommentMax, r.has_comment, r.comment) || !line(kDbCategoryMax, r.has_category, r.category))
+      break;
+    r.bytes = q;
+    r.size = k;
+    r.disk = disk;
+    r.dir = dir;
+    r.canonical = canonical;
+    at += k;
+    ++n;
+    ++index;
+  }
+  used = at;
+  return n;
+}
+
+}  // namespace
+
+size_t db_view_files(platform::DosFile& f, const DbHead& h, uint32_t index, DbFileView* out, size_t max) {
+  size_t avail = 0;
+  if (h.release1 || max == 0) return 0;
+  const uint8_t* p = f.peek(kDbFileRecordMax, avail);
+  if (!p) return 0;
+  size_t used = 0;
+  const size_t n = h.variant == DbVariant::kLarge ? view_batch<true>(p, avail, h.counts, index, out, max, used)
+                                                  : view_batch<false>(p, avail, h.counts, index, out, max, used);
+  f.consume(used);
+  return n;
+}
+
+int DbFileReader::refill(uint32_t index, const DbFileView*& r) {
+  // The views of the last batch are all used: the buffer may move now.
+  if (f_.buffered() < kDbFileRecordMax)
+    for (int i = 0; i < nruns_; ++i) runs_[i]->flush();
+  pos_ = 0;
+  count_ = db_view_files(f_, h_, index, batch_, std::size(batch_));
+  if (count_ == 0) {
+    // One record the batch reader leaves alone: a damaged one, or one at
+    // the end of the file.
+    r = &batch_[0];
+    return db_view_file(f_, h_, index, batch_[0]);
+  }
+  r = &batch_[pos_++];
+  return kDbOk;
+}
+
+int db_write_view(platform::DosFile& f, DbVariant from, DbVariant v, const DbFileView& r, uint32_t disk,
+                  uint32_t dir, const std::string_view* category) {
+  const size_t w = db_word_size(v);
+  if (from == v && r.canonical && (r.has_category || !category)) {
+    uint8_t* p = f.reserve(r.size);
+    if (!p) return 1;
+    std::memcpy(p, r.bytes, r.size);
+    put_word(p + kDbFileHead, v, disk);
+    put_word(p + kDbFileHead + w, v, dir);
+    return f.commit_write(r.size) == platform::kOk ? 0 : 1;
+  }
+  const std::string_view* cat = r.has_category ? &r.category : category;
+  uint8_t* p = f.reserve(db_file_fixed_size(v) + 2 + r.comment.size() + 2 + (cat ? std::min(cat->size(), kDbCategoryMax) : 0));
+  if (!p) return 1;
+  std::memcpy(p, r.bytes, kDbFileHead);
+  put_word(p + kDbFileHead, v, disk);
+  put_word(p + kDbFileHead + w, v, dir);
+  uint8_t* end = db_put_marked(p + kDbFileHead + 2 * w, r.has_comment ? &r.comment : nullptr, kDbCommentMax);
+  end = db_put_marked(end, cat, kDbCategoryMax);
+  return f.commit_write(static_cast<size_t>(end - p)) == platform::kOk ? 0 : 1;
+}
+
+int db_write_id_entry(platform::DosFile& f, DbVariant v, uint32_t disk, uint32_t dir) {
+  DbFileFixed id;
+  std::memcpy(id.ext, "ID", 2);
+  id.disk = db_disk_word(v, disk, false);
+  id.dir = dir;
+  return db_write_file(f, v, id, nullptr, nullptr);
 }
 
 int db_patch_counts(platform::DosFile& f, DbVariant v, const DbCounts& c) {

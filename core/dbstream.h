@@ -1,11 +1,14 @@
 // Whole database files as streams, for the companion programs: the header
-// read and checked, each record read whole (fixed part, markers and their
-// lines) and written in either variant, and the counts patched in place once
-// the records are out. Nothing is kept between records, so memory stays the
-// same whatever the size of the file.
+// read and checked, each file record read whole in the input's buffer
+// (fixed part, markers and their lines) and written in either variant, runs
+// of records that stay as they are copied as one block, and the counts
+// patched in place once the records are out. Nothing is kept between
+// records, so memory stays the same whatever the size of the file.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/dbformat.h"
 
@@ -37,16 +40,32 @@ struct DbSubdirRecord {
 // file's disks (the root record, 0, may name disk 0 of a file without disks).
 int db_stream_subdir(platform::DosFile& f, const DbHead& h, uint32_t index, DbSubdirRecord& r);
 
-// A file record with its texts. Any marker byte but a blank announces a
-// line, as the companion programs have always read them.
-struct DbFileRecord {
-  DbFileFixed fixed;
+// The longest file record the readers take, with room to tell a line that
+// is too long: a reader shown this many bytes holds the whole record, or
+// knows the file is damaged or ends.
+inline constexpr size_t kDbFileRecordMax = 29 + 1 + (kDbCommentMax + 2) + 1 + (kDbCategoryMax + 2);
+
+// A file record where it lies in the input's buffer (valid until the next
+// read of that file). Any marker byte but a blank announces a line, as the
+// companion programs have always read them.
+struct DbFileView {
+  const uint8_t* bytes = nullptr;  // the whole record, `size` bytes
+  size_t size = 0;
+  uint32_t disk = 0, dir = 0;  // the stored words, the member flag in `disk`
   bool has_comment = false, has_category = false;
-  std::string comment, category;
+  std::string_view comment, category;
+  // Both markers are "C" or a blank, as the writers make them: the record's
+  // bytes can be copied as they stand.
+  bool canonical = false;
 };
 // File record `index`: a disk of the file, and a `dir` that names a
 // subdirectory of the file, or for a member a record before this one.
-int db_stream_file(platform::DosFile& f, const DbHead& h, uint32_t index, DbFileRecord& r);
+int db_view_file(platform::DosFile& f, const DbHead& h, uint32_t index, DbFileView& r);
+// Sound records from `index` on whose lines lie whole in the buffer, as
+// many as come before the buffer runs low, at most `max`: each as
+// db_view_file gives it. Stops before anything else (db_view_file then
+// reads it and tells what is wrong). Returns how many.
+size_t db_view_files(platform::DosFile& f, const DbHead& h, uint32_t index, DbFileView* out, size_t max);
 
 // The disk word's parts in a variant, and the word made from them.
 inline uint32_t db_disk_index(DbVariant v, uint32_t word) { return word & ~db_member_flag(v); }
@@ -54,13 +73,83 @@ inline bool db_is_member(DbVariant v, uint32_t word) { return (word & db_member_
 inline uint32_t db_disk_word(DbVariant v, uint32_t index, bool member) {
   return index | (member ? db_member_flag(v) : 0);
 }
-// True when the record names no file: a .ID entry.
-inline bool db_unnamed(const DbFileFixed& r) { return r.name[0] == 0; }
+// True when the record (its bytes) names no file: a .ID entry.
+inline bool db_unnamed(const uint8_t* record) { return record[0] == 0; }
 
-// Writes a file record in variant `v`; `category` (when not null) is
-// written for a record that has none. 0, or 1 on a write error.
-int db_stream_write_file(platform::DosFile& f, DbVariant v, const DbFileRecord& r,
-                         const std::string* category = nullptr);
+// Writes a viewed record of variant `from` in variant `v` with the disk
+// word `disk` and `dir`; `category` (when not null) is written for a record
+// that has none. 0, or 1 on a write error.
+int db_write_view(platform::DosFile& f, DbVariant from, DbVariant v, const DbFileView& r, uint32_t disk,
+                  uint32_t dir, const std::string_view* category = nullptr);
+// A .ID entry for `disk` and `dir` (empty name, extension "ID", date,
+// time and size 0, no texts), as above.
+int db_write_id_entry(platform::DosFile& f, DbVariant v, uint32_t disk, uint32_t dir);
+
+// Records that follow each other in the input and go out unchanged, handed
+// to one output as one block. The bytes stay in the input's buffer until
+// then: a DbFileReader flushes the run before that buffer moves, and the
+// run is flushed before anything else is written to its output.
+class DbCopyRun {
+ public:
+  explicit DbCopyRun(platform::DosFile& out) : out_(out) {}
+  // 0, or 1 once a write has failed.
+  int add(const uint8_t* bytes, size_t n) {
+    if (bytes != end_) {
+      flush();
+      begin_ = bytes;
+    }
+    end_ = bytes + n;
+    return failed_;
+  }
+  int flush() {
+    if (begin_ != end_ && out_.write(begin_, static_cast<size_t>(end_ - begin_)) != platform::kOk) failed_ = 1;
+    begin_ = end_ = nullptr;
+    return failed_;
+  }
+  // Record `r` of variant `from` out in variant `v` with the disk word
+  // `disk` and `dir`, as db_write_view: into the run when its bytes stay as
+  // they are, else written on its own.
+  int put(DbVariant from, DbVariant v, const DbFileView& r, uint32_t disk, uint32_t dir,
+          const std::string_view* category = nullptr) {
+    if (from == v && r.canonical && disk == r.disk && dir == r.dir && (r.has_category || !category))
+      return add(r.bytes, r.size);
+    if (flush() != 0 || db_write_view(out_, from, v, r, disk, dir, category) != 0) failed_ = 1;
+    return failed_;
+  }
+  platform::DosFile& out() { return out_; }
+
+ private:
+  platform::DosFile& out_;
+  const uint8_t* begin_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  int failed_ = 0;
+};
+
+// The file records of one input in order, read in place a batch at a time;
+// the runs attached are flushed before the buffer moves.
+class DbFileReader {
+ public:
+  DbFileReader(platform::DosFile& f, const DbHead& h) : f_(f), h_(h) {}
+  void attach(DbCopyRun& run) { runs_[nruns_++] = &run; }
+  // Record `index` (the next one), as db_view_file; `r` stays valid until
+  // the next call.
+  int next(uint32_t index, const DbFileView*& r) {
+    if (pos_ < count_) {
+      r = &batch_[pos_++];
+      return kDbOk;
+    }
+    return refill(index, r);
+  }
+
+ private:
+  int refill(uint32_t index, const DbFileView*& r);
+  platform::DosFile& f_;
+  const DbHead& h_;
+  DbCopyRun* runs_[2] = {};
+  int nruns_ = 0;
+  size_t pos_ = 0, count_ = 0;
+  DbFileView batch_[256];
+};
 
 // Where the counts lie in a file this program wrote (after the magic and the
 // version "5.22").

@@ -78,6 +78,9 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     inpos_ = std::exchange(other.inpos_, 0);
     outbuf_ = std::move(other.outbuf_);
     outlen_ = std::exchange(other.outlen_, 0);
+    bufsize_ = other.bufsize_;
+    write_behind_ = other.write_behind_;
+    unsynced_ = other.unsynced_;
     other.inlen_ = 0;
     other.outbuf_.clear();
   }
@@ -97,6 +100,9 @@ int DosFile::take(std::unique_ptr<FileStream> stream, bool text, FileFaults* fau
   inlen_ = 0;
   inpos_ = 0;
   outlen_ = 0;
+  bufsize_ = kBufferSize;
+  write_behind_ = 0;
+  unsynced_ = 0;
   return kOk;
 }
 
@@ -144,10 +150,18 @@ int DosFile::flush_out() {
     p += chunk;
     n -= chunk;
   }
+  const size_t handed = outlen_;
   outlen_ = 0;
   if (!ok) {
     error_ = true;
     return kWriteFault;
+  }
+  if (write_behind_ > 0) {
+    unsynced_ += handed;
+    if (unsynced_ >= write_behind_) {
+      stream_->start_writeback();
+      unsynced_ = 0;
+    }
   }
   return kOk;
 }
@@ -156,11 +170,11 @@ int DosFile::flush_out() {
 int DosFile::fill() {
   if (writing_ && flush_out() != kOk) return kWriteFault;
   writing_ = false;
-  if (inbuf_.size() < kBufferSize) inbuf_.resize(kBufferSize);
+  if (inbuf_.size() < bufsize_) inbuf_.resize(bufsize_);
   inpos_ = 0;
   inlen_ = 0;
   size_t got = 0;
-  if (stream_->read(inbuf_.data(), kBufferSize, got) != kOk) {
+  if (stream_->read(inbuf_.data(), bufsize_, got) != kOk) {
     error_ = true;
     return kReadFault;
   }
@@ -195,6 +209,31 @@ int DosFile::read_slow(void* buf, size_t n, size_t& got) {
     out[got++] = static_cast<char>(c);
   }
   return error_ ? kReadFault : kOk;
+}
+
+const uint8_t* DosFile::peek_slow(size_t want, size_t& avail) {
+  avail = 0;
+  if (!stream_ || text_) return nullptr;
+  if (writing_ && flush_out() != kOk) return nullptr;
+  writing_ = false;
+  if (inbuf_.size() < bufsize_) inbuf_.resize(bufsize_);
+  // What is left moves to the front and the rest of the buffer is filled
+  // behind it, so the stream stays just past the buffer's last byte.
+  size_t left = inlen_ - inpos_;
+  if (left > 0 && inpos_ > 0) std::memmove(inbuf_.data(), inbuf_.data() + inpos_, left);
+  inpos_ = 0;
+  inlen_ = left;
+  while (inlen_ < want && !eof_) {
+    size_t got = 0;
+    if (stream_->read(inbuf_.data() + inlen_, inbuf_.size() - inlen_, got) != kOk) {
+      error_ = true;
+      return nullptr;
+    }
+    if (got == 0) eof_ = true;
+    inlen_ += got;
+  }
+  avail = inlen_;
+  return reinterpret_cast<const uint8_t*>(inbuf_.data());
 }
 
 int DosFile::getc_slow() {
@@ -250,7 +289,7 @@ DosFile::LineEnd DosFile::read_line(std::string& out, size_t max) {
   return kFull;
 }
 
-int DosFile::write_slow(const void* buf, size_t n) {
+int DosFile::start_writing() {
   if (!stream_) return kInvalidHandle;
   if (error_) return kWriteFault;
   if (!writing_ && inpos_ < inlen_) {
@@ -262,10 +301,22 @@ int DosFile::write_slow(const void* buf, size_t n) {
   inpos_ = 0;
   eof_ = false;
   writing_ = true;
+  return kOk;
+}
+
+uint8_t* DosFile::reserve_slow(size_t n) {
+  if (text_ || start_writing() != kOk) return nullptr;
+  if (outbuf_.size() < std::max(n, bufsize_)) outbuf_.resize(std::max(n, bufsize_));
+  if (outlen_ + n > outbuf_.size() && flush_out() != kOk) return nullptr;
+  return reinterpret_cast<uint8_t*>(outbuf_.data() + outlen_);
+}
+
+int DosFile::write_slow(const void* buf, size_t n) {
+  if (int rc = start_writing()) return rc;
   // The whole write is buffered (a line feed may take two places), then
   // handed on once the buffer is full.
   const size_t room = outlen_ + (text_ ? 2 * n : n);
-  if (outbuf_.size() < std::max(room, kBufferSize)) outbuf_.resize(std::max(room, kBufferSize));
+  if (outbuf_.size() < std::max(room, bufsize_)) outbuf_.resize(std::max(room, bufsize_));
   const char* p = static_cast<const char*>(buf);
   char* to = outbuf_.data();
   if (text_) {
@@ -277,7 +328,7 @@ int DosFile::write_slow(const void* buf, size_t n) {
     std::memcpy(to + outlen_, p, n);
     outlen_ += n;
   }
-  if (outlen_ >= kBufferSize) return flush_out();
+  if (outlen_ >= bufsize_) return flush_out();
   return kOk;
 }
 

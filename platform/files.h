@@ -56,6 +56,21 @@ class DosFile {
     inpos_ += n;
     return p;
   }
+  // The bytes of a binary file from the read position on, in place: at
+  // least `want` of them unless the file ends first (`avail` tells how many;
+  // `want` must not exceed the buffer). They stay valid until the next call
+  // that reads or writes; nothing is consumed. Null on a read error.
+  const uint8_t* peek(size_t want, size_t& avail) {
+    if (!text_ && !writing_ && stream_ && inlen_ - inpos_ >= want) {
+      avail = inlen_ - inpos_;
+      return reinterpret_cast<const uint8_t*>(inbuf_.data() + inpos_);
+    }
+    return peek_slow(want, avail);
+  }
+  // Bytes read ahead in the buffer, and the step past n of them (at most
+  // what peek showed).
+  size_t buffered() const { return text_ || writing_ ? 0 : inlen_ - inpos_; }
+  void consume(size_t n) { inpos_ += n; }
   // One byte, or -1 at end of file or on an error (error() tells).
   int getc() {
     if (!text_ && inpos_ < inlen_) return static_cast<uint8_t>(inbuf_[inpos_++]);
@@ -71,8 +86,8 @@ class DosFile {
   // Writes all n bytes; kOk, or kWriteFault (disk full, I/O error).
   int write(const void* buf, size_t n) {
     // Binary bytes that fit the output buffer are appended here.
-    // (While writing, the buffer holds at least kBufferSize places.)
-    if (!text_ && writing_ && !error_ && outlen_ + n < kBufferSize) {
+    // (While writing, the buffer holds at least bufsize_ places.)
+    if (!text_ && writing_ && !error_ && outlen_ + n < bufsize_) {
       std::memcpy(outbuf_.data() + outlen_, buf, n);
       outlen_ += n;
       return kOk;
@@ -80,6 +95,27 @@ class DosFile {
     return write_slow(buf, n);
   }
   int write(std::string_view s) { return write(s.data(), s.size()); }
+  // Room for n bytes (at most the buffer size) at the end of a binary
+  // file's output buffer, to be filled in place and handed over with
+  // commit_write; null after a write error (or one found making room).
+  uint8_t* reserve(size_t n) {
+    if (!text_ && writing_ && !error_ && outlen_ + n <= outbuf_.size())
+      return reinterpret_cast<uint8_t*>(outbuf_.data() + outlen_);
+    return reserve_slow(n);
+  }
+  // Takes the first n bytes of the reserved room as written; kOk or
+  // kWriteFault (a full buffer is handed on at once, as by write).
+  int commit_write(size_t n) {
+    outlen_ += n;
+    return outlen_ >= bufsize_ ? flush_out() : kOk;
+  }
+  // Sizes both buffers (before the first read or write): large files read
+  // and written in one pass take fewer, larger transfers.
+  void set_buffer_size(size_t n) { bufsize_ = n; }
+  // Asks the disk to start writing out what was handed on after every
+  // `every` bytes, without waiting, so that a sync at the end finds little
+  // left to do (0: never).
+  void set_write_behind(size_t every) { write_behind_ = every; }
   // Seeks (whence as lseek); the new position in `pos`.
   int seek(int64_t offset, int whence, int64_t& pos);
   int64_t size();
@@ -100,6 +136,9 @@ class DosFile {
   // buffer is handed on at once.
   static constexpr size_t kBufferSize = 64 * 1024;
   int getc_slow();
+  const uint8_t* peek_slow(size_t want, size_t& avail);
+  uint8_t* reserve_slow(size_t n);
+  int start_writing();
   int read_slow(void* buf, size_t n, size_t& got);
   int write_slow(const void* buf, size_t n);
   int flush_out();
@@ -117,6 +156,9 @@ class DosFile {
   size_t inpos_ = 0;
   std::string outbuf_;  // allocated once; outlen_ bytes of it are waiting
   size_t outlen_ = 0;
+  size_t bufsize_ = kBufferSize;
+  size_t write_behind_ = 0;
+  size_t unsynced_ = 0;  // handed on since the last write-behind request
 };
 
 // Deletes, renames and tests DOS paths. kOk or a DOS error.

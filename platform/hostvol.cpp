@@ -192,6 +192,7 @@ class HostFile : public FileStream {
     return fstat(fd_, &st) == 0 ? st.st_size : -1;
   }
   int sync() override { return ::fsync(fd_) == 0 ? kOk : kWriteFault; }
+  void start_writeback() override { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
   int close() override {
     if (fd_ < 0) return kOk;
     int rc = ::close(fd_) == 0 ? kOk : kWriteFault;

@@ -87,6 +87,9 @@ class FileStream {
   virtual int64_t size() = 0;  // -1 on failure
   // Waits until written data is on the disk; kOk or kWriteFault.
   virtual int sync() { return kOk; }
+  // Starts writing what was written so far to the disk without waiting for
+  // it (a hint; only sync makes it durable).
+  virtual void start_writeback() {}
   // Closes; kOk, or kWriteFault when written data did not reach the disk.
   virtual int close() = 0;
 };

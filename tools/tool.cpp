@@ -75,6 +75,22 @@ std::string tool_format(const char* fmt, ...) {
 
 bool same_file(std::string_view a, std::string_view b) { return platform::same_dos_name(a, b); }
 
+namespace {
+
+// The tools read and write whole databases in one pass: a few large
+// transfers instead of many small ones (three such buffers at most).
+constexpr size_t kToolBuffer = 1 << 20;
+// Output handed on is sent to the disk every few buffers.
+constexpr size_t kToolWriteBehind = 4 * kToolBuffer;
+
+}  // namespace
+
+int tool_open_input(platform::Drives& drives, platform::DosFile& f, std::string_view name) {
+  int rc = f.open(drives, name, platform::OpenMode::kRead);
+  if (rc == platform::kOk) f.set_buffer_size(kToolBuffer);
+  return rc;
+}
+
 ToolOutput::ToolOutput(platform::Drives& drives, std::string target)
     : drives_(drives), target_(std::move(target)) {}
 
@@ -91,6 +107,8 @@ int ToolOutput::open() {
     if (same_file(t, target_) || platform::dos_exists(drives_, t)) continue;
     int rc = file_.open(drives_, t, platform::OpenMode::kWrite);
     if (rc == platform::kOk) {
+      file_.set_buffer_size(kToolBuffer);
+      file_.set_write_behind(kToolWriteBehind);
       temp_ = t;
       live_ = true;
       return platform::kOk;

@@ -34,6 +34,10 @@ bool same_file(std::string_view a, std::string_view b);
 // The message when an output would overwrite an input.
 inline constexpr const char* kOutputIsInput = "Output file must not be an input file";
 
+// Opens a database for reading with the tools' large buffer: kOk or a DOS
+// error.
+int tool_open_input(platform::Drives& drives, platform::DosFile& f, std::string_view name);
+
 // An output file that takes its name only when it is complete: written
 // beside the target under a temporary name of ours (DVTOOL.$$0 to
 // DVTOOL.$$9, whichever does not exist), and renamed over the target by
@@ -46,7 +50,9 @@ class ToolOutput {
   ToolOutput(const ToolOutput&) = delete;
   ToolOutput& operator=(const ToolOutput&) = delete;
 
-  // Creates the temporary file for reading and writing. kOk or a DOS error.
+  // Creates the temporary file for reading and writing, with a large
+  // buffer whose contents the disk starts writing as they come, so that
+  // the sync in commit has little left to wait for. kOk or a DOS error.
   int open();
   platform::DosFile& file() { return file_; }
   // Flushes, syncs, closes and renames the file over the target. kOk, or

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/dirsearch.h"
@@ -107,6 +108,50 @@ TEST_F(FilesTest, BinaryStreamsAcrossBuffersWithSeeks) {
   std::string expect = data;
   expect.replace(16, 2, "XY");
   EXPECT_EQ(dir.read("BIG.BIN"), expect);
+}
+
+TEST_F(FilesTest, BytesSeenInPlaceAndRoomFilledInPlace) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>('a' + i % 23);
+  dir.write("P.BIN", bytes);
+  DosFile f;
+  ASSERT_EQ(f.open(drives, "A:\\P.BIN", OpenMode::kReadWrite), kOk);
+  f.set_buffer_size(100000);
+  // A peek past the buffered bytes keeps what is left and reads on behind it.
+  std::string head(99990, '\0');
+  size_t got = 0, avail = 0;
+  ASSERT_EQ(f.read(head.data(), head.size(), got), kOk);
+  const uint8_t* p = f.peek(5000, avail);
+  ASSERT_NE(p, nullptr);
+  ASSERT_GE(avail, 5000u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 5000), bytes.substr(99990, 5000));
+  f.consume(4000);
+  int64_t pos = 0;
+  ASSERT_EQ(f.seek(0, SEEK_CUR, pos), kOk);
+  EXPECT_EQ(pos, 103990);
+  // Near the end it shows what there is.
+  ASSERT_EQ(f.seek(-10, SEEK_END, pos), kOk);
+  p = f.peek(5000, avail);
+  EXPECT_EQ(avail, 10u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 10), bytes.substr(bytes.size() - 10));
+  // Room reserved after reading is written where the reading stood.
+  f.consume(4);
+  uint8_t* room = f.reserve(3);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, "XYZ", 3);
+  ASSERT_EQ(f.commit_write(3), kOk);
+  ASSERT_EQ(f.close(), kOk);
+  EXPECT_EQ(dir.read("P.BIN"), bytes.substr(0, bytes.size() - 6) + "XYZ" + bytes.substr(bytes.size() - 3));
+
+  // A full disk refuses the room once the buffer it filled could not go out.
+  faults.set_write_budget(10);
+  ASSERT_EQ(f.open(drives, "A:\\FULL.DAT", OpenMode::kWrite), kOk);
+  f.set_buffer_size(100);
+  ASSERT_NE(f.reserve(100), nullptr);
+  EXPECT_EQ(f.commit_write(100), kWriteFault);
+  EXPECT_EQ(f.reserve(1), nullptr);
+  EXPECT_EQ(f.close(), kWriteFault);
+  faults.set_write_budget(-1);
 }
 
 TEST_F(FilesTest, FullDiskIsAWriteFault) {

@@ -4,6 +4,7 @@
 // reported; bad inputs, refused names and a full disk leave no output.
 #include "tools/dvmerge/dvmerge.h"
 
+#include "tests/tools/bigdb.h"
 #include "tests/tools/tool_test.h"
 #include "tools/tool.h"
 
@@ -124,6 +125,31 @@ TEST_F(DvmergeTest, LargeAndStandardInputsThatFitGiveAStandardFile) {
   EXPECT_EQ(merge({"*", "ONE.DIR", "TWO.DIR", "OUT.DIR", "-", "-"}), 0);
   EXPECT_FALSE(shown("Extended"));
   EXPECT_EQ(drive.read("OUT.DIR"), bytes_of(merged(one, two, {}), false).bytes);
+}
+
+TEST_F(DvmergeTest, LargeInputsLargerThanTheirBuffersGiveAStandardFile) {
+  // Every record is rewritten in the narrower variant, the second input's
+  // shifted and given the common category where it has none.
+  drive.write("ONE.DIR", big_input(true).bytes);
+  drive.write("TWO.DIR", big_input(true, {}, "E").bytes);
+  DbBytes expect(false);
+  expect.header(2 * kBigDisks, 1 + 2 * kBigDisks, 2 * kBigDisks * kBigPerDisk);
+  for (const char* prefix : {"D", "E"})
+    for (uint32_t d = 0; d < kBigDisks; ++d) expect.disk(prefix + std::to_string(d), kBigPerDisk, 1);
+  expect.subdir(0, "Root");
+  for (uint32_t k = 0; k < 2; ++k)
+    for (uint32_t d = 0; d < kBigDisks; ++d) expect.subdir(d + k * kBigDisks, "\\SUB" + std::to_string(d));
+  for (uint32_t k = 0; k < 2; ++k) {
+    for_each_big_record([&](const BigRecord& record) {
+      BigRecord r = record;
+      if (k == 1 && !r.category) r.category = "NEW";
+      const uint32_t shift = k * kBigDisks, files = k * kBigDisks * kBigPerDisk;
+      put_big_record(expect, r, r.disk + shift, r.member ? r.index - 1 + files : r.in_subdir ? r.disk + 1 + shift : 0);
+    });
+  }
+  EXPECT_EQ(merge({"*", "ONE.DIR", "TWO.DIR", "OUT.DIR", "-", "NEW"}), 0);
+  EXPECT_FALSE(shown("Extended")) << h.dev.out;
+  EXPECT_TRUE(same_bytes(drive.read("OUT.DIR"), expect.bytes));
 }
 
 TEST_F(DvmergeTest, DuplicateNamesAreReportedAndCategoriesAsked) {

@@ -4,6 +4,7 @@
 // inputs and a full disk leave no output.
 #include "tools/dvxsplit/dvxsplit.h"
 
+#include "tests/tools/bigdb.h"
 #include "tests/tools/tool_test.h"
 #include "tools/tool.h"
 
@@ -62,6 +63,27 @@ TEST_P(DvxsplitTest, MarkedDisksGoToTheSecondOutputRenumbered) {
   EXPECT_EQ(drive.read("1ST_HALF.DIR"), first_half(large).bytes);
   EXPECT_EQ(drive.read("2ND_HALF.DIR"), second_half(large).bytes);
   EXPECT_EQ(files(), (std::vector<std::string>{"1ST_HALF.DIR", "2ND_HALF.DIR", "DIRVAULT.CNF", "IN.DIR"}));
+}
+
+TEST_P(DvxsplitTest, InputLargerThanItsBuffer) {
+  // D1 and D3 marked: both outputs take runs of records from the same
+  // input buffer as it refills, renumbered to their own positions.
+  const bool large = GetParam();
+  drive.write("IN.DIR", big_input(large).bytes);
+  DbBytes expect[2] = {DbBytes(large), DbBytes(large)};
+  for (int k = 0; k < 2; ++k) {
+    expect[k].header(2, 3, 2 * kBigPerDisk);
+    expect[k].disk("D" + std::to_string(k), kBigPerDisk, 1).disk("D" + std::to_string(k + 2), kBigPerDisk, 1);
+    expect[k].subdir(0, "Root").subdir(0, "\\SUB" + std::to_string(k)).subdir(1, "\\SUB" + std::to_string(k + 2));
+  }
+  for_each_big_record([&](const BigRecord& r) {
+    const uint32_t disk = r.disk / 2, place = disk * kBigPerDisk + r.nth;
+    put_big_record(expect[r.disk % 2], r, disk, r.member ? place - 1 : r.in_subdir ? disk + 1 : 0);
+  });
+  EXPECT_EQ(split({kDown, ' ', kDown, ' ', 'W'}), 0);
+  EXPECT_TRUE(shown("** Done **")) << h.dev.out;
+  EXPECT_TRUE(same_bytes(drive.read("1ST_HALF.DIR"), expect[0].bytes));
+  EXPECT_TRUE(same_bytes(drive.read("2ND_HALF.DIR"), expect[1].bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DvxsplitTest, ::testing::Bool());

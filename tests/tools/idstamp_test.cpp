@@ -4,6 +4,7 @@
 // unchanged; bad inputs and a full disk leave no output.
 #include "tools/idstamp/idstamp.h"
 
+#include "tests/tools/bigdb.h"
 #include "tests/tools/tool_test.h"
 #include "tools/tool.h"
 
@@ -60,6 +61,48 @@ TEST_P(IdstampTest, InsertsMissingEntriesAndCopiesACompleteFileUnchanged) {
   EXPECT_FALSE(shown(".ID entries made"));
   EXPECT_EQ(drive.read("ID-STAMP.DIR"), stamped(large).bytes);
   EXPECT_EQ(files(), (std::vector<std::string>{"DIRVAULT.CNF", "ID-STAMP.DIR", "IN.DIR"}));
+}
+
+TEST_P(IdstampTest, InputLargerThanItsBuffer) {
+  // Records of every length fall across the refills; those that change
+  // (markers made "C", members moved by the insertions) and the inserted
+  // entries sit among the runs copied whole.
+  const bool large = GetParam();
+  drive.write("IN.DIR", big_input(large).bytes);
+  DbBytes expect(large);
+  expect.header(kBigDisks, 1 + kBigDisks, kBigDisks * kBigPerDisk + 2 * kBigDisks);
+  for (uint32_t d = 0; d < kBigDisks; ++d) expect.disk("D" + std::to_string(d), kBigPerDisk, 1);
+  expect.subdir(0, "Root");
+  for (uint32_t d = 0; d < kBigDisks; ++d) expect.subdir(d, "\\SUB" + std::to_string(d));
+  for_each_big_record([&](const BigRecord& r) {
+    if (r.nth == 0) inserted_id(expect, r.disk, 0);
+    if (r.nth == 1) inserted_id(expect, r.disk, r.disk + 1);
+    const uint32_t made = 2 * r.disk + (r.nth == 0 ? 1 : 2);
+    put_big_record(expect, r, r.disk, r.member ? r.index - 1 + made : r.in_subdir ? r.disk + 1 : 0);
+  });
+  h.dev.keys({13});
+  EXPECT_EQ(stamp(), 0);
+  EXPECT_TRUE(shown("8 .ID entries made")) << h.dev.out;
+  EXPECT_TRUE(same_bytes(drive.read("ID-STAMP.DIR"), expect.bytes));
+
+  // A record gone bad far from the end stops the copy as near the end.
+  const std::vector<std::pair<const char*, BigDamage>> damages = {
+      {"comment longer than the format allows",
+       [](BigRecord& r, uint32_t&, uint32_t&) { if (r.index == 3000) r.comment = std::string(2000, 'L'); }},
+      {"disk index out of range", [](BigRecord& r, uint32_t& disk, uint32_t&) { if (r.index == 3000) disk = 9; }},
+      {"member after its archive",
+       [](BigRecord& r, uint32_t&, uint32_t& dir) { if (r.index == 3019) dir = 3019; }},
+  };
+  for (const auto& [what, damage] : damages) {
+    SCOPED_TRACE(what);
+    drive.write("IN.DIR", big_input(large, damage).bytes);
+    std::filesystem::remove(drive.path() / "ID-STAMP.DIR");
+    h.dev.out.clear();
+    h.dev.keys({13});
+    EXPECT_EQ(stamp(), 1);
+    EXPECT_TRUE(shown("Error reading input file")) << h.dev.out;
+    EXPECT_EQ(files(), (std::vector<std::string>{"DIRVAULT.CNF", "IN.DIR"}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, IdstampTest, ::testing::Bool());

@@ -82,7 +82,7 @@ int open_input(Merge& m, int k, bool given) {
                                  : "\nEnter/edit name of second input database:",
                           "Need a file name!", in.name))
     return done(m, 0);
-  if (in.file.open(m.ctx.os.drives, in.name, platform::OpenMode::kRead) != platform::kOk) {
+  if (tool_open_input(m.ctx.os.drives, in.file, in.name) != platform::kOk) {
     scr_message(m.con, tool_format("Can't open file %s", in.name.c_str()), 0);
     return done(m, 1);
   }
@@ -201,22 +201,26 @@ int copy(Merge& m, ToolOutput& out) {
   for (int k = 0; k < 2; ++k) {
     Input& in = m.in[k];
     const DbVariant iv = in.head.variant;
-    const std::string* category = in.category ? &*in.category : nullptr;
-    DbFileRecord r;
+    const std::string_view common = in.category ? std::string_view(*in.category) : std::string_view();
+    const std::string_view* category = in.category ? &common : nullptr;
+    DbFileReader reader(in.file, in.head);
+    DbCopyRun run(f);
+    reader.attach(run);
+    const DbFileView* r = nullptr;
     for (uint32_t i = 0; i < in.head.counts.files; ++i) {
-      if (db_stream_file(in.file, in.head, i, r) != kDbOk) return read_error(m, k);
-      const bool member = db_is_member(iv, r.fixed.disk);
-      uint32_t disk = db_disk_index(iv, r.fixed.disk);
+      if (reader.next(i, r) != kDbOk) return read_error(m, k);
+      const bool member = db_is_member(iv, r->disk);
+      uint32_t disk = db_disk_index(iv, r->disk), dir = r->dir;
       if (k == 1) {
         disk += d1;
         if (member)
-          r.fixed.dir += f1;
-        else if (r.fixed.dir > 0)
-          r.fixed.dir += s1 - 1;
+          dir += f1;
+        else if (dir > 0)
+          dir += s1 - 1;
       }
-      r.fixed.disk = db_disk_word(v, disk, member);
-      if (db_stream_write_file(f, v, r, category) != 0) return write_error(m, out);
+      if (run.put(iv, v, *r, db_disk_word(v, disk, member), dir, category) != 0) return write_error(m, out);
     }
+    if (run.flush() != 0) return write_error(m, out);
   }
   return -1;
 }

@@ -58,7 +58,7 @@ int stop(Split& s, const char* text) {
 int read_input(Split& s) {
   scr_end_line(s.con);
   if (ask_db_file_name(s.con, 0, s.input) != 0) return tool_finish(s.ctx, 1, "");
-  if (s.in.open(s.ctx.os.drives, s.input, platform::OpenMode::kRead) != platform::kOk)
+  if (tool_open_input(s.ctx.os.drives, s.in, s.input) != platform::kOk)
     return stop(s, "Can't open file\n");
   int rc = db_read_head(s.in, s.head);
   if (rc == kDbNotMagic) return stop(s, "Not a DIRVAULT database!\n");
@@ -140,34 +140,39 @@ int copy_subdirs(Split& s, platform::DosFile* out[2]) {
 
 int copy_files(Split& s, platform::DosFile* out[2]) {
   const DbVariant v = s.head.variant;
-  DbFileRecord r;
+  DbFileReader reader(s.in, s.head);
+  DbCopyRun runs[2] = {DbCopyRun(*out[0]), DbCopyRun(*out[1])};
+  reader.attach(runs[0]);
+  reader.attach(runs[1]);
+  const DbFileView* r = nullptr;
   uint32_t run_disk = kNone, run_start = 0;
   for (uint32_t i = 0; i < s.head.counts.files; ++i) {
-    int rc = db_stream_file(s.in, s.head, i, r);
+    int rc = reader.next(i, r);
     if (rc != kDbOk) return rc;
-    const uint32_t disk = db_disk_index(v, r.fixed.disk);
-    const bool member = db_is_member(v, r.fixed.disk);
+    const uint32_t disk = db_disk_index(v, r->disk);
+    const bool member = db_is_member(v, r->disk);
     if (disk != run_disk) {
       run_disk = disk;
       run_start = i;
     }
     const int k = s.disks.marks[disk];
     const DiskPlace& p = s.place[disk];
+    uint32_t dir = r->dir;
     if (member) {
       // The archive must be an earlier record of the same disk's run, so
       // that it went to the same output.
-      if (r.fixed.dir < run_start) return kDbBadIndex;
-      r.fixed.dir -= s.written[1 - k].files;
-    } else if (r.fixed.dir > 0) {
-      if (p.first_subdir == kNone || r.fixed.dir < p.first_subdir ||
-          r.fixed.dir - p.first_subdir >= p.subdirs)
+      if (dir < run_start) return kDbBadIndex;
+      dir -= s.written[1 - k].files;
+    } else if (dir > 0) {
+      if (p.first_subdir == kNone || dir < p.first_subdir || dir - p.first_subdir >= p.subdirs)
         return kDbBadIndex;
-      r.fixed.dir -= p.subdir_shift;
+      dir -= p.subdir_shift;
     }
-    r.fixed.disk = db_disk_word(v, p.index, member);
-    if (db_stream_write_file(*out[k], v, r) != 0) return -2;
+    if (runs[k].put(v, v, *r, db_disk_word(v, p.index, member), dir) != 0) return -2;
     ++s.written[k].files;
   }
+  for (DbCopyRun& run : runs)
+    if (run.flush() != 0) return -2;
   return kDbOk;
 }
 

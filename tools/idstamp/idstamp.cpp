@@ -52,7 +52,7 @@ int open_input(Stamp& s, bool given) {
       if (ask_db_file_name(s.con, 0, s.input) != 0) return done(s, 0);
     }
     given = false;
-    if (s.in.open(s.ctx.os.drives, s.input, platform::OpenMode::kRead) == platform::kOk) break;
+    if (tool_open_input(s.ctx.os.drives, s.in, s.input) == platform::kOk) break;
     scr_message(s.con, tool_format("Can't open file %s\n", s.input.c_str()), kMsgNoWait);
   }
   int rc = db_read_head(s.in, s.head);
@@ -96,20 +96,14 @@ int open_output(Stamp& s, std::string& name, ToolOutput*& out, std::unique_ptr<T
   }
 }
 
-DbFileRecord id_entry(DbVariant v, uint32_t disk, uint32_t dir) {
-  DbFileRecord r;
-  std::memcpy(r.fixed.ext, "ID", 2);
-  r.fixed.disk = db_disk_word(v, disk, false);
-  r.fixed.dir = dir;
-  return r;
-}
-
-bool is_dummy(const DbFileFixed& f) {
-  return std::strncmp(f.name, "DUMMY_EN", sizeof f.name) == 0 && std::strncmp(f.ext, "TRY", sizeof f.ext) == 0;
+bool is_dummy(const uint8_t* head) {
+  const char* name = reinterpret_cast<const char*>(head);
+  return std::strncmp(name, "DUMMY_EN", 9) == 0 && std::strncmp(name + 9, "TRY", 4) == 0;
 }
 
 // Copies the file records, inserting .ID entries; the number inserted, or -1
-// on a read error and -2 on a write error.
+// on a read error and -2 on a write error. Records that stay as they are go
+// out in runs.
 int64_t copy_files(Stamp& s, platform::DosFile& out) {
   const DbVariant v = s.head.variant;
   // A standard file's counts and indices are 16-bit: more entries than
@@ -117,34 +111,45 @@ int64_t copy_files(Stamp& s, platform::DosFile& out) {
   const uint64_t room = v == DbVariant::kLarge ? 0xFFFFFFFFull : 0xFFFFull;
   int64_t prev_disk = -1, last_dir = -1;
   uint64_t made = 0;
-  DbFileRecord r;
+  DbFileReader reader(s.in, s.head);
+  DbCopyRun run(out);
+  reader.attach(run);
+  const DbFileView* r = nullptr;
+  DbFileView dummy;
+  uint8_t renamed[kDbFileHead];
   for (uint32_t i = 0; i < s.head.counts.files; ++i) {
-    if (db_stream_file(s.in, s.head, i, r) != kDbOk) return -1;
-    const uint32_t disk = db_disk_index(v, r.fixed.disk);
-    const bool member = db_is_member(v, r.fixed.disk);
+    if (reader.next(i, r) != kDbOk) return -1;
+    const uint32_t disk = db_disk_index(v, r->disk);
+    const bool member = db_is_member(v, r->disk);
     auto insert = [&](uint32_t dir) {
       ++made;
-      return db_stream_write_file(out, v, id_entry(v, disk, dir)) == 0;
+      return run.flush() == 0 && db_write_id_entry(out, v, disk, dir) == 0;
     };
     if (disk != prev_disk) {
       prev_disk = disk;
       last_dir = -1;
-      if (is_dummy(r.fixed)) {
-        std::memset(r.fixed.name, 0, sizeof r.fixed.name);
-        std::memset(r.fixed.ext, 0, sizeof r.fixed.ext);
-        std::memcpy(r.fixed.ext, "ID", 2);
+      if (is_dummy(r->bytes)) {
+        // The record becomes the disk's root .ID entry, written from a
+        // copy of its fixed part with the new name.
+        std::memcpy(renamed, r->bytes, kDbFileHead);
+        std::memset(renamed, 0, 13);
+        std::memcpy(renamed + 9, "ID", 2);
+        dummy = *r;
+        dummy.bytes = renamed;
+        dummy.canonical = false;
+        r = &dummy;
       }
-      if (!db_unnamed(r.fixed) && !insert(0)) return -2;
+      if (!db_unnamed(r->bytes) && !insert(0)) return -2;
     }
-    if (!member && r.fixed.dir > 0 && r.fixed.dir != last_dir) {
-      last_dir = r.fixed.dir;
-      if (!db_unnamed(r.fixed) && !insert(r.fixed.dir)) return -2;
+    if (!member && r->dir > 0 && r->dir != last_dir) {
+      last_dir = r->dir;
+      if (!db_unnamed(r->bytes) && !insert(r->dir)) return -2;
     }
-    if (member) r.fixed.dir += static_cast<uint32_t>(made);
-    if (s.head.counts.files + made > room || r.fixed.dir > room) return -2;
-    if (db_stream_write_file(out, v, r) != 0) return -2;
+    const uint32_t dir = member ? r->dir + static_cast<uint32_t>(made) : r->dir;
+    if (s.head.counts.files + made > room || dir > room) return -2;
+    if (run.put(v, v, *r, r->disk, dir) != 0) return -2;
   }
-  return static_cast<int64_t>(made);
+  return run.flush() == 0 ? static_cast<int64_t>(made) : -2;
 }
 
 }  // namespace
