@@ -3,6 +3,7 @@
 // export line of the same entry; the page header and the column titles.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "report/listing.h"
 
@@ -15,15 +16,48 @@ constexpr const char* kMonths[16] = {"ill", "Jan", "Feb", "Mar", "Apr", "May", "
 constexpr const char* kDelims[4] = {"", "()", "<>", "[]"};
 constexpr int kStyleMonthName = 3;
 
-// "%*lu" (or "%0*lu" with pad '0') appended; the hot path of long listings.
-void append_number(std::string& out, unsigned long v, int width = 0, char pad = ' ') {
-  char buf[32];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  do *--p = static_cast<char>('0' + v % 10);
-  while ((v /= 10) != 0 && p > buf);
-  while (end - p < width && p > buf) *--p = pad;
-  out.append(p, static_cast<size_t>(end - p));
+// The fixed columns of an entry are short and bounded: they are written
+// into a buffer of their own and handed on in one piece, rather than
+// character by character into a string (the hot path of long listings).
+struct Chars {
+  char buf[160];
+  char* p = buf;
+
+  void put(char c) { *p++ = c; }
+  void put(std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  }
+  // "%*lu", or "%0*lu" with pad '0'.
+  void number(unsigned long v, int width = 0, char pad = ' ') {
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* d = end;
+    while (v >= 100) {
+      d -= 2;
+      std::memcpy(d, kPairs + 2 * (v % 100), 2);
+      v /= 100;
+    }
+    if (v >= 10) {
+      d -= 2;
+      std::memcpy(d, kPairs + 2 * v, 2);
+    } else {
+      *--d = static_cast<char>('0' + v);
+    }
+    for (int n = static_cast<int>(end - d); n < width; ++n) *p++ = pad;
+    put(std::string_view(d, static_cast<size_t>(end - d)));
+  }
+  std::string_view view() const { return {buf, static_cast<size_t>(p - buf)}; }
+};
+
+// A name field of the catalogue (bounded by its array, as a damaged entry
+// may lack the terminator).
+template <size_t N>
+std::string_view field_text(const char (&a)[N]) {
+  return {a, strnlen(a, N)};
 }
 
 struct DateParts {
@@ -46,21 +80,21 @@ void date_order(int style, const DateParts& p, unsigned out[3]) {
 }
 
 // "%2u/%2u/%2u" or "%2u-%.3s-%2u"; `first` is the width of the first number.
-void append_date(std::string& out, int style, const DateParts& p, int first) {
+void put_date(Chars& out, int style, const DateParts& p, int first) {
   if (style == kStyleMonthName) {
-    append_number(out, p.day, first);
-    out += '-';
-    out += kMonths[p.month & 15];
-    out += '-';
-    append_number(out, p.year, 2);
+    out.number(p.day, first);
+    out.put('-');
+    out.put(kMonths[p.month & 15]);
+    out.put('-');
+    out.number(p.year, 2);
   } else {
     unsigned v[3];
     date_order(style, p, v);
-    append_number(out, v[0], first);
-    out += '/';
-    append_number(out, v[1], 2);
-    out += '/';
-    append_number(out, v[2], 2);
+    out.number(v[0], first);
+    out.put('/');
+    out.number(v[1], 2);
+    out.put('/');
+    out.number(v[2], 2);
   }
 }
 
@@ -87,16 +121,17 @@ void append_outside(std::string& out, std::string_view s) {
 }
 
 // The name in the file-name style, 12 columns.
-void append_file_name(std::string& out, const Settings& set, const FileEntry& e) {
-  const size_t start = out.size();
-  out += e.name;
+void put_file_name(Chars& out, const Settings& set, const FileEntry& e) {
+  char* const start = out.p;
+  out.put(field_text(e.name));
   if (set.name_style == 1) {
-    out += '.';
+    out.put('.');
   } else {
-    out.resize(start + std::max<size_t>(9, out.size() - start), ' ');
+    while (out.p - start < 9) out.put(' ');
   }
-  out += e.ext;
-  out.resize(start + 12, ' ');
+  out.put(field_text(e.ext));
+  if (out.p - start > 12) out.p = start + 12;
+  while (out.p - start < 12) out.put(' ');
 }
 
 // The subdirectory a listing shows for an entry: an archive member's is
@@ -192,15 +227,20 @@ struct EntryBuilder {
     // The field is built in place and consumed through a view: no
     // allocation per entry once the scratch buffer has grown.
     const char* d = kDelims[delim & 3];
-    field.clear();
-    if (*d) field += d[0];
-    append_outside(field, value);
-    if (*d) field += d[1];
-    if (fixed > 0) {
-      field.resize(static_cast<size_t>(fixed), ' ');
-      wrap = false;
+    std::string_view rest = value;
+    // A plain field is used as it is; one with delimiters, a fixed width
+    // or a continuation mark inside is built first.
+    if (*d || fixed > 0 || value.find(kContinuation) != std::string_view::npos) {
+      field.clear();
+      if (*d) field += d[0];
+      append_outside(field, value);
+      if (*d) field += d[1];
+      if (fixed > 0) {
+        field.resize(static_cast<size_t>(fixed), ' ');
+        wrap = false;
+      }
+      rest = field;
     }
-    std::string_view rest = field;
     skip_blanks(rest);
     for (;;) {
       int room = width - line_len();
@@ -269,24 +309,26 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
   std::string& line = b.text;
   line.clear();
   if (is_file_line(e)) {
-    append_file_name(line, set, e);
-    if (line.find(kContinuation) != std::string::npos) line = outside(line);
-    if (set.out_dup_flag) line += same_name(ctx, e, previous) ? '*' : ' ';
-    if (set.out_size) append_number(line, e.size, 8);
+    Chars c;
+    put_file_name(c, set, e);
+    std::replace(c.buf, c.p, kContinuation, '?');
+    if (set.out_dup_flag) c.put(same_name(ctx, e, previous) ? '*' : ' ');
+    if (set.out_size) c.number(e.size, 8);
     if (set.out_date) {
-      line += "  ";
-      append_date(line, set.date_style, date_parts(e.date), 2);
+      c.put("  ");
+      put_date(c, set.date_style, date_parts(e.date), 2);
     }
     if (set.out_time) {
-      line += "  ";
-      append_number(line, e.time >> 11, 2);
-      line += ':';
-      append_number(line, (e.time >> 5) & 63u, 2, '0');
+      c.put("  ");
+      c.number(e.time >> 11, 2);
+      c.put(':');
+      c.number((e.time >> 5) & 63u, 2, '0');
       if (set.out_seconds) {
-        line += ':';
-        append_number(line, (e.time & 31u) * 2, 2, '0');
+        c.put(':');
+        c.number((e.time & 31u) * 2, 2, '0');
       }
     }
+    line.assign(c.buf, c.p);
   } else {
     line = id_fields(ctx, e, fields_width(set));
   }
@@ -355,25 +397,25 @@ std::string export_line(Context& ctx, const OutputTarget& out, int index, int pr
 void export_line(Context& ctx, const OutputTarget& out, int index, int previous, std::string& line) {
   const Settings& set = ctx.set;
   const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
-  const std::string_view q = out.quote_all ? "\"" : "";
   const char s = out.separator;
   const bool id = !is_file_line(e);
-  line.clear();
+  // The fixed fields (names, numbers, the volume) are bounded: one buffer.
+  Chars c;
   auto number = [&](unsigned long v) {
-    line += s;
-    if (!id) append_number(line, v);
+    c.put(s);
+    if (!id) c.number(v);
   };
-  auto quoted = [&](std::string_view text) {
-    line += q;
-    line += text;
-    line += q;
+  auto quoted = [&](Chars& to, std::string_view text) {
+    if (out.quote_all) to.put('"');
+    to.put(text);
+    if (out.quote_all) to.put('"');
   };
-  quoted(id ? std::string_view() : std::string_view(e.name));
-  line += s;
-  quoted(id ? std::string_view(".ID") : std::string_view(e.ext));
+  quoted(c, id ? std::string_view() : field_text(e.name));
+  c.put(s);
+  quoted(c, id ? std::string_view(".ID") : field_text(e.ext));
   if (set.out_dup_flag) {
-    line += s;
-    if (!id) line += same_name(ctx, e, previous) ? '*' : ' ';
+    c.put(s);
+    if (!id) c.put(same_name(ctx, e, previous) ? '*' : ' ');
   }
   if (set.out_size) number(e.size);
   if (set.out_date) {
@@ -387,19 +429,28 @@ void export_line(Context& ctx, const OutputTarget& out, int index, int previous,
     if (set.out_seconds) number((e.time & 31u) * 2);
   }
   if (set.out_volume) {
-    line += s;
-    line += '"';
-    line += disk_of(ctx, e);
-    line += '"';
+    c.put(s);
+    c.put('"');
+    c.put(disk_of(ctx, e));
+    c.put('"');
   }
+  line.assign(c.buf, c.p);
+  const std::string_view q = out.quote_all ? "\"" : "";
   if (set.out_subdir) {
     line += s;
-    quoted(subdir_of(ctx, e));
+    line += q;
+    line += subdir_of(ctx, e);
+    line += q;
   }
   if (set.out_archive_name) {
     line += s;
-    if (e.is_member() && e.dir < ctx.cat.file_count) quoted(archive_of(ctx, e));
-    else if (out.quote_all) line += "\"\"";
+    if (e.is_member() && e.dir < ctx.cat.file_count) {
+      line += q;
+      line += archive_of(ctx, e);
+      line += q;
+    } else if (out.quote_all) {
+      line += "\"\"";
+    }
   }
   const Texts t = texts_of(set, e);
   if (t.first_on) export_text(out, t.first, line);
@@ -416,7 +467,9 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   std::string text = outside(name);
   text += title;
-  append_date(text, set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
+  Chars date;
+  put_date(date, set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
+  text += date.view();
   char number[16];
   std::snprintf(number, sizeof number, "page%4d", page);
   int gap = width - static_cast<int>(text.size()) - static_cast<int>(std::string_view(number).size());

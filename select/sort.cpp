@@ -213,50 +213,56 @@ bool uses_key(const SortKeys& keys, int key) {
   return false;
 }
 
-// The entries of v with their keys worked out; false when a name is too
-// long to be held as a number (a damaged catalogue), and the sort then
-// compares the catalogue's texts.
-bool prepare(const Context& ctx, const uint16_t* v, int n, std::vector<PreparedSide>& out) {
-  const Catalog& cat = ctx.cat;
-  const SortKeys& keys = ctx.sel.sort;
+// What the keys in use need of the catalogue as a whole: ranks of the
+// disk names and subdirectories, the disks' numbers.
+struct KeyTables {
   std::vector<uint16_t> disk_ranks, subdir_ranks;
   std::vector<long> disk_numbers;
+};
+
+KeyTables key_tables(const Context& ctx) {
+  const Catalog& cat = ctx.cat;
+  const SortKeys& keys = ctx.sel.sort;
+  KeyTables t;
   if (uses_key(keys, 3))
-    disk_ranks = ranks(cat.disk_count, [&](int d) { return std::string_view(cat.disks[static_cast<size_t>(d)].name); });
+    t.disk_ranks = ranks(cat.disk_count, [&](int d) { return std::string_view(cat.disks[static_cast<size_t>(d)].name); });
   if (uses_key(keys, 4)) {
-    disk_numbers.resize(static_cast<size_t>(cat.disk_count) + 1);
+    t.disk_numbers.resize(static_cast<size_t>(cat.disk_count) + 1);
     for (int d = 0; d <= cat.disk_count; ++d)
-      disk_numbers[static_cast<size_t>(d)] =
+      t.disk_numbers[static_cast<size_t>(d)] =
           disk_number(d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name) : std::string_view());
   }
   if (uses_key(keys, 5))
-    subdir_ranks = ranks(cat.subdir_count, [&](int s) { return std::string_view(cat.subdirs[static_cast<size_t>(s)].path); });
-  out.resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    PreparedSide& p = out[static_cast<size_t>(i)];
-    p.cat = &cat;
-    p.value = v[i];
-    p.index = static_cast<uint16_t>(v[i] & ~kPageMark);
-    const FileEntry& f = cat.files[p.index];
-    const FileEntry& a = archive_of(cat, f);
-    uint64_t ext = 0, arc_ext = 0;
-    if (!pack(f.name, p.own_name) || !pack(a.name, p.arc_name) || !pack(f.ext, ext) || !pack(a.ext, arc_ext))
-      return false;
-    p.own_ext = static_cast<uint32_t>(ext >> 32);
-    p.arc_ext = static_cast<uint32_t>(arc_ext >> 32);
-    if (static_cast<uint32_t>(ext) != 0 || static_cast<uint32_t>(arc_ext) != 0) return false;
-    p.bytes_ = f.size;
-    p.stamp = static_cast<uint32_t>(f.date) << 16 | f.time;
-    const int disk = std::min<int>(a.disk_index(), cat.disk_count);
-    p.disk_rank = disk_ranks.empty() ? 0 : disk_ranks[static_cast<size_t>(disk)];
-    p.disk_no = disk_numbers.empty() ? 0 : disk_numbers[static_cast<size_t>(disk)];
-    const int dir = std::min<int>(subdir_index(a), cat.subdir_count);
-    p.subdir_rank = subdir_ranks.empty() ? 0 : subdir_ranks[static_cast<size_t>(dir)];
-    p.archive_disk = a.disk_index();
-    p.archive = f.dir;
-    p.member = f.is_member();
-    p.empty = f.name[0] == 0;
-  }
+    t.subdir_ranks = ranks(cat.subdir_count, [&](int s) { return std::string_view(cat.subdirs[static_cast<size_t>(s)].path); });
+  return t;
+}
+
+// One list entry with its keys worked out; false when a name is too long
+// to be held as a number (a damaged catalogue), and the sort then compares
+// the catalogue's texts.
+bool prepare(const Catalog& cat, const KeyTables& t, uint16_t value, PreparedSide& p) {
+  p.cat = &cat;
+  p.value = value;
+  p.index = static_cast<uint16_t>(value & ~kPageMark);
+  const FileEntry& f = cat.files[p.index];
+  const FileEntry& a = archive_of(cat, f);
+  uint64_t ext = 0, arc_ext = 0;
+  if (!pack(f.name, p.own_name) || !pack(a.name, p.arc_name) || !pack(f.ext, ext) || !pack(a.ext, arc_ext))
+    return false;
+  p.own_ext = static_cast<uint32_t>(ext >> 32);
+  p.arc_ext = static_cast<uint32_t>(arc_ext >> 32);
+  if (static_cast<uint32_t>(ext) != 0 || static_cast<uint32_t>(arc_ext) != 0) return false;
+  p.bytes_ = f.size;
+  p.stamp = static_cast<uint32_t>(f.date) << 16 | f.time;
+  const int disk = std::min<int>(a.disk_index(), cat.disk_count);
+  p.disk_rank = t.disk_ranks.empty() ? 0 : t.disk_ranks[static_cast<size_t>(disk)];
+  p.disk_no = t.disk_numbers.empty() ? 0 : t.disk_numbers[static_cast<size_t>(disk)];
+  const int dir = std::min<int>(subdir_index(a), cat.subdir_count);
+  p.subdir_rank = t.subdir_ranks.empty() ? 0 : t.subdir_ranks[static_cast<size_t>(dir)];
+  p.archive_disk = a.disk_index();
+  p.archive = f.dir;
+  p.member = f.is_member();
+  p.empty = f.name[0] == 0;
   return true;
 }
 
@@ -295,6 +301,69 @@ bool edit_keys(Context& ctx, int mode) {
       return true;
     }
   }
+}
+
+// Keys 1 to 7 (and 0, passed over) need no text and no rule between two
+// files: each becomes one or two numbers per entry, the direction folded
+// in, and a comparison is the first unequal number.
+bool word_keys(const SortKeys& keys) {
+  for (int e = 0; e < keys.count; ++e)
+    if (keys.keys[static_cast<size_t>(e)].key > 7) return false;
+  return true;
+}
+
+int fill_words(const SortKeys& keys, const PreparedSide& p, uint64_t* w) {
+  int n = 0;
+  for (int e = 0; e < keys.count; ++e) {
+    const SortKey k = keys.keys[static_cast<size_t>(e)];
+    uint64_t v = 0;
+    switch (k.key) {
+      case 1: case 2:
+        // A .ID entry first whatever the direction; two of them pass the
+        // key, extensions and all.
+        w[n++] = p.empty ? 0 : 1;
+        v = p.empty ? 0 : k.key == 1 ? p.own_name : p.own_ext;
+        break;
+      case 3: v = p.disk_rank; break;
+      case 4: v = static_cast<uint64_t>(static_cast<int64_t>(p.disk_no)) ^ (uint64_t{1} << 63); break;
+      case 5: v = p.subdir_rank; break;
+      case 6: v = p.bytes_; break;
+      case 7: v = p.stamp; break;
+      default: continue;
+    }
+    w[n++] = k.dir < 0 ? ~v : v;
+  }
+  return n;
+}
+
+// Sorts by the words of word_keys. The words live in the context between
+// sorts, so that a long list does not fault fresh pages in each time.
+bool by_words(Context& ctx, const KeyTables& t, uint16_t* v, int n) {
+  const SortKeys& keys = ctx.sel.sort;
+  const size_t stride = static_cast<size_t>(2 * keys.count);
+  std::vector<uint64_t>& words = ctx.sel.sort_words;
+  if (words.size() < stride * static_cast<size_t>(n)) words.resize(stride * static_cast<size_t>(n));
+  std::vector<uint16_t> values(v, v + n), slots(static_cast<size_t>(n));
+  int used = 0;
+  for (int i = 0; i < n; ++i) {
+    PreparedSide p;
+    if (!prepare(ctx.cat, t, v[i], p)) return false;
+    used = fill_words(keys, p, &words[stride * static_cast<size_t>(i)]);
+    slots[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+  }
+  const uint64_t* base = words.data();
+  quick_insertion_sort(
+      slots.data(), n,
+      [&](uint16_t a, uint16_t b) {
+        const uint64_t* x = base + stride * a;
+        const uint64_t* y = base + stride * b;
+        for (int k = 0; k < used; ++k)
+          if (x[k] != y[k]) return x[k] < y[k] ? -1 : 1;
+        return 0;
+      },
+      qsort_failure, &ctx);
+  for (int i = 0; i < n; ++i) v[i] = values[slots[static_cast<size_t>(i)]];
+  return true;
 }
 
 }  // namespace
@@ -347,16 +416,27 @@ int compare_files(Context& ctx, uint16_t ia, uint16_t ib) {
 }
 
 void sort_selection(Context& ctx, uint16_t* v, int n, CompareFn cmp) {
-  std::vector<PreparedSide> sides;
-  if (cmp == compare_files && n > 1 && prepare(ctx, v, n, sides)) {
-    // The same steps over entries whose keys are numbers: the same order.
+  if (cmp == compare_files && n > 1) {
+    // The same steps over entries whose keys are worked out beforehand:
+    // the same order.
     const SortKeys& keys = ctx.sel.sort;
-    const int checked = ctx.sel.checked_disk;
-    quick_insertion_sort(
-        sides.data(), n, [&](const PreparedSide& a, const PreparedSide& b) { return compare_sides(keys, checked, a, b); },
-        qsort_failure, &ctx);
-    for (int i = 0; i < n; ++i) v[i] = sides[static_cast<size_t>(i)].value;
-    return;
+    const KeyTables tables = key_tables(ctx);
+    if (word_keys(keys)) {
+      if (by_words(ctx, tables, v, n)) return;
+    } else {
+      std::vector<PreparedSide> sides(static_cast<size_t>(n));
+      bool ok = true;
+      for (int i = 0; i < n && ok; ++i) ok = prepare(ctx.cat, tables, v[i], sides[static_cast<size_t>(i)]);
+      if (ok) {
+        const int checked = ctx.sel.checked_disk;
+        quick_insertion_sort(
+            sides.data(), n,
+            [&](const PreparedSide& a, const PreparedSide& b) { return compare_sides(keys, checked, a, b); },
+            qsort_failure, &ctx);
+        for (int i = 0; i < n; ++i) v[i] = sides[static_cast<size_t>(i)].value;
+        return;
+      }
+    }
   }
   quick_insertion_sort(v, n, [&](uint16_t a, uint16_t b) { return cmp(ctx, a, b); }, qsort_failure, &ctx);
 }

@@ -59,6 +59,9 @@ struct SelectState {
   // The disk being checked for backups, or -1: limits option 2 to that
   // disk and drives sort key 12.
   int checked_disk = -1;
+  // Working memory of the sort, kept so that sorting a long list again
+  // does not fault its pages in anew.
+  std::vector<uint64_t> sort_words;
 };
 
 }  // namespace dv
