@@ -17,6 +17,8 @@ namespace dv {
 
 namespace {
 
+constexpr int kEntriesAhead = 8, kTextsAhead = 4;
+
 struct SingleColumn {
   Context& ctx;
   OutputTarget& out;
@@ -89,6 +91,21 @@ struct SingleColumn {
           out_char(ctx, out, '\f');
         }
         return;
+      }
+      // The entries of a sorted list lie anywhere in the catalogue, and
+      // their texts anywhere on the heap: asking for them some entries
+      // ahead keeps a long listing from waiting on memory at every entry.
+      // (Written here rather than in a function of its own, which the
+      // compiler would drop as doing nothing.)
+      if (i + kEntriesAhead < n) {
+        const char* e = reinterpret_cast<const char*>(&cat.files[sel[static_cast<size_t>(i + kEntriesAhead)] & ~kPageMark]);
+        __builtin_prefetch(e);
+        __builtin_prefetch(e + sizeof(FileEntry) - 1);
+      }
+      if (i + kTextsAhead < n) {
+        const FileEntry& e = cat.files[sel[static_cast<size_t>(i + kTextsAhead)] & ~kPageMark];
+        __builtin_prefetch(e.comment.data());
+        __builtin_prefetch(e.category.data());
       }
       const int index = sel[static_cast<size_t>(i)] & ~kPageMark;
       const int previous = i > 0 ? sel[static_cast<size_t>(i) - 1] & ~kPageMark : -1;
