@@ -479,7 +479,9 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
 }
 
 void append_dos_date(std::string& out, int style, uint16_t date, int first) {
-  append_date(out, style, date_parts(date), first);
+  Chars c;
+  put_date(c, style, date_parts(date), first);
+  out += c.view();
 }
 
 std::string column_titles(const Settings& set) {
