@@ -34,6 +34,12 @@ constexpr int kDiskNameLen = 11;
   return buf;
 }
 
+// Empties a string and returns its memory.
+void release_text(std::string& s) {
+  if (s.capacity() > std::string().capacity()) std::string().swap(s);
+  else s.clear();
+}
+
 std::string padded_name(std::string_view name) {
   std::string s(name.substr(0, kDiskNameLen));
   s.resize(kDiskNameLen, ' ');
@@ -159,8 +165,19 @@ void free_catalog(Context& ctx) {
   Catalog& cat = ctx.cat;
   if (cat.disk_count > 0)
     scr_message(ctx.con, "Freeing previously used space...", kMsgNoAlert | kMsgNoWait);
-  for (auto& sd : cat.subdirs) sd = SubdirEntry{};
-  for (auto& f : cat.files) f = FileEntry{};
+  // In place: an empty entry copied over each, a text's memory given back
+  // only where it holds some (most slots of a large table never did).
+  static const SubdirEntry kNoSubdir;
+  static const FileEntry kNoFile;
+  for (auto& sd : cat.subdirs) {
+    release_text(sd.path);
+    sd = kNoSubdir;
+  }
+  for (auto& f : cat.files) {
+    release_text(f.comment);
+    release_text(f.category);
+    f = kNoFile;
+  }
   cat.file_count = cat.disk_count = cat.subdir_count = 0;
   cat.selection_count = 0;
 }

@@ -59,6 +59,12 @@ struct Hooks {
   // The comment editor over the SelectionList, run by indexing after a
   // disk with "Auto-Comment" on.
   std::function<void(Context&)> comment_new_entries;
+  // Which file entries' comment and category a database read keeps (unset:
+  // all), asked for each entry as read (and repaired) with the index it
+  // takes. A caller that looks at the texts of a few entries only saves the
+  // memory and the copying of the others; the read itself, its checks and
+  // messages stay the same.
+  std::function<bool(const FileEntry&, int index)> keep_texts;
 };
 
 struct Context {

@@ -90,6 +90,7 @@ class Loader {
   int v_ = 0;             // disk of the last entry with a valid disk index
   bool subdir_reported_ = false, member_reported_ = false, cut_ = false;
   int last_reindexed_ = -1;
+  std::string line_;  // the comment or category being read, reused
 };
 
 bool Loader::take(size_t bytes) {
@@ -237,7 +238,8 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
   // that a save writes it back unchanged; every use of `disk` and `dir`
   // checks its range.
 
-  std::string text;
+  const bool keep = !ctx_.hooks.keep_texts || ctx_.hooks.keep_texts(e, i);
+  std::string& text = line_;
   bool present;
   if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, kDbCommentMax, text, present) != kDbOk)
     return kReadError;
@@ -246,9 +248,9 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     cut_ = true;
   }
-  if (!text.empty()) {
+  if (keep && !text.empty()) {
     if (!take(text.size())) return kNoMemory;
-    e.comment = std::move(text);
+    e.comment = text;
   }
   if (e.disk_index() < nd_) v_ = e.disk_index();
 
@@ -256,9 +258,9 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
     if (db_read_marker(f, marker) != kDbOk) return kReadError;
     if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, kDbCategoryMax, text, present) != kDbOk)
       return kReadError;
-    if (!text.empty()) {
+    if (keep && !text.empty()) {
       if (!take(text.size())) return kNoMemory;
-      e.category = std::move(text);
+      e.category = text;
     }
   }
   cat_.files[i] = std::move(e);

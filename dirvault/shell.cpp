@@ -4,6 +4,8 @@
 #include "dirvault/shell.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -60,11 +62,16 @@ class SilentDevice : public platform::ConsoleDevice {
 
 // Catalogue text for a terminal or a pipe: code page 437 as UTF-8, and
 // control bytes as the glyphs the screen shows for them, so that nothing a
-// catalogue holds can reach the terminal as a control sequence.
+// catalogue holds can reach the terminal as a control sequence. Runs of
+// plain ASCII, nearly all of a listing, are copied whole.
 void append_shown(std::string& out, std::string_view cp437) {
-  for (unsigned char c : cp437) {
-    if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
-    else platform::append_utf8(out, platform::cp437_glyph(c));
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7F) ++p;
+    out.append(run, static_cast<size_t>(p - run));
+    if (p < end) platform::append_utf8(out, platform::cp437_glyph(static_cast<unsigned char>(*p++)));
   }
 }
 
@@ -149,31 +156,39 @@ bool set_database_name(Context& ctx, const std::string& given, std::string& erro
   return true;
 }
 
-// The selection of quick find (file patterns) or of the text search
-// (texts anywhere in the name, extension, comment or category), through
-// the selection's own tests. .ID entries stand for disks and directories:
-// find leaves them out; the search keeps those whose comment or category
-// holds a text (their extension "ID" alone does not count).
-void select_for_shell(Context& ctx, const ShellArgs& a) {
+// Quick find's file specifications, upper case.
+std::vector<FileSpec> find_specs(const ShellArgs& a) {
+  std::vector<FileSpec> specs;
+  for (const std::string& s : a.operands) specs.push_back(split_filespec(upper(s)));
+  return specs;
+}
+
+// The SelectionList of quick find: the entries the read found matching
+// the file specifications (.ID entries stand for disks and directories and
+// are left out).
+void select_found(Context& ctx, const std::vector<uint16_t>& found) {
+  Catalog& cat = ctx.cat;
+  std::copy(found.begin(), found.end(), cat.selection.begin());
+  cat.selection_count = static_cast<uint16_t>(found.size());
+}
+
+// The selection of the text search (texts anywhere in the name,
+// extension, comment or category), through the selection's own test. The
+// search keeps .ID entries whose comment or category holds a text (their
+// extension "ID" alone does not count).
+void select_texts(Context& ctx, const ShellArgs& a) {
   SelectState& sel = ctx.sel;
   reset_selection_mode(ctx, false);
   for (SelectValue& v : sel.values) v = {};
-  const bool find = a.mode == Mode::kFind;
-  sel.options = {find ? kOptionSpecs : kOptionUniversal};
+  sel.options = {kOptionUniversal};
   std::vector<std::string> texts;
-  if (find) {
-    sel.specs.clear();
-    for (const std::string& s : a.operands) sel.specs.push_back(split_filespec(upper(s)));
-  } else {
-    for (const std::string& s : a.operands) texts.push_back("*" + upper(s));
-    sel.values[static_cast<size_t>(kOptionUniversal + 10)].strings = texts;
-  }
+  for (const std::string& s : a.operands) texts.push_back("*" + upper(s));
+  sel.values[static_cast<size_t>(kOptionUniversal + 10)].strings = texts;
   Catalog& cat = ctx.cat;
   int kept = 0;
   for (int i = 0; i < cat.file_count; ++i) {
     const FileEntry& f = cat.files[static_cast<size_t>(i)];
     if (f.is_id()) {
-      if (find) continue;
       bool text_hit = false;
       for (const std::string& t : texts) text_hit = text_hit || wild_match(t, f.comment) || wild_match(t, f.category);
       if (!text_hit) continue;
@@ -186,24 +201,18 @@ void select_for_shell(Context& ctx, const ShellArgs& a) {
 }
 
 // A listing entry's lines: each continuation starts a new line after the
-// wrap indentation; trailing blanks go.
+// wrap indentation; trailing blanks go (a line of blanks is empty).
 void append_entry(std::string& out, std::string_view text, int indent) {
-  std::string line;
-  auto flush = [&] {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+  for (bool first = true;; first = false) {
+    const size_t mark = text.find(kContinuation);
+    std::string_view line = text.substr(0, mark);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (!first && !line.empty()) out.append(static_cast<size_t>(std::max(indent, 0)), ' ');
     append_shown(out, line);
     out += '\n';
-    line.clear();
-  };
-  for (char c : text) {
-    if (c == kContinuation) {
-      flush();
-      line.assign(static_cast<size_t>(std::max(indent, 0)), ' ');
-    } else {
-      line += c;
-    }
+    if (mark == std::string_view::npos) return;
+    text.remove_prefix(mark + 1);
   }
-  flush();
 }
 
 // The page of a disk file without its margin: the configured paper width.
@@ -219,21 +228,29 @@ OutputTarget shell_target(const Context& ctx, bool csv) {
   return out;
 }
 
-std::string list_selection(Context& ctx, bool csv) {
+// The found entries' lines, handed to standard output a block at a time.
+void list_selection(Context& ctx, bool csv) {
+  constexpr size_t kBlock = 64 * 1024;
   const OutputTarget out = shell_target(ctx, csv);
-  std::string text, result;
+  std::string text, block;
+  block.reserve(kBlock + 4096);
   int previous = -1;
   for (int i = 0; i < ctx.cat.selection_count; ++i) {
     const int index = ctx.cat.selection[static_cast<size_t>(i)] & ~kPageMark;
     if (csv) {
-      append_entry(result, export_line(ctx, out, index, previous), 0);
+      export_line(ctx, out, index, previous, text);
+      append_entry(block, text, 0);
     } else {
       format_entry(ctx, out.line_width, index, previous, text);
-      append_entry(result, text, out.wrap_indent);
+      append_entry(block, text, out.wrap_indent);
     }
     previous = index;
+    if (block.size() >= kBlock) {
+      ctx.os.process.write_stdout(block);
+      block.clear();
+    }
   }
-  return result;
+  if (!block.empty()) ctx.os.process.write_stdout(block);
 }
 
 // One line per disk in name order (equal names in catalogue order).
@@ -299,7 +316,18 @@ int run(Context& ctx, const ShellArgs& a) {
       return kShellError;
     }
   }
+  // Quick find tests each entry as the database is read and keeps the
+  // texts of the matching ones only.
+  const std::vector<FileSpec> specs = a.mode == Mode::kFind ? find_specs(a) : std::vector<FileSpec>();
+  std::vector<uint16_t> found;
+  if (a.mode == Mode::kFind)
+    ctx.hooks.keep_texts = [&specs, &found](const FileEntry& e, int index) {
+      const bool match = !e.is_id() && any_spec(specs, e);
+      if (match) found.push_back(static_cast<uint16_t>(index));
+      return match;
+    };
   Loaded loaded = load_catalogue(ctx);
+  ctx.hooks.keep_texts = nullptr;
   if (!loaded.ok) {
     if (loaded.messages.empty())
       loaded.messages.push_back("Unable to read " + message_line(ctx.prog.db_file_name));
@@ -326,11 +354,12 @@ int run(Context& ctx, const ShellArgs& a) {
     ctx.con.message_log = nullptr;
     if (!ok) return usage(process, joined(log));
   }
-  select_for_shell(ctx, a);
+  if (a.mode == Mode::kFind) select_found(ctx, found);
+  else select_texts(ctx, a);
   if (ctx.cat.selection_count == 0) return kShellNothing;
   if (keys.keys[0].key != 0)
     sort_selection(ctx, ctx.cat.selection.data(), ctx.cat.selection_count, compare_files);
-  process.write_stdout(list_selection(ctx, a.csv));
+  list_selection(ctx, a.csv);
   return kShellFound;
 }
 
@@ -338,7 +367,7 @@ int run(Context& ctx, const ShellArgs& a) {
 
 bool is_shell_mode(const std::vector<std::string>& args) { return !args.empty() && is_option(args[0]); }
 
-int shell_main(platform::Platform& os, const std::vector<std::string>& args) {
+int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end) {
   ShellArgs a;
   if (std::string error = parse_args(args, a); !error.empty()) return usage(os.process, error);
   SilentDevice silent;
@@ -347,6 +376,13 @@ int shell_main(platform::Platform& os, const std::vector<std::string>& args) {
   // Large: the context holds the whole program state.
   auto ctx = std::make_unique<Context>(os);
   const int status = run(*ctx, a);
+  if (end == ShellEnd::kExit) {
+    // Everything has been written (standard output and error are not
+    // buffered); the process's end frees the catalogue faster than its
+    // entries one by one.
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   ctx.reset();
   os.device = before;
   return status;

@@ -21,7 +21,9 @@ bool is_shell_mode(const std::vector<std::string>& args);
 // start-up (nothing is written back), prints the found files or the disks
 // and returns the exit status. The platform's console device is replaced by
 // one that shows nothing while it runs; the loader's messages go to
-// standard error as one line.
-int shell_main(platform::Platform& os, const std::vector<std::string>& args);
+// standard error as one line. With ShellEnd::kExit (the real program) the
+// process ends there with the status, the program state left to the exit.
+enum class ShellEnd { kReturn, kExit };
+int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end = ShellEnd::kReturn);
 
 }  // namespace dv

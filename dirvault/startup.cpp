@@ -250,7 +250,7 @@ int dirvault_main(int argc, char** argv) {
     if (errors.back() != '\n') errors += '\n';
     os.process.write_stderr(errors);
   }
-  if (is_shell_mode(args)) return shell_main(os, args);
+  if (is_shell_mode(args)) return shell_main(os, args, ShellEnd::kExit);
   std::unique_ptr<platform::ConsoleDevice> device = platform::make_terminal_device();
   os.device = device.get();
 

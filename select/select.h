@@ -39,6 +39,9 @@ int select_files(Context& ctx, bool use_current);
 // True when file `index` fails the current options and values. Valid
 // during and right after select_files.
 bool reject_file(Context& ctx, int index);
+// True when the entry's name and extension match one of the file
+// specifications (quick find's test).
+bool any_spec(const std::vector<FileSpec>& specs, const FileEntry& f);
 // The option menu's text (with the option 18 line while a previous subset
 // exists).
 std::string selection_menu_text(bool previous_subset);

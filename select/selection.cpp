@@ -44,12 +44,6 @@ struct OptionRow {
   TestFn test;
 };
 
-bool any_spec(const std::vector<FileSpec>& specs, const FileEntry& f) {
-  for (const FileSpec& s : specs)
-    if (wild_match(s.name, f.name) && wild_match(s.ext, f.ext)) return true;
-  return false;
-}
-
 // Plain byte order, no folding and no wildcards.
 bool at_or_after(std::string_view text, const SelectValue& v) { return v.empty || text >= v.text; }
 
@@ -350,6 +344,12 @@ FileView view_of(const Context& ctx, int index) {
 }
 
 }  // namespace
+
+bool any_spec(const std::vector<FileSpec>& specs, const FileEntry& f) {
+  for (const FileSpec& s : specs)
+    if (wild_match(s.name, f.name) && wild_match(s.ext, f.ext)) return true;
+  return false;
+}
 
 std::string selection_menu_text(bool previous_subset) {
   std::string s = "Available selection options (-1 through -10 are rejection options):\n";

@@ -439,6 +439,32 @@ TEST_F(DatabaseTest, LongCommentsAreCutWithOneWarning) {
   EXPECT_EQ(shown("Warning, long comment(s) were found and truncated"), 1);
 }
 
+TEST_F(DatabaseTest, TextsAreKeptOnlyForTheEntriesTheCallerChooses) {
+  // The entries as read, with their indices, decide; the others keep their
+  // fixed fields, and the reading of their texts still warns of a cut.
+  Bytes b = sample().b;
+  b.s.replace(sample().counts + 1, 2, std::string("\x04\0", 2));
+  b.file("LONG", "DOC", 1, 2).text(std::string(100, 'c')).text("CAT");
+  std::vector<int> asked;
+  ctx.hooks.keep_texts = [&asked](const FileEntry& e, int index) {
+    asked.push_back(index);
+    return e.is_id();
+  };
+  ASSERT_EQ(load(b.s, {13}), 0);
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
+  const Catalog& c = ctx.cat;
+  ASSERT_EQ(c.file_count, 4);
+  EXPECT_EQ(c.files[0].comment, "Work disk");
+  EXPECT_EQ(c.files[0].category, "OFFICE");
+  EXPECT_STREQ(c.files[1].name, "REPORT");
+  EXPECT_EQ(c.files[1].size, 1234u);
+  EXPECT_EQ(c.files[1].comment, "");
+  EXPECT_EQ(c.files[2].category, "");
+  EXPECT_STREQ(c.files[3].name, "LONG");
+  EXPECT_EQ(c.files[3].comment, "");
+  EXPECT_EQ(shown("Warning, long comment(s) were found and truncated"), 1);
+}
+
 TEST_F(DatabaseTest, FileCapacityIsAcceptedButNotExceeded) {
   for (int files : {4, 5}) {
     SCOPED_TRACE(files);
