@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,23 @@ class SilentDevice : public platform::ConsoleDevice {
   int reads_ = 0;
 };
 
+// The end of the run of printable ASCII (0x20-0x7E) that starts at p,
+// looked at eight bytes at a time.
+const char* plain_run_end(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  while (end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A high bit per byte below 0x20, at 0x7F or above 0x7F.
+    const uint64_t low = (w - kOnes * 0x20) & ~w;
+    const uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F));
+    if (((low | del | w) & kHighs) != 0) break;
+    p += 8;
+  }
+  while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7F) ++p;
+  return p;
+}
+
 // Catalogue text for a terminal or a pipe: code page 437 as UTF-8, and
 // control bytes as the glyphs the screen shows for them, so that nothing a
 // catalogue holds can reach the terminal as a control sequence. Runs of
@@ -69,7 +87,7 @@ void append_shown(std::string& out, std::string_view cp437) {
   const char* const end = p + cp437.size();
   while (p < end) {
     const char* run = p;
-    while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7F) ++p;
+    p = plain_run_end(p, end);
     out.append(run, static_cast<size_t>(p - run));
     if (p < end) platform::append_utf8(out, platform::cp437_glyph(static_cast<unsigned char>(*p++)));
   }
@@ -320,6 +338,7 @@ int run(Context& ctx, const ShellArgs& a) {
   // texts of the matching ones only.
   const std::vector<FileSpec> specs = a.mode == Mode::kFind ? find_specs(a) : std::vector<FileSpec>();
   std::vector<uint16_t> found;
+  found.reserve(kMaxTable);
   if (a.mode == Mode::kFind)
     ctx.hooks.keep_texts = [&specs, &found](const FileEntry& e, int index) {
       const bool match = !e.is_id() && any_spec(specs, e);
