@@ -72,6 +72,7 @@ class Loader {
   Outcome read_all(platform::DosFile& f);
   Outcome read_header(platform::DosFile& f);
   Outcome read_file(platform::DosFile& f, int i);
+  Outcome read_text(platform::DosFile& f, uint8_t marker, bool comment, bool keep, std::string& into);
   void check_subdir(const FileEntry& e);
   void check_member(FileEntry& e, int i);
   bool archive_ok(uint16_t dir, int i, int v) const;
@@ -103,7 +104,7 @@ bool Loader::take(size_t bytes) {
 // Releases what this read stored; the counts were not touched yet.
 void Loader::release() {
   for (int i = c_; i <= last_subdir_; ++i) std::string().swap(cat_.subdirs[i].path);
-  for (int i = b_; i < last_file_; ++i) {
+  for (int i = b_; i <= last_file_ && i < nf_; ++i) {
     std::string().swap(cat_.files[i].comment);
     std::string().swap(cat_.files[i].category);
   }
@@ -219,12 +220,42 @@ Loader::Outcome Loader::read_all(platform::DosFile& f) {
   return kDone;
 }
 
+// One text of an entry: stored in `into` when kept, else only read past.
+// A comment longer than the configured length is cut (and the cut noted
+// either way).
+Loader::Outcome Loader::read_text(platform::DosFile& f, uint8_t marker, bool comment, bool keep, std::string& into) {
+  const size_t limit = comment ? kDbCommentMax : kDbCategoryMax;
+  const size_t longest = comment ? static_cast<size_t>(ctx_.set.max_comment_len) : std::string::npos;
+  bool present;
+  if (!keep) {
+    size_t length;
+    if (db_skip_marked_line(f, marker, DbMarkers::kOnlyC, limit, length, present) != kDbOk) return kReadError;
+    if (length > longest) cut_ = true;
+    return kDone;
+  }
+  std::string& text = line_;
+  if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, limit, text, present) != kDbOk) return kReadError;
+  if (text.size() > longest) {
+    text.resize(longest);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    cut_ = true;
+  }
+  if (!text.empty()) {
+    if (!take(text.size())) return kNoMemory;
+    into = text;
+  }
+  return kDone;
+}
+
 Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
   DbFileFixed r;
   uint8_t marker;
   if (db_read_file_fixed(f, DbVariant::kOrdinary, r, marker) != kDbOk) return kReadError;
-  FileEntry e;
+  // Built in its slot; should the record end early, release() empties it.
+  FileEntry& e = cat_.files[i];
   file_from_record(r, DbVariant::kOrdinary, e);
+  e.comment.clear();
+  e.category.clear();
   if (merging_) {
     e.disk = static_cast<uint16_t>(e.disk + a_);
     if (e.is_member())
@@ -239,31 +270,12 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
   // checks its range.
 
   const bool keep = !ctx_.hooks.keep_texts || ctx_.hooks.keep_texts(e, i);
-  std::string& text = line_;
-  bool present;
-  if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, kDbCommentMax, text, present) != kDbOk)
-    return kReadError;
-  if (text.size() > static_cast<size_t>(ctx_.set.max_comment_len)) {
-    text.resize(static_cast<size_t>(ctx_.set.max_comment_len));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    cut_ = true;
-  }
-  if (keep && !text.empty()) {
-    if (!take(text.size())) return kNoMemory;
-    e.comment = text;
-  }
+  if (Outcome o = read_text(f, marker, true, keep, e.comment); o != kDone) return o;
   if (e.disk_index() < nd_) v_ = e.disk_index();
-
   if (!release1_) {
     if (db_read_marker(f, marker) != kDbOk) return kReadError;
-    if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, kDbCategoryMax, text, present) != kDbOk)
-      return kReadError;
-    if (keep && !text.empty()) {
-      if (!take(text.size())) return kNoMemory;
-      e.category = text;
-    }
+    if (Outcome o = read_text(f, marker, false, keep, e.category); o != kDone) return o;
   }
-  cat_.files[i] = std::move(e);
   return kDone;
 }
 

@@ -2,6 +2,7 @@
 // load and save and by the companion programs' streaming copies.
 #include "core/dbformat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/textline.h"
@@ -134,6 +135,18 @@ int db_read_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, si
     return kDbOk;
   }
   return read_text_line(f, text, limit + 1) ? kDbOk : kDbShort;
+}
+
+int db_skip_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit, size_t& length,
+                        bool& present) {
+  present = rule == DbMarkers::kOnlyC ? marker == 'C' : marker != ' ';
+  length = 0;
+  if (!present) return kDbOk;
+  // read_text_line's rule: limit + 1 characters at most are taken, limit kept.
+  size_t count;
+  if (f.skip_line(limit + 1, count) == platform::DosFile::kEnd) return kDbShort;
+  length = std::min(count, limit);
+  return kDbOk;
 }
 
 int db_read_marker(platform::DosFile& f, uint8_t& marker) {

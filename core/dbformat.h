@@ -98,6 +98,10 @@ int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_
 // else `text` is cleared and nothing is read); `present` tells which.
 int db_read_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit,
                         std::string& text, bool& present);
+// The same for a text the caller does not keep: read past it, and its
+// `length` as db_read_marked_line would have stored it.
+int db_skip_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit, size_t& length,
+                        bool& present);
 // The category marker byte (not in release-1 files: the caller skips it).
 int db_read_marker(platform::DosFile& f, uint8_t& marker);
 

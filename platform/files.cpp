@@ -261,32 +261,46 @@ int DosFile::getc_slow() {
   return c;
 }
 
-DosFile::LineEnd DosFile::read_line(std::string& out, size_t max) {
-  out.clear();
+template <typename Take>
+DosFile::LineEnd DosFile::scan_line(size_t max, size_t& count, Take take) {
+  count = 0;
   if (text_) {
-    while (out.size() < max) {
+    while (count < max) {
       int c = getc();
       if (c < 0) return kEnd;
       if (c == '\n') return kLine;
-      out += static_cast<char>(c);
+      const char ch = static_cast<char>(c);
+      take(&ch, 1);
+      ++count;
     }
     return kFull;
   }
   if (!stream_) return kEnd;
-  while (out.size() < max) {
+  while (count < max) {
     if (inpos_ >= inlen_ && (eof_ || fill() != kOk || inlen_ == 0)) return kEnd;
     const char* from = inbuf_.data() + inpos_;
-    const size_t avail = std::min(inlen_ - inpos_, max - out.size());
+    const size_t avail = std::min(inlen_ - inpos_, max - count);
     const void* nl = std::memchr(from, '\n', avail);
-    const size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - from) : avail;
-    out.append(from, take);
-    inpos_ += take;
+    const size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - from) : avail;
+    take(from, n);
+    count += n;
+    inpos_ += n;
     if (nl) {
       ++inpos_;
       return kLine;
     }
   }
   return kFull;
+}
+
+DosFile::LineEnd DosFile::read_line(std::string& out, size_t max) {
+  out.clear();
+  size_t count;
+  return scan_line(max, count, [&out](const char* from, size_t n) { out.append(from, n); });
+}
+
+DosFile::LineEnd DosFile::skip_line(size_t max, size_t& count) {
+  return scan_line(max, count, [](const char*, size_t) {});
 }
 
 int DosFile::start_writing() {

@@ -83,6 +83,9 @@ class DosFile {
   // Binary files are scanned a block at a time.
   enum LineEnd { kLine, kFull, kEnd };
   LineEnd read_line(std::string& out, size_t max);
+  // The same for a line nobody keeps: `count` tells how many characters
+  // came, nothing is copied.
+  LineEnd skip_line(size_t max, size_t& count);
   // Writes all n bytes; kOk, or kWriteFault (disk full, I/O error).
   int write(const void* buf, size_t n) {
     // Binary bytes that fit the output buffer are appended here.
@@ -143,6 +146,9 @@ class DosFile {
   int write_slow(const void* buf, size_t n);
   int flush_out();
   int fill();
+  // read_line's walk; `take(from, n)` receives the characters in pieces.
+  template <typename Take>
+  LineEnd scan_line(size_t max, size_t& count, Take take);
   int take(std::unique_ptr<FileStream> stream, bool text, FileFaults* faults);
   std::unique_ptr<FileStream> stream_;
   FileFaults* faults_ = nullptr;

@@ -463,6 +463,13 @@ TEST_F(DatabaseTest, TextsAreKeptOnlyForTheEntriesTheCallerChooses) {
   EXPECT_STREQ(c.files[3].name, "LONG");
   EXPECT_EQ(c.files[3].comment, "");
   EXPECT_EQ(shown("Warning, long comment(s) were found and truncated"), 1);
+
+  // A text left unread that lacks its line feed is still a read error.
+  const Sample m = sample();
+  tables(100, 50, 20);
+  ASSERT_EQ(load(m.b.s.substr(0, m.b.s.size() - 1), {13}), 1);
+  EXPECT_EQ(shown("Error reading database, nv, ns, nf = 1, 2, 2."), 1);
+  expect_empty();
 }
 
 TEST_F(DatabaseTest, FileCapacityIsAcceptedButNotExceeded) {
