@@ -17,8 +17,6 @@ using namespace rows;
 constexpr uint8_t kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlN = 14, kCtrlQ = 17, kCtrlR = 18,
                   kCtrlV = 22;
 
-// list_columns takes kind 2 for the disk covers.
-constexpr int kCovers = 2;
 // Pass modes of the indexing run.
 constexpr int kIndexDisk = 0, kDummyEntry = 1, kIgnoreLabels = 4;
 
@@ -40,7 +38,7 @@ std::vector<MenuItem> listing_menu(MenuItem* config) {
       command("Multi-column printing", 'M', 5, -2, 0, {11, 12, 3, 11}, kCmdColumns, kListSelect),
       command("MulTi-column dup/unique/no backup", 'T', 6, -2, 3, {11, 13, 4, 12},
               kCmdAnalysisColumns),
-      command("Disk Covers", 'C', 7, -2, 5, {12, 14, 5, 13}, kCmdColumns, kCovers),
+      command("Disk Covers", 'C', 7, -2, 5, {12, 14, 5, 13}, kCmdColumns, kListCovers),
       command("Disk Labels", 'L', 8, -2, 5, {13, 15, 6, 14}, kCmdPrintLabels),
       command("REad printer definition file", 'E', 9, -2, 1, {14, 16, 7, 15}, kCmdPrinterDef, 1),
       submenu("COnfiguration menu", 'O', 11, -2, 1, {15, 17, 8, 16}, config),

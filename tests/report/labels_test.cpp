@@ -4,6 +4,7 @@
 #include "report/labels.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -219,6 +220,34 @@ TEST_F(LabelsTest, CoversForThreeDisks) {
   expected += "\x1b@";
   test::expect_same_lines(dir->read("COVERS.TXT"), expected);
   EXPECT_EQ(ctx.set.out_volume, 0);
+}
+
+TEST_F(LabelsTest, CoverPageAdvanceOnThePrinter) {
+  // Without an advance string the printer waits for the user before every
+  // cover; a single zero byte sends nothing between covers and asks once.
+  dir->write("lp.sh", "#!/bin/sh\ncat > \"$1\"\n");
+  const std::string script = (dir->path() / "lp.sh").string();
+  chmod(script.c_str(), 0755);
+  const std::string printed = (dir->path() / "printed").string();
+  h.os.env.set("DVXLP", script + " " + printed);
+  ctx.printer.cover_init.clear(), ctx.printer.deinit.clear();
+  struct Case {
+    std::string advance;
+    int ready;  // "Ready printer" answered
+  } cases[] = {{"", 4}, {std::string(1, '\0'), 1}, {"\f", 1}};
+  const std::string edge = "  +" + std::string(56, '-') + "+\r\n";
+  for (const auto& c : cases) {
+    ctx.printer.cover_advance = c.advance;
+    h.dev.type("2\rp\r\r\r" + std::string(static_cast<size_t>(c.ready), 'x'));
+    ASSERT_EQ(list_columns(ctx, kListCovers), 0) << c.ready;
+    EXPECT_TRUE(h.dev.input.empty()) << c.ready;
+    std::ifstream f(printed, std::ios::binary);
+    std::ostringstream got;
+    got << f.rdbuf();
+    const std::string between = c.advance == std::string(1, '\0') ? "" : c.advance;
+    EXPECT_NE(got.str().find(edge + between + edge), std::string::npos) << c.ready;
+    EXPECT_EQ(got.str().find('\0'), std::string::npos) << c.ready;
+  }
 }
 
 TEST_F(LabelsTest, ControlStringsOnlyOnPaperWithHeaders) {
