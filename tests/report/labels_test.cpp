@@ -267,6 +267,7 @@ TEST_F(LabelsTest, ControlStringsOnlyOnPaperWithHeaders) {
       {"2\rdC:\\C2.TXT\rn\r\r\r", "C2.TXT", kListCovers, false},
       {"\rdC:\\L2.TXT\rnn", "L2.TXT", -1, true},
       {"2\rs\r1\r ", "", kListSelect, false},
+      {"2\rs\r\r ", "", kListCovers, false},
       {"\rsn ", "", -1, false},
   };
   ctx.printer.label_init = "\x1b" "L";
