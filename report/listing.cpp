@@ -183,9 +183,7 @@ int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind, int key) {
 }
 
 bool put_entry(Context& ctx, OutputTarget& out, const std::string& text) {
-  out_blanks(ctx, out, out.left_margin);
-  out_text(ctx, out, text);
-  out_newline(ctx, out);
+  out_line(ctx, out, text);
   poll_output(ctx, out);
   return !output_failed(ctx, out);
 }

@@ -1,7 +1,9 @@
 // Report destinations and their writers.
 #include "report/output.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "console/keyboard.h"
 #include "console/paging.h"
@@ -190,6 +192,33 @@ void out_blanks(Context& ctx, OutputTarget& out, int n) {
   // The left margin comes before every line on paper: no allocation.
   static constexpr std::string_view kBlanks = "                                ";
   for (; n > 0; n -= static_cast<int>(kBlanks.size())) out.write(kBlanks.substr(0, static_cast<size_t>(n)));
+}
+
+void out_line(Context& ctx, OutputTarget& out, std::string_view text) {
+  if (out.screen || out.postscript) {
+    out_blanks(ctx, out, out.left_margin);
+    out_text(ctx, out, text);
+    out_newline(ctx, out);
+    return;
+  }
+  // The bytes write() would send: a line feed becomes CR LF, a line break
+  // CR LF and the wrap indentation plus the left margin.
+  std::string& b = out.line;
+  b.assign(static_cast<size_t>(std::max(out.left_margin, 0)), ' ');
+  const int indent = out.wrap_indent + out.left_margin;
+  for (;;) {
+    const void* mark = std::memchr(text.data(), kLineBreak, text.size());
+    const size_t upto = mark ? static_cast<size_t>(static_cast<const char*>(mark) - text.data()) : text.size();
+    const void* feed = std::memchr(text.data(), '\n', upto);
+    const size_t cut = feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) : upto;
+    b.append(text.data(), cut);
+    if (cut == text.size()) break;
+    b += "\r\n";
+    if (text[cut] == kLineBreak && indent > 0) b.append(static_cast<size_t>(indent), ' ');
+    text.remove_prefix(cut + 1);
+  }
+  b += "\r\n";
+  out.write_raw(b);
 }
 
 void poll_output(Context& ctx, OutputTarget& out) {

@@ -30,6 +30,7 @@ struct OutputTarget : OutputSink {
   std::string name;         // the file or the printer device
   platform::DosFile file;
   std::string printed;      // what a printer is sent at the close
+  std::string line;         // out_line's bytes, the buffer kept between lines
 
   void write(std::string_view text) override;
   // Bytes as they are, line feeds included: printer control strings.
@@ -50,6 +51,9 @@ void out_char(Context& ctx, OutputTarget& out, char c);
 void out_text(Context& ctx, OutputTarget& out, std::string_view text);
 void out_newline(Context& ctx, OutputTarget& out);
 void out_blanks(Context& ctx, OutputTarget& out, int n);
+// The left margin, the text and a new line, as the three writers above
+// give them; on paper and disk the line goes out in one piece.
+void out_line(Context& ctx, OutputTarget& out, std::string_view text);
 
 // Called after every printed line: Ctrl-S pauses, Ctrl-C (or a break from
 // outside) sets the abort request; other keys are kept for the next prompt.

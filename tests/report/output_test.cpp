@@ -106,5 +106,43 @@ TEST_F(OutputTest, NameQuestionAndEscape) {
   EXPECT_EQ(dir->read("OLD.TXT"), "keep");
 }
 
+// out_line sends a line in one piece on paper and disk: the same bytes as
+// the margin, the text and the new line written one by one, with line
+// breaks (wrap indentation and margin after them) and line feeds inside.
+TEST_F(OutputTest, WholeLinesAsTheWritersGiveThem) {
+  const std::string_view texts[] = {"plain", "", "a\x01" "b", "a\nb\x01" "c\n", "\x01", "\x01\x01x"};
+  for (const char* keys : {"p", "dC:\\L.TXT\r\r\r"}) {
+    std::string got[2];
+    for (int way = 0; way < 2; ++way) {
+      test::Harness hh;
+      Context& cx = *hh.ctx;
+      cx.set.left_margin = 3;
+      cx.con.wrap_indent = 2;
+      auto& d = hh.mount_temp('C');
+      hh.os.drives.set_current_drive('C');
+      hh.os.env.set("DVXLP", "/bin/true");
+      hh.dev.type(keys);
+      OutputTarget out;
+      ASSERT_EQ(open_output(cx, out, 0), 0) << keys;
+      for (std::string_view t : texts) {
+        if (way == 0) {
+          out_line(cx, out, t);
+        } else {
+          out_blanks(cx, out, out.left_margin);
+          out_text(cx, out, t);
+          out_newline(cx, out);
+        }
+      }
+      got[way] = out.destination == 'P' ? out.printed : "";
+      ASSERT_EQ(close_output(cx, out), 0);
+      if (keys[0] == 'd') got[way] = d.read("L.TXT");
+    }
+    EXPECT_EQ(got[0], got[1]) << keys;
+    EXPECT_EQ(got[0], "   plain\r\n   \r\n   a\r\n     b\r\n   a\r\nb\r\n     c\r\n\r\n   \r\n     \r\n"
+                      "   \r\n     \r\n     x\r\n")
+        << keys;
+  }
+}
+
 }  // namespace
 }  // namespace dv
