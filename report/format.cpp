@@ -435,22 +435,19 @@ void export_line(Context& ctx, const OutputTarget& out, int index, int previous,
     c.put('"');
   }
   line.assign(c.buf, c.p);
-  const std::string_view q = out.quote_all ? "\"" : "";
+  auto quoted_text = [&](std::string_view text) {
+    if (out.quote_all) line += '"';
+    line += text;
+    if (out.quote_all) line += '"';
+  };
   if (set.out_subdir) {
     line += s;
-    line += q;
-    line += subdir_of(ctx, e);
-    line += q;
+    quoted_text(subdir_of(ctx, e));
   }
   if (set.out_archive_name) {
     line += s;
-    if (e.is_member() && e.dir < ctx.cat.file_count) {
-      line += q;
-      line += archive_of(ctx, e);
-      line += q;
-    } else if (out.quote_all) {
-      line += "\"\"";
-    }
+    if (e.is_member() && e.dir < ctx.cat.file_count) quoted_text(archive_of(ctx, e));
+    else if (out.quote_all) line += "\"\"";
   }
   const Texts t = texts_of(set, e);
   if (t.first_on) export_text(out, t.first, line);

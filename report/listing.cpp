@@ -109,7 +109,8 @@ struct SingleColumn {
       }
       const int index = sel[static_cast<size_t>(i)] & ~kPageMark;
       const int previous = i > 0 ? sel[static_cast<size_t>(i) - 1] & ~kPageMark : -1;
-      if (lines > header_lines && previous >= 0 && group_changed(ctx, previous, index)) {
+      // (Without blank lines, as in export files, no group is looked at.)
+      if (blank_lines > 0 && lines > header_lines && previous >= 0 && group_changed(ctx, previous, index)) {
         int k = std::min(blank_lines, out.lines_per_page - lines);
         empty_lines(k);
         lines += std::max(k, 0);

@@ -26,6 +26,13 @@ void say(Context& ctx, std::initializer_list<std::string_view> texts) {
   scr_say(ctx.con, ctx.con.scr.dos_prompts != 0, texts);
 }
 
+// n blanks handed to `put` in runs of a fixed text.
+template <typename Put>
+void blank_runs(int n, Put put) {
+  static constexpr std::string_view kBlanks = "                                ";
+  for (; n > 0; n -= static_cast<int>(kBlanks.size())) put(kBlanks.substr(0, static_cast<size_t>(n)));
+}
+
 }  // namespace
 
 // On the DOS method a control byte goes out as '?'.
@@ -190,8 +197,7 @@ void out_blanks(Context& ctx, OutputTarget& out, int n) {
     return;
   }
   // The left margin comes before every line on paper: no allocation.
-  static constexpr std::string_view kBlanks = "                                ";
-  for (; n > 0; n -= static_cast<int>(kBlanks.size())) out.write(kBlanks.substr(0, static_cast<size_t>(n)));
+  blank_runs(n, [&](std::string_view run) { out.write(run); });
 }
 
 void out_line(Context& ctx, OutputTarget& out, std::string_view text) {
@@ -202,23 +208,29 @@ void out_line(Context& ctx, OutputTarget& out, std::string_view text) {
     return;
   }
   // The bytes write() would send: a line feed becomes CR LF, a line break
-  // CR LF and the wrap indentation plus the left margin.
-  std::string& b = out.line;
-  b.assign(static_cast<size_t>(std::max(out.left_margin, 0)), ' ');
+  // CR LF and the wrap indentation plus the left margin. A disk file takes
+  // them straight into its buffer.
+  const bool to_file = out.destination != 'P';
+  if (to_file && !out.file.is_open()) return;
+  auto put = [&](std::string_view bytes) {
+    if (!to_file) out.printed += bytes;
+    else if (!bytes.empty() && out.file.write(bytes) != platform::kOk) out.error = true;
+  };
+  auto blanks = [&](int n) { blank_runs(n, put); };
+  blanks(out.left_margin);
   const int indent = out.wrap_indent + out.left_margin;
   for (;;) {
     const void* mark = std::memchr(text.data(), kLineBreak, text.size());
     const size_t upto = mark ? static_cast<size_t>(static_cast<const char*>(mark) - text.data()) : text.size();
     const void* feed = std::memchr(text.data(), '\n', upto);
     const size_t cut = feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) : upto;
-    b.append(text.data(), cut);
+    put(text.substr(0, cut));
     if (cut == text.size()) break;
-    b += "\r\n";
-    if (text[cut] == kLineBreak && indent > 0) b.append(static_cast<size_t>(indent), ' ');
+    put("\r\n");
+    if (text[cut] == kLineBreak) blanks(indent);
     text.remove_prefix(cut + 1);
   }
-  b += "\r\n";
-  out.write_raw(b);
+  put("\r\n");
 }
 
 void poll_output(Context& ctx, OutputTarget& out) {

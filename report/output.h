@@ -30,7 +30,6 @@ struct OutputTarget : OutputSink {
   std::string name;         // the file or the printer device
   platform::DosFile file;
   std::string printed;      // what a printer is sent at the close
-  std::string line;         // out_line's bytes, the buffer kept between lines
 
   void write(std::string_view text) override;
   // Bytes as they are, line feeds included: printer control strings.

@@ -336,6 +336,33 @@ int fill_words(const SortKeys& keys, const PreparedSide& p, uint64_t* w) {
   return n;
 }
 
+// A list entry and its words side by side, for lists of few words: the
+// comparisons then read the entries themselves.
+template <int W>
+struct WordEntry {
+  uint64_t w[W];
+  uint16_t value;
+};
+
+template <int W>
+void sort_entries(Context& ctx, const uint64_t* words, size_t stride, uint16_t* v, int n) {
+  std::vector<WordEntry<W>> entries(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    WordEntry<W>& e = entries[static_cast<size_t>(i)];
+    std::copy_n(words + stride * static_cast<size_t>(i), W, e.w);
+    e.value = v[i];
+  }
+  quick_insertion_sort(
+      entries.data(), n,
+      [](const WordEntry<W>& x, const WordEntry<W>& y) {
+        for (int k = 0; k < W; ++k)
+          if (x.w[k] != y.w[k]) return x.w[k] < y.w[k] ? -1 : 1;
+        return 0;
+      },
+      qsort_failure, &ctx);
+  for (int i = 0; i < n; ++i) v[i] = entries[static_cast<size_t>(i)].value;
+}
+
 // Sorts by the words of word_keys. The words live in the context between
 // sorts, so that a long list does not fault fresh pages in each time.
 bool by_words(Context& ctx, const KeyTables& t, uint16_t* v, int n) {
@@ -343,15 +370,22 @@ bool by_words(Context& ctx, const KeyTables& t, uint16_t* v, int n) {
   const size_t stride = static_cast<size_t>(2 * keys.count);
   std::vector<uint64_t>& words = ctx.sel.sort_words;
   if (words.size() < stride * static_cast<size_t>(n)) words.resize(stride * static_cast<size_t>(n));
-  std::vector<uint16_t> values(v, v + n), slots(static_cast<size_t>(n));
   int used = 0;
   for (int i = 0; i < n; ++i) {
     PreparedSide p;
     if (!prepare(ctx.cat, t, v[i], p)) return false;
     used = fill_words(keys, p, &words[stride * static_cast<size_t>(i)]);
-    slots[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
   }
   const uint64_t* base = words.data();
+  switch (used) {
+    case 1: sort_entries<1>(ctx, base, stride, v, n); return true;
+    case 2: sort_entries<2>(ctx, base, stride, v, n); return true;
+    case 3: sort_entries<3>(ctx, base, stride, v, n); return true;
+    case 4: sort_entries<4>(ctx, base, stride, v, n); return true;
+    default: break;
+  }
+  std::vector<uint16_t> values(v, v + n), slots(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) slots[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
   quick_insertion_sort(
       slots.data(), n,
       [&](uint16_t a, uint16_t b) {
