@@ -467,11 +467,19 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
   Chars date;
   put_date(date, set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
   text += date.view();
-  char number[16];
-  std::snprintf(number, sizeof number, "page%4d", page);
-  int gap = width - static_cast<int>(text.size()) - static_cast<int>(std::string_view(number).size());
-  text += std::string(static_cast<size_t>(std::max(gap, 1)), ' ');
-  text += number;
+  // "page%4d", without a formatted print per page.
+  Chars number;
+  number.put("page");
+  if (page < 0) {
+    char sign[16];
+    std::snprintf(sign, sizeof sign, "%4d", page);
+    number.put(sign);
+  } else {
+    number.number(static_cast<unsigned long>(page), 4);
+  }
+  int gap = width - static_cast<int>(text.size()) - static_cast<int>(number.view().size());
+  text.append(static_cast<size_t>(std::max(gap, 1)), ' ');
+  text += number.view();
   return text;
 }
 

@@ -27,6 +27,7 @@ struct SingleColumn {
   int page = 0;          // pages started
   int lines = 0;         // lines on this page, the top margin not counted
   int header_lines = 0;  // lines the header of this page took
+  std::string titles{};  // the column titles, the same on every page
 
   const Settings& set() const { return ctx.set; }
 
@@ -51,8 +52,10 @@ struct SingleColumn {
       empty_lines(set().blank_between_headers);
       lines += set().blank_between_headers;
     }
-    std::string titles = column_titles(set());
-    while (!titles.empty() && titles.back() == ' ') titles.pop_back();
+    if (titles.empty()) {
+      titles = column_titles(set());
+      while (!titles.empty() && titles.back() == ' ') titles.pop_back();
+    }
     out_blanks(ctx, out, out.left_margin);
     out_text(ctx, out, titles);
     out_newline(ctx, out);

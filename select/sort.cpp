@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -152,8 +153,10 @@ int compare_sides(const SortKeys& keys, int checked_disk, const Side& A, const S
 // (shorter names first, as the terminator is 0).
 bool pack(std::string_view s, uint64_t& v) {
   if (s.size() > 8) return false;
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, s.data(), s.size());
   v = 0;
-  for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  for (unsigned char b : bytes) v = v << 8 | b;
   return true;
 }
 
