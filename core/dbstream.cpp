@@ -173,6 +173,30 @@ size_t db_view_files(platform::DosFile& f, const DbHead& h, uint32_t index, DbFi
   return n;
 }
 
+int DbCopyRun::flush() {
+  const size_t n = static_cast<size_t>(end_ - begin_);
+  if (n > 0 && !failed_) {
+    uint8_t* p = out_.reserve(n);
+    if (p) {
+      std::memcpy(p, begin_, n);
+      for (size_t i = 0; i < patches_; ++i) {
+        uint8_t* words = p + patch_[i].at + kDbFileHead;
+        if (large_) {
+          put_le32(words, patch_[i].disk);
+          put_le32(words + 4, patch_[i].dir);
+        } else {
+          put_le16(words, static_cast<uint16_t>(patch_[i].disk));
+          put_le16(words + 2, static_cast<uint16_t>(patch_[i].dir));
+        }
+      }
+    }
+    if (!p || out_.commit_write(n) != platform::kOk) failed_ = 1;
+  }
+  begin_ = end_ = nullptr;
+  patches_ = 0;
+  return failed_;
+}
+
 int DbFileReader::refill(uint32_t index, const DbFileView*& r) {
   // The views of the last batch are all used: the buffer may move now.
   if (f_.buffered() < kDbFileRecordMax)

@@ -85,44 +85,50 @@ int db_write_view(platform::DosFile& f, DbVariant from, DbVariant v, const DbFil
 // time and size 0, no texts), as above.
 int db_write_id_entry(platform::DosFile& f, DbVariant v, uint32_t disk, uint32_t dir);
 
-// Records that follow each other in the input and go out unchanged, handed
-// to one output as one block. The bytes stay in the input's buffer until
-// then: a DbFileReader flushes the run before that buffer moves, and the
-// run is flushed before anything else is written to its output.
+// Records that follow each other in the input and go out as they are, or
+// with other indices only, handed to one output as one block (the indices
+// patched in the output's buffer). The bytes stay in the input's buffer
+// until then: a DbFileReader flushes the run before that buffer moves, and
+// the run is flushed before anything else is written to its output.
 class DbCopyRun {
  public:
   explicit DbCopyRun(platform::DosFile& out) : out_(out) {}
-  // 0, or 1 once a write has failed.
-  int add(const uint8_t* bytes, size_t n) {
-    if (bytes != end_) {
-      flush();
-      begin_ = bytes;
-    }
-    end_ = bytes + n;
-    return failed_;
-  }
-  int flush() {
-    if (begin_ != end_ && out_.write(begin_, static_cast<size_t>(end_ - begin_)) != platform::kOk) failed_ = 1;
-    begin_ = end_ = nullptr;
-    return failed_;
-  }
   // Record `r` of variant `from` out in variant `v` with the disk word
-  // `disk` and `dir`, as db_write_view: into the run when its bytes stay as
-  // they are, else written on its own.
+  // `disk` and `dir`, as db_write_view: into the run when only its indices
+  // may change, else written on its own. 0, or 1 once a write has failed.
   int put(DbVariant from, DbVariant v, const DbFileView& r, uint32_t disk, uint32_t dir,
           const std::string_view* category = nullptr) {
-    if (from == v && r.canonical && disk == r.disk && dir == r.dir && (r.has_category || !category))
-      return add(r.bytes, r.size);
+    if (from == v && r.canonical && (r.has_category || !category)) {
+      if (r.bytes != end_ || patches_ == kMaxPatches || r.bytes - begin_ > kMaxRun) {
+        flush();
+        begin_ = r.bytes;
+        large_ = v == DbVariant::kLarge;
+      }
+      if (disk != r.disk || dir != r.dir)
+        patch_[patches_++] = {static_cast<uint32_t>(r.bytes - begin_), disk, dir};
+      end_ = r.bytes + r.size;
+      return failed_;
+    }
     if (flush() != 0 || db_write_view(out_, from, v, r, disk, dir, category) != 0) failed_ = 1;
     return failed_;
   }
+  int flush();
   platform::DosFile& out() { return out_; }
 
  private:
+  // A run goes out in pieces that fit the output's buffer.
+  static constexpr size_t kMaxPatches = 512;
+  static constexpr ptrdiff_t kMaxRun = 256 * 1024;
+  struct Patch {
+    uint32_t at, disk, dir;
+  };
   platform::DosFile& out_;
   const uint8_t* begin_ = nullptr;
   const uint8_t* end_ = nullptr;
+  bool large_ = false;
   int failed_ = 0;
+  size_t patches_ = 0;
+  Patch patch_[kMaxPatches];
 };
 
 // The file records of one input in order, read in place a batch at a time;
