@@ -3,9 +3,14 @@
 # input bytes to one output: dvmerge of two generated BIGVAULT databases of
 # 1,000,000 files each, idstamp of one (it gains the .ID entries it lacks)
 # and dvxsplit of one with half of its disks marked (keys from a pipe).
-# The programs make their output durable (fsync before the rename), which
-# cat does not: each is also timed against cat followed by `sync -f` of its
-# output, the fair comparison, on which the goal is checked.
+# GNU cat (coreutils 9 and later) copies a regular file to a regular file
+# with copy_file_range: the kernel moves the pages and the bytes never pass
+# through the process, whereas the programs must read every record, so cat
+# is a floor no reader reaches. The programs also make their output durable
+# (fsync before the rename), which cat does not: each is also timed against
+# cat followed by `sync -f` of its output, on which the goal is checked, and
+# against `dd bs=1M` of the same bytes (a copy through a process, with
+# nothing parsed), for where the time goes.
 # Runs in rotating order; the median of each round's ratios and the largest
 # resident memory of the program's runs are printed.
 # Goal: at most 2x cat + sync and under 16 MB.
@@ -55,32 +60,38 @@ cases = [
     ("dvxsplit", [exe, "split", work], split_keys, [A]),
 ]
 cat_out = os.path.join(work, "CAT.OUT")
-print("ratio: the program's time over cat's; durable: over cat followed by sync -f of its output")
+cat_version = subprocess.run(["cat", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+print("cat: %s; copy_file_range moves the bytes inside the kernel" % cat_version)
+print("ratio: the program's time over cat's; durable: over cat followed by sync -f of its output;"
+      " dd: over dd bs=1M (read and written by a process)")
 failed = False
 for name, argv, keys, inputs in cases:
     runs = [
         lambda: timed(argv, keys)[0],
         lambda: timed(["cat"] + inputs, None, cat_out)[0],
         lambda: timed(["sh", "-c", 'cat "$@" >"$0" && sync -f "$0"', cat_out] + inputs)[0],
+        lambda: timed(["sh", "-c", 'for f; do dd if="$f" of="$0" bs=1M oflag=append conv=notrunc status=none; done',
+                       cat_out] + inputs)[0],
     ]
-    ratios, synced, tools, cats, syncs, peak = [], [], [], [], [], 0.0
+    ratios, synced, copied, tools, cats, syncs, dds, peak = [], [], [], [], [], [], [], 0.0
     for i in range(rounds):
         r = {}
-        for k in range(3):
-            which = (i + k) % 3
+        for k in range(len(runs)):
+            which = (i + k) % len(runs)
             r[which] = runs[which]()
-        tools.append(r[0]); cats.append(r[1]); syncs.append(r[2])
-        ratios.append(r[0] / r[1]); synced.append(r[0] / r[2])
+        tools.append(r[0]); cats.append(r[1]); syncs.append(r[2]); dds.append(r[3])
+        ratios.append(r[0] / r[1]); synced.append(r[0] / r[2]); copied.append(r[0] / r[3])
     # Resident memory of the program alone: through time(1), since a child
     # forked from this interpreter would count the interpreter's pages.
     timed(["/usr/bin/time", "-f", "%M", "-o", os.path.join(work, "rss")] + argv, keys)
     with open(os.path.join(work, "rss")) as f:
         peak = max(peak, int(f.read().split()[-1]) / 1024.0)
     ratio, durable = statistics.median(ratios), statistics.median(synced)
-    print("%-8s %7.1f ms  cat %6.1f ms  cat+sync %6.1f ms  ratio %.2f  durable %.2f (goal <= 2)"
-          "  peak memory %.1f MB (goal < 16)"
+    print("%-8s %7.1f ms  cat %6.1f ms  cat+sync %6.1f ms  dd %6.1f ms  ratio %.2f  durable %.2f (goal <= 2)"
+          "  dd %.2f  peak memory %.1f MB (goal < 16)"
           % (name, statistics.median(tools) * 1e3, statistics.median(cats) * 1e3,
-             statistics.median(syncs) * 1e3, ratio, durable, peak))
+             statistics.median(syncs) * 1e3, statistics.median(dds) * 1e3, ratio, durable,
+             statistics.median(copied), peak))
     failed |= durable > 2 or peak >= 16
 sys.exit(1 if failed else 0)
 PY

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "config/textline.h"
 
@@ -115,6 +118,25 @@ int db_view_file(platform::DosFile& f, const DbHead& h, uint32_t index, DbFileVi
 
 namespace {
 
+// The first line feed among the n bytes at p. Lines are short: they are
+// scanned 16 bytes at a time in place, which may look at up to 15 bytes past
+// the n (the batch reader keeps that much in the buffer behind a record).
+inline const uint8_t* find_line_end(const uint8_t* p, size_t n) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (size_t off = 0; off < n; off += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off));
+    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) {
+      const size_t at = off + static_cast<size_t>(__builtin_ctz(mask));
+      return at < n ? p + at : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return static_cast<const uint8_t*>(std::memchr(p, '\n', n));
+#endif
+}
+
 // The batch reader for one width of the indices.
 template <bool kLarge>
 size_t view_batch(const uint8_t* p, size_t avail, const DbCounts& c, uint32_t index, DbFileView* out,
@@ -137,7 +159,7 @@ size_t view_batch(const uint8_t* p, size_t avail, const DbCounts& c, uint32_t in
       text = {};
       if (!present) return true;
       canonical &= marker == 'C';
-      const void* nl = std::memchr(q + k, '\n', limit + 1);
+      const void* nl = find_line_end(q + k, limit + 1);
       if (!nl) return false;
       const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (q + k));
       text = std::string_view(reinterpret_cast<const char*>(q + k), len);

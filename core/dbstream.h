@@ -41,9 +41,9 @@ struct DbSubdirRecord {
 int db_stream_subdir(platform::DosFile& f, const DbHead& h, uint32_t index, DbSubdirRecord& r);
 
 // The longest file record the readers take, with room to tell a line that
-// is too long: a reader shown this many bytes holds the whole record, or
-// knows the file is damaged or ends.
-inline constexpr size_t kDbFileRecordMax = 29 + 1 + (kDbCommentMax + 2) + 1 + (kDbCategoryMax + 2);
+// is too long and to scan it in 16-byte steps: a reader shown this many
+// bytes holds the whole record, or knows the file is damaged or ends.
+inline constexpr size_t kDbFileRecordMax = 29 + 1 + (kDbCommentMax + 2) + 1 + (kDbCategoryMax + 2) + 16;
 
 // A file record where it lies in the input's buffer (valid until the next
 // read of that file). Any marker byte but a blank announces a line, as the
