@@ -144,33 +144,43 @@ int copy_files(Split& s, platform::DosFile* out[2]) {
   DbCopyRun runs[2] = {DbCopyRun(*out[0]), DbCopyRun(*out[1])};
   reader.attach(runs[0]);
   reader.attach(runs[1]);
+  // What the records of one disk, in a row, share: their output and the
+  // renumbering (the other output takes nothing meanwhile).
+  struct DiskRun {
+    uint32_t disk = kNone, start = 0;
+    int k = 0;
+    DbCopyRun* run = nullptr;
+    uint32_t word = 0, member_word = 0, member_shift = 0;
+    uint32_t first_subdir = kNone, subdirs = 0, subdir_shift = 0;
+  } cur;
+  const uint32_t files = s.head.counts.files;
   const DbFileView* r = nullptr;
-  uint32_t run_disk = kNone, run_start = 0;
-  for (uint32_t i = 0; i < s.head.counts.files; ++i) {
+  for (uint32_t i = 0; i < files; ++i) {
     int rc = reader.next(i, r);
     if (rc != kDbOk) return rc;
     const uint32_t disk = db_disk_index(v, r->disk);
-    const bool member = db_is_member(v, r->disk);
-    if (disk != run_disk) {
-      run_disk = disk;
-      run_start = i;
+    if (disk != cur.disk) {
+      if (cur.disk != kNone) s.written[cur.k].files += i - cur.start;
+      const DiskPlace& p = s.place[disk];
+      const int k = s.disks.marks[disk];
+      cur = {disk,          i,          k, &runs[k], db_disk_word(v, p.index, false), db_disk_word(v, p.index, true),
+             s.written[1 - k].files, p.first_subdir, p.subdirs, p.subdir_shift};
     }
-    const int k = s.disks.marks[disk];
-    const DiskPlace& p = s.place[disk];
-    uint32_t dir = r->dir;
-    if (member) {
+    uint32_t dir = r->dir, word = cur.word;
+    if (db_is_member(v, r->disk)) {
       // The archive must be an earlier record of the same disk's run, so
       // that it went to the same output.
-      if (dir < run_start) return kDbBadIndex;
-      dir -= s.written[1 - k].files;
+      if (dir < cur.start) return kDbBadIndex;
+      dir -= cur.member_shift;
+      word = cur.member_word;
     } else if (dir > 0) {
-      if (p.first_subdir == kNone || dir < p.first_subdir || dir - p.first_subdir >= p.subdirs)
+      if (cur.first_subdir == kNone || dir < cur.first_subdir || dir - cur.first_subdir >= cur.subdirs)
         return kDbBadIndex;
-      dir -= p.subdir_shift;
+      dir -= cur.subdir_shift;
     }
-    if (runs[k].put(v, v, *r, db_disk_word(v, p.index, member), dir) != 0) return -2;
-    ++s.written[k].files;
+    if (cur.run->put(v, v, *r, word, dir) != 0) return -2;
   }
+  if (cur.disk != kNone) s.written[cur.k].files += files - cur.start;
   for (DbCopyRun& run : runs)
     if (run.flush() != 0) return -2;
   return kDbOk;
