@@ -25,6 +25,7 @@ struct Chars {
 
   void put(char c) { *p++ = c; }
   void put(std::string_view s) {
+    if (s.empty()) return;  // an empty view may hold a null pointer
     std::memcpy(p, s.data(), s.size());
     p += s.size();
   }
