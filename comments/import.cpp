@@ -1,10 +1,11 @@
 // Comment import: the questions of a pass, the preview with its column
 // ruler, and the matching of each line's name against the catalogue sorted
-// by name (a range per first character, then a binary search, so a long
-// list costs a logarithm per line, never a scan).
+// by name (a range per first character, then a hash of the packed name, so
+// a long list costs a probe or two per line, never a scan).
 #include "comments/import.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "config/textline.h"
@@ -26,32 +27,72 @@ constexpr uint64_t kLowMemory = 4096;
 uint8_t byte(char c) { return static_cast<uint8_t>(c); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Up to `n` characters of `line` from `at`, ended at the first blank and
-// upper-cased.
-std::string name_part(const std::string& line, int at, int n) {
-  std::string s;
+// A name or extension as one number whose order is the bytes' order (the
+// places after a short text are 0, so shorter texts come first): what the
+// sorted list is searched with.
+struct PackedPart {
+  uint64_t value = 0;
+  int size = 0;
+  bool nul = false;  // a NUL byte, which no catalogued name holds
+};
+
+// Up to `n` (at most `places`) characters of `line` from `at`, ended at the
+// first blank and upper-cased.
+PackedPart name_part(const std::string& line, int at, int n, int places) {
+  PackedPart p;
   for (int i = at; i >= 0 && i < static_cast<int>(line.size()) && i < at + n; ++i) {
-    if (line[static_cast<size_t>(i)] == ' ') break;
-    s += upper(line[static_cast<size_t>(i)]);
+    const char c = line[static_cast<size_t>(i)];
+    if (c == ' ') break;
+    p.nul |= c == '\0';
+    p.value = p.value << 8 | byte(upper(c));
+    ++p.size;
   }
-  return s;
+  if (p.size > 0) p.value <<= 8 * (places - p.size);
+  return p;
 }
 
-void split_line_name(const std::string& line, const ImportLayout& l, std::string& name, std::string& ext) {
+// The places after a terminator read as 0, whatever they hold.
+template <size_t N>
+uint64_t packed(const char (&text)[N], size_t places) {
+  uint64_t v = 0;
+  bool ended = false;
+  for (size_t i = 0; i < places; ++i) {
+    ended = ended || text[i] == 0;
+    v = v << 8 | (ended ? 0u : byte(text[i]));
+  }
+  return v;
+}
+
+ImportKey make_key(uint64_t name, uint64_t ext) {
+  return static_cast<ImportKey>(name) << 64 | static_cast<ImportKey>(ext) << 16;
+}
+
+ImportKey entry_key(const FileEntry& e) { return make_key(packed(e.name, 8), packed(e.ext, 3)); }
+
+struct LineName {
+  ImportKey key;
+  bool matches = false;  // a name that a catalogued entry could have
+};
+
+LineName split_line_name(const std::string& line, const ImportLayout& l) {
+  PackedPart name, ext;
   if (!l.fn_ext) {
-    name = name_part(line, l.name_col, 8);
-    ext = name_part(line, l.ext_col, 3);
-    return;
-  }
-  const size_t dot = line.find('.', static_cast<size_t>(l.name_col));
-  const int d = static_cast<int>((dot == std::string::npos ? line.size() : dot)) - l.name_col;
-  if (d > 8) {
-    name = name_part(line, l.name_col, 8);
-    ext.clear();
+    name = name_part(line, l.name_col, 8, 8);
+    ext = name_part(line, l.ext_col, 3, 3);
   } else {
-    name = name_part(line, l.name_col, d);
-    ext = dot == std::string::npos ? std::string() : name_part(line, static_cast<int>(dot) + 1, 3);
+    const size_t dot = line.find('.', static_cast<size_t>(l.name_col));
+    const int d = static_cast<int>((dot == std::string::npos ? line.size() : dot)) - l.name_col;
+    if (d > 8) {
+      name = name_part(line, l.name_col, 8, 8);
+    } else {
+      name = name_part(line, l.name_col, d, 8);
+      if (dot != std::string::npos) ext = name_part(line, static_cast<int>(dot) + 1, 3, 3);
+    }
   }
+  LineName n;
+  n.key = make_key(name.value, ext.value);
+  n.matches = name.size > 0 && !name.nul && !ext.nul;
+  return n;
 }
 
 // The text from column `from` up to `last` (inclusive), at most `longest`
@@ -59,22 +100,20 @@ void split_line_name(const std::string& line, const ImportLayout& l, std::string
 // characters dropped. A control character inside becomes a blank: the
 // catalogue keeps comments as lines, and listings and the screen treat
 // those bytes as commands.
-std::string column_text(const std::string& line, int from, int last, int longest) {
+void column_text(const std::string& line, int from, int last, int longest, std::string& s) {
   const int size = static_cast<int>(line.size());
   last = std::min(last, size - 1);
   int i = from;
   while (i <= last && line[static_cast<size_t>(i)] == ' ') ++i;
-  std::string s;
-  for (; i <= last && static_cast<int>(s.size()) < longest; ++i) {
-    const uint8_t c = byte(line[static_cast<size_t>(i)]);
-    s += c < 32 || c == 127 ? ' ' : static_cast<char>(c);
-  }
+  const int n = std::max(0, std::min(last - i + 1, longest));
+  s.assign(line, static_cast<size_t>(std::min(i, size)), static_cast<size_t>(n));
+  for (char& c : s)
+    if (byte(c) < 32 || byte(c) == 127) c = ' ';
   while (!s.empty()) {
     const uint8_t c = byte(s.back());
     if (c > 32 && c != 127 && c != 255) break;
     s.pop_back();
   }
-  return s;
 }
 
 // Last column of a text starting at `at`: before the other text's column
@@ -87,35 +126,57 @@ int last_column(int at, int other, int name_col) {
   return last;
 }
 
-struct LineKey {
-  const std::string& name;
-  const std::string& ext;
-};
-
-int compare_entry(const FileEntry& e, const LineKey& k) {
-  int r = std::string_view(e.name).compare(k.name);
-  return r != 0 ? r : std::string_view(e.ext).compare(k.ext);
-}
-
 bool low_memory(Context& ctx) {
   if (ctx.os.memory.available() >= kLowMemory) return false;
   scr_message(ctx.con, "Out of memory in dvimport", kMsgNoAlert);
   return true;
 }
 
-// Gives the line's texts to every entry of that name and extension. 1 when
-// memory ran out.
-int apply_line(Context& ctx, const ImportIndex& index, const LineKey& key, const std::string& comment,
-               const std::string& category, const ImportLayout& l, ImportCounts& counts) {
+// Where a key's probes start in a table of `slots` (a power of two): its
+// bits mixed, so that names differing in one place spread over the table.
+size_t hash_slot(const ImportKey& key, size_t slots) {
+  uint64_t x = static_cast<uint64_t>(key >> 64) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(key >> 16);
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 29;
+  return static_cast<size_t>(x) & (slots - 1);
+}
+
+// The positions of the sorted list holding the entries of `key`'s name and
+// extension (none: an empty range): through the first character's range,
+// then the hash table, then the equal keys that follow.
+std::pair<int, int> find_entries(const ImportIndex& index, const ImportKey& key) {
+  const auto c0 = static_cast<uint8_t>(key >> 120);
+  if (index.first[c0] == index.end[c0] || index.table.empty()) return {0, 0};
+  const ImportKey* keys = index.keys.data();
+  const size_t slots = index.table.size();
+  int from = -1;
+  for (size_t h = hash_slot(key, slots);; h = (h + 1) & (slots - 1)) {
+    const int at = index.table[h];
+    if (at == 0) return {0, 0};
+    if (keys[at - 1] == key) {
+      from = at - 1;
+      break;
+    }
+  }
+  int to = from;
+  while (to < index.end[c0] && keys[to] == key) ++to;
+  return {from, to};
+}
+
+// A line whose name is catalogued, with its texts, waiting to be applied.
+struct Pending {
+  int from = 0, to = 0;  // its entries' positions in the sorted list
+  std::string comment, category;
+};
+
+// Gives the line's texts to its entries. 1 when memory ran out.
+int apply_line(Context& ctx, const Pending& line, const ImportLayout& l, ImportCounts& counts) {
   Catalog& cat = ctx.cat;
-  const uint8_t c0 = key.name.empty() ? 0 : byte(key.name[0]);
-  const uint16_t* begin = cat.selection.data() + index.first[c0];
-  const uint16_t* end = cat.selection.data() + index.end[c0];
-  const uint16_t* at = std::lower_bound(begin, end, key, [&](uint16_t i, const LineKey& k) {
-    return compare_entry(cat.files[i], k) < 0;
-  });
-  for (; at != end && compare_entry(cat.files[*at], key) == 0; ++at) {
-    FileEntry& e = cat.files[*at];
+  const std::string& comment = line.comment;
+  const std::string& category = line.category;
+  for (int p = line.from; p < line.to; ++p) {
+    FileEntry& e = cat.files[cat.selection[static_cast<size_t>(p)]];
     if (!comment.empty() && (l.replace || e.comment.empty())) {
       if (low_memory(ctx)) return 1;
       e.comment = comment;
@@ -204,7 +265,7 @@ bool ask_layout(Context& ctx, ImportLayout& l) {
     edit_field(con, ctx.set.max_category_len, std::max(ctx.set.max_category_len, 1), -1, -1, text, EF_MACROS);
     scr_end_line(con);
     if (con.prm.esc_aborted) return false;
-    l.common_category = column_text(text, 0, static_cast<int>(text.size()), ctx.set.max_category_len);
+    column_text(text, 0, static_cast<int>(text.size()), ctx.set.max_category_len, l.common_category);
   }
   scr_puts(con, "Do you want to replace previously existing comments in database? (Y/N): ");
   l.replace = ask_yes_no(con, -1) == 1;
@@ -246,18 +307,40 @@ int open_comment_file(Context& ctx, platform::DosFile& f, std::string& name) {
 
 void build_import_index(Context& ctx, ImportIndex& index) {
   Catalog& cat = ctx.cat;
-  for (uint16_t i = 0; i < cat.file_count; ++i) cat.selection[i] = i;
-  cat.selection_count = cat.file_count;
+  const int n = cat.file_count;
   ctx.prog.previous_subset = false;
   set_sort_keys(ctx, {1, 2});
-  sort_selection(ctx, cat.selection.data(), cat.selection_count, compare_files);
+  // The order these keys give (.ID entries first, then by name and by
+  // extension in byte order), sorted as plain numbers (the key with the
+  // file in its lowest bits) rather than through the general comparison of
+  // texts; entries of one name and extension stay in catalogue order.
+  std::vector<ImportKey> sorted(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    sorted[static_cast<size_t>(i)] = entry_key(cat.files[static_cast<size_t>(i)]) | static_cast<uint16_t>(i);
+  std::sort(sorted.begin(), sorted.end());
   std::fill(std::begin(index.first), std::end(index.first), 0);
   std::fill(std::begin(index.end), std::end(index.end), 0);
-  for (int p = 0; p < cat.selection_count; ++p) {
-    const uint8_t c = byte(cat.files[cat.selection[static_cast<size_t>(p)]].name[0]);
+  for (int p = 0; p < n; ++p) {
+    ImportKey& s = sorted[static_cast<size_t>(p)];
+    cat.selection[static_cast<size_t>(p)] = static_cast<uint16_t>(s);
+    s &= ~static_cast<ImportKey>(0xFFFF);
+    const auto c = static_cast<uint8_t>(s >> 120);
     if (index.end[c] == 0) index.first[c] = p;
     index.end[c] = p + 1;
   }
+  index.keys = std::move(sorted);
+  // At least twice as many slots as names, so that probes stay short.
+  size_t slots = 1;
+  while (slots < 2 * static_cast<size_t>(n)) slots *= 2;
+  index.table.assign(slots, 0);
+  for (int p = 0; p < n; ++p) {
+    const ImportKey& k = index.keys[static_cast<size_t>(p)];
+    if (p > 0 && index.keys[static_cast<size_t>(p) - 1] == k) continue;
+    size_t h = hash_slot(k, slots);
+    while (index.table[h] != 0) h = (h + 1) & (slots - 1);
+    index.table[h] = p + 1;
+  }
+  cat.selection_count = static_cast<uint16_t>(n);
 }
 
 int import_lines(Context& ctx, platform::DosFile& f, bool strip, const ImportLayout& l,
@@ -270,20 +353,46 @@ int import_lines(Context& ctx, platform::DosFile& f, bool strip, const ImportLay
   if (categories) min_len = std::min(min_len, l.category_col);
   const int comment_last = last_column(l.comment_col, l.category_col, l.name_col);
   const int category_last = last_column(l.category_col, l.comment_col, l.name_col);
-  std::string line, name, ext, comment, category;
+  // Lines are applied a few at a time, in their order: meanwhile the
+  // entries they name come from memory, which otherwise takes most of the
+  // time.
+  constexpr size_t kBatch = 16;
+  std::array<Pending, kBatch> batch;
+  size_t pending = 0;
+  Catalog& cat = ctx.cat;
+  auto apply_batch = [&]() -> int {
+    for (size_t i = 0; i < pending; ++i)
+      __builtin_prefetch(cat.files[cat.selection[static_cast<size_t>(batch[i].from)]].comment.data(), 1);
+    for (size_t i = 0; i < pending; ++i)
+      if (apply_line(ctx, batch[i], l, counts) != 0) return 1;
+    pending = 0;
+    return 0;
+  };
+  std::string line, comment, category;
   while (read_text_line_tabs(f, line, kLinePlaces, strip)) {
     ++counts.lines;
     if (static_cast<int>(line.size()) < min_len) continue;
-    split_line_name(line, l, name, ext);
-    comment = comments ? column_text(line, l.comment_col, comment_last, longest_comment) : "";
-    category = categories ? column_text(line, l.category_col, category_last, longest_category) : "";
+    const LineName name = split_line_name(line, l);
+    comment.clear();
+    category.clear();
+    if (comments) column_text(line, l.comment_col, comment_last, longest_comment, comment);
+    if (categories) column_text(line, l.category_col, category_last, longest_category, category);
     if (comment.empty() && category.empty()) continue;
     ++counts.named;
-    // A line without a name would name the .ID entries of every disk.
-    if (name.empty()) continue;
-    if (apply_line(ctx, index, LineKey{name, ext}, comment, category, l, counts) != 0) return 1;
+    // A line without a name would name the .ID entries of every disk; a
+    // NUL byte is in no catalogued name.
+    if (!name.matches) continue;
+    const auto [from, to] = find_entries(index, name.key);
+    if (from == to) continue;
+    Pending& p = batch[pending++];
+    p.from = from;
+    p.to = to;
+    p.comment.swap(comment);
+    p.category.swap(category);
+    __builtin_prefetch(&cat.files[cat.selection[static_cast<size_t>(from)]], 1);
+    if (pending == kBatch && apply_batch() != 0) return 1;
   }
-  return 0;
+  return apply_batch();
 }
 
 int dvimport(Context& ctx) {

@@ -2,7 +2,9 @@
 // the fixed columns of a text file, such as the file lists that software
 // collections ship.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/context.h"
 #include "platform/files.h"
@@ -27,12 +29,22 @@ struct ImportCounts {
   long categories = 0;  // categories added
 };
 
+// A name and extension as one number whose order is the texts' byte order:
+// the name's eight places in the top 64 bits, the extension's three below
+// them, each place after a short text 0, the lowest 16 bits 0.
+using ImportKey = unsigned __int128;
+
 // The lookup index: the SelectionList holding every file entry sorted by
-// name and extension, and per first character of a name the range of the
-// list holding the names that start with it. Built once per command.
+// name and extension, per first character of a name the range of the list
+// holding the names that start with it, each position's key, and a hash
+// table of the first position of each name and extension (1-based, 0 for
+// an empty slot), so that a line's entries are found in one or two probes.
+// Built once per command.
 struct ImportIndex {
   int first[256] = {};
   int end[256] = {};
+  std::vector<ImportKey> keys;
+  std::vector<int> table;  // a power of two of slots
 };
 void build_import_index(Context& ctx, ImportIndex& index);
 

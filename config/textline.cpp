@@ -1,17 +1,50 @@
 // Line reading and writing over DosFile.
 #include "config/textline.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
 namespace dv {
 namespace {
+
+// The first place in `s` whose character is a TAB (high bit cleared when
+// `strip`), or its size: eight bytes at a time, then the byte.
+size_t find_tab(std::string_view s, bool strip) {
+  const uint64_t mask = strip ? 0x7F7F7F7F7F7F7F7Full : ~0ull;
+  constexpr uint64_t kTabs = 0x0909090909090909ull, kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    w = (w & mask) ^ kTabs;  // a TAB is a zero byte now
+    if ((w - kOnes) & ~w & kHighs) break;
+  }
+  for (; i < s.size(); ++i)
+    if ((static_cast<uint8_t>(s[i]) & mask) == '\t') return i;
+  return s.size();
+}
 
 // Fills up to `size` places of the line buffer. A line feed ends the line;
 // when all `size` places fill without one, the last place becomes the
 // terminator (that character is dropped) and the rest of the line stays in
-// the file for the next call.
+// the file for the next call. High bits are stripped before a TAB is
+// recognised, a line feed is recognised before.
 bool read_line(platform::DosFile& f, std::string& out, size_t size, bool strip, bool tabs) {
   out.clear();
   if (size == 0) return false;
   while (out.size() < size) {
+    // Ordinary characters a run at a time, straight from the file's buffer.
+    const std::string_view run = f.peek_run(size - out.size());
+    const size_t take = tabs ? find_tab(run, strip) : run.size();
+    if (take > 0) {
+      const size_t at = out.size();
+      out.append(run.data(), take);
+      if (strip)
+        for (size_t i = at; i < out.size(); ++i) out[i] = static_cast<char>(out[i] & 0x7F);
+      f.consume(take);
+      continue;
+    }
     int c = f.getc();
     if (c < 0) return false;
     if (c == '\n') return true;

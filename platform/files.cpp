@@ -76,6 +76,8 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     inbuf_ = std::move(other.inbuf_);
     inlen_ = std::exchange(other.inlen_, 0);
     inpos_ = std::exchange(other.inpos_, 0);
+    cr_at_ = std::exchange(other.cr_at_, kStale);
+    ctrl_z_at_ = std::exchange(other.ctrl_z_at_, kStale);
     outbuf_ = std::move(other.outbuf_);
     outlen_ = std::exchange(other.outlen_, 0);
     bufsize_ = other.bufsize_;
@@ -99,6 +101,7 @@ int DosFile::take(std::unique_ptr<FileStream> stream, bool text, FileFaults* fau
   pending_cr_ = false;
   inlen_ = 0;
   inpos_ = 0;
+  cr_at_ = ctrl_z_at_ = kStale;
   outlen_ = 0;
   bufsize_ = kBufferSize;
   write_behind_ = 0;
@@ -173,6 +176,7 @@ int DosFile::fill() {
   if (inbuf_.size() < bufsize_) inbuf_.resize(bufsize_);
   inpos_ = 0;
   inlen_ = 0;
+  cr_at_ = ctrl_z_at_ = kStale;
   size_t got = 0;
   if (stream_->read(inbuf_.data(), bufsize_, got) != kOk) {
     error_ = true;
@@ -223,6 +227,7 @@ const uint8_t* DosFile::peek_slow(size_t want, size_t& avail) {
   if (left > 0 && inpos_ > 0) std::memmove(inbuf_.data(), inbuf_.data() + inpos_, left);
   inpos_ = 0;
   inlen_ = left;
+  cr_at_ = ctrl_z_at_ = kStale;
   while (inlen_ < want && !eof_) {
     size_t got = 0;
     if (stream_->read(inbuf_.data() + inlen_, inbuf_.size() - inlen_, got) != kOk) {
@@ -259,6 +264,26 @@ int DosFile::getc_slow() {
     if (next >= 0) --inpos_;  // not a line end: keep the byte for the next call
   }
   return c;
+}
+
+std::string_view DosFile::peek_run(size_t max) {
+  if (!stream_) return {};
+  if (inpos_ >= inlen_ && (eof_ || fill() != kOk || inlen_ == 0)) return {};
+  const char* from = inbuf_.data() + inpos_;
+  size_t n = std::min(inlen_ - inpos_, max);
+  if (const void* nl = std::memchr(from, '\n', n)) n = static_cast<size_t>(static_cast<const char*>(nl) - from);
+  if (text_) {
+    // Each search runs once over the bytes it passes, not once per call.
+    auto next = [this](size_t& at, char c) {
+      if (at == kStale || at < inpos_) {
+        const void* p = std::memchr(inbuf_.data() + inpos_, c, inlen_ - inpos_);
+        at = p ? static_cast<size_t>(static_cast<const char*>(p) - inbuf_.data()) : inlen_;
+      }
+      return at;
+    };
+    n = std::min(n, std::min(next(cr_at_, '\r'), next(ctrl_z_at_, kCtrlZ)) - inpos_);
+  }
+  return {from, n};
 }
 
 template <typename Take>

@@ -68,14 +68,29 @@ class DosFile {
     return peek_slow(want, avail);
   }
   // Bytes read ahead in the buffer, and the step past n of them (at most
-  // what peek showed).
+  // what peek or peek_run showed).
   size_t buffered() const { return text_ || writing_ ? 0 : inlen_ - inpos_; }
   void consume(size_t n) { inpos_ += n; }
   // One byte, or -1 at end of file or on an error (error() tells).
   int getc() {
-    if (!text_ && inpos_ < inlen_) return static_cast<uint8_t>(inbuf_[inpos_++]);
+    if (inpos_ < inlen_) {
+      // In a text file only CR (of CR LF) and Ctrl-Z (the end) need the
+      // slow path; every other buffered byte comes as it is.
+      const auto c = static_cast<uint8_t>(inbuf_[inpos_]);
+      if (!text_ || (c != '\r' && c != 0x1A)) {
+        ++inpos_;
+        return c;
+      }
+    }
     return getc_slow();
   }
+  // Up to `max` of the next bytes that getc would give, in place (valid
+  // until the next call), ending before a line feed, and in a text file
+  // before a CR or Ctrl-Z, which getc must see: the ordinary characters of
+  // a line. The buffer is filled first when it is empty; empty at the end
+  // of the file, on an error, or when the next byte is one of those.
+  // consume(n) takes n of them.
+  std::string_view peek_run(size_t max);
   // Reads characters (as getc gives them) into `out` up to a line feed,
   // at most `max` of them: kLine when the line feed came (it is consumed,
   // not stored), kFull when `max` characters came first (the rest stays),
@@ -160,6 +175,11 @@ class DosFile {
   std::string inbuf_;  // allocated once; inlen_ bytes of it are valid
   size_t inlen_ = 0;
   size_t inpos_ = 0;
+  // Where the buffer's next CR and Ctrl-Z lie (inlen_ when it holds none),
+  // as last searched; kStale after a fill, or once inpos_ has passed them.
+  static constexpr size_t kStale = SIZE_MAX;
+  size_t cr_at_ = kStale;
+  size_t ctrl_z_at_ = kStale;
   std::string outbuf_;  // allocated once; outlen_ bytes of it are waiting
   size_t outlen_ = 0;
   size_t bufsize_ = kBufferSize;

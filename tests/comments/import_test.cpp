@@ -183,6 +183,12 @@ TEST_F(ImportTest, LineRules) {
   n = lines("             blank name\n", l);
   EXPECT_EQ(n.named, 1);
   EXPECT_EQ(file(0).comment, "First disk");
+  // A NUL byte in the name names nothing, not the name before it; the
+  // names of one first letter are told apart to their last character.
+  n = lines(std::string("FOO\0.TXT     NUL in the name\nZIP.ZI       one short\nLONGNAMF     one past\n", 74), l);
+  EXPECT_EQ(n.named, 3);
+  EXPECT_EQ(n.comments, 0);
+  EXPECT_EQ(file(1).comment, "Left text");
 }
 
 TEST_F(ImportTest, HostileFiles) {
