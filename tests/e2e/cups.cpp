@@ -216,10 +216,10 @@ int PrivateCups::client(const std::string& command, std::string* out) const {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool PrivateCups::add_printer(const std::string& name, bool postscript_driver) {
+bool PrivateCups::add_printer(const std::string& name) {
   // No SNMP queries: the device is nothing but the socket.
-  std::string command = "lpadmin -p " + name + " -E -v socket://127.0.0.1:" + std::to_string(port_) + "/?snmp=false";
-  if (postscript_driver) command += " -m drv:///sample.drv/generic.ppd";
+  const std::string command =
+      "lpadmin -p " + name + " -E -v socket://127.0.0.1:" + std::to_string(port_) + "/?snmp=false";
   std::string said;
   if (client(command, &said) == 0) return true;
   error_ = command + ": " + said;

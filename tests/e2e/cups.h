@@ -34,11 +34,10 @@ class PrivateCups {
   // The value of CUPS_SERVER for clients of this scheduler.
   const std::string& server() const { return socket_path_; }
 
-  // Adds a printer whose device is the loopback socket: raw (no driver,
-  // the bytes reach the device as sent), or with the generic PostScript
-  // driver (the scheduler types each job and filters it). False on failure,
-  // with the tool's output in error().
-  bool add_printer(const std::string& name, bool postscript_driver = false);
+  // Adds a raw printer (no driver: the bytes reach the device as sent)
+  // whose device is the loopback socket. False on failure, with the tool's
+  // output in error().
+  bool add_printer(const std::string& name);
 
   // Runs a client program (lp, lpstat, ...) of this scheduler through the
   // shell; its exit status, its output in `out`.
