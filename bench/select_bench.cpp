@@ -4,8 +4,10 @@
 // the same with the listing and the export file written as well (to a disk
 // file and to an export file, as the select/sort/print command writes
 // them). sort(1) is started directly, without a shell, and gets the rows in
-// the order the selection leaves them. Paired runs; the medians of the
-// ratios are printed.
+// the order the selection leaves them; the removal of the last run's files
+// is not timed. The console is the test harness's, so the keyboard poll
+// after each printed line costs no system call here (on a terminal it is a
+// poll(2) per line). Paired runs; the medians of the ratios are printed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -220,9 +220,10 @@ void out_line(Context& ctx, OutputTarget& out, std::string_view text) {
   blanks(out.left_margin);
   const int indent = out.wrap_indent + out.left_margin;
   for (;;) {
+    if (text.empty()) break;
     const void* mark = std::memchr(text.data(), kLineBreak, text.size());
     const size_t upto = mark ? static_cast<size_t>(static_cast<const char*>(mark) - text.data()) : text.size();
-    const void* feed = std::memchr(text.data(), '\n', upto);
+    const void* feed = upto ? std::memchr(text.data(), '\n', upto) : nullptr;
     const size_t cut = feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) : upto;
     put(text.substr(0, cut));
     if (cut == text.size()) break;

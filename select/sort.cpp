@@ -154,7 +154,7 @@ int compare_sides(const SortKeys& keys, int checked_disk, const Side& A, const S
 bool pack(std::string_view s, uint64_t& v) {
   if (s.size() > 8) return false;
   unsigned char bytes[8] = {};
-  std::memcpy(bytes, s.data(), s.size());
+  if (!s.empty()) std::memcpy(bytes, s.data(), s.size());
   v = 0;
   for (unsigned char b : bytes) v = v << 8 | b;
   return true;
@@ -377,7 +377,7 @@ bool by_words(Context& ctx, const KeyTables& t, uint16_t* v, int n) {
   for (int i = 0; i < n; ++i) {
     PreparedSide p;
     if (!prepare(ctx.cat, t, v[i], p)) return false;
-    used = fill_words(keys, p, &words[stride * static_cast<size_t>(i)]);
+    used = fill_words(keys, p, words.data() + stride * static_cast<size_t>(i));
   }
   const uint64_t* base = words.data();
   switch (used) {
