@@ -48,11 +48,16 @@ int write_line(platform::DosFile& f, std::string_view text, size_t limit) {
 
 // Copies a C string into a fixed field, zero-filling after its terminator;
 // the last byte always stays a terminator.
+// Byte by byte, without a call: the fields are a few bytes long and every
+// record has two.
 template <size_t N>
-void copy_clean(char (&dst)[N], const char* src) {
-  size_t n = strnlen(src, N - 1);
-  std::memcpy(dst, src, n);
-  std::memset(dst + n, 0, N - n);
+void copy_clean(char (&dst)[N], const char (&src)[N]) {
+  bool ended = false;
+  for (size_t i = 0; i + 1 < N; ++i) {
+    ended = ended || src[i] == 0;
+    dst[i] = ended ? 0 : src[i];
+  }
+  dst[N - 1] = 0;
 }
 
 }  // namespace
