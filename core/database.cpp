@@ -73,6 +73,9 @@ class Loader {
   Outcome read_header(platform::DosFile& f);
   Outcome read_file(platform::DosFile& f, int i);
   Outcome read_text(platform::DosFile& f, uint8_t marker, bool comment, bool keep, std::string& into);
+  Outcome store_text(std::string_view text, bool comment, std::string& into);
+  void pass_text(size_t length, bool comment);
+  bool start_file(const DbFileFixed& r, int i);
   void check_subdir(const FileEntry& e);
   void check_member(FileEntry& e, int i);
   bool archive_ok(uint16_t dir, int i, int v) const;
@@ -220,38 +223,45 @@ Loader::Outcome Loader::read_all(platform::DosFile& f) {
   return kDone;
 }
 
-// One text of an entry: stored in `into` when kept, else only read past.
-// A comment longer than the configured length is cut (and the cut noted
-// either way).
-Loader::Outcome Loader::read_text(platform::DosFile& f, uint8_t marker, bool comment, bool keep, std::string& into) {
-  const size_t limit = comment ? kDbCommentMax : kDbCategoryMax;
-  const size_t longest = comment ? static_cast<size_t>(ctx_.set.max_comment_len) : std::string::npos;
-  bool present;
-  if (!keep) {
-    size_t length;
-    if (db_skip_marked_line(f, marker, DbMarkers::kOnlyC, limit, length, present) != kDbOk) return kReadError;
-    if (length > longest) cut_ = true;
-    return kDone;
-  }
-  std::string& text = line_;
-  if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, limit, text, present) != kDbOk) return kReadError;
-  if (text.size() > longest) {
-    text.resize(longest);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+// A text as read, stored in `into`: a comment longer than the configured
+// length is cut (and the cut noted).
+Loader::Outcome Loader::store_text(std::string_view text, bool comment, std::string& into) {
+  if (comment && text.size() > static_cast<size_t>(ctx_.set.max_comment_len)) {
+    text = text.substr(0, static_cast<size_t>(ctx_.set.max_comment_len));
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     cut_ = true;
   }
   if (!text.empty()) {
     if (!take(text.size())) return kNoMemory;
-    into = text;
+    into.assign(text);
   }
   return kDone;
 }
 
-Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
-  DbFileFixed r;
-  uint8_t marker;
-  if (db_read_file_fixed(f, DbVariant::kOrdinary, r, marker) != kDbOk) return kReadError;
-  // Built in its slot; should the record end early, release() empties it.
+// A text the caller does not keep: only a cut is noted.
+void Loader::pass_text(size_t length, bool comment) {
+  if (comment && length > static_cast<size_t>(ctx_.set.max_comment_len)) cut_ = true;
+}
+
+// One text of an entry from the file: stored when kept, else only read
+// past.
+Loader::Outcome Loader::read_text(platform::DosFile& f, uint8_t marker, bool comment, bool keep, std::string& into) {
+  const size_t limit = comment ? kDbCommentMax : kDbCategoryMax;
+  bool present;
+  if (!keep) {
+    size_t length;
+    if (db_skip_marked_line(f, marker, DbMarkers::kOnlyC, limit, length, present) != kDbOk) return kReadError;
+    pass_text(length, comment);
+    return kDone;
+  }
+  if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, limit, line_, present) != kDbOk) return kReadError;
+  return store_text(line_, comment, into);
+}
+
+// The entry of a record in its slot (should the record end early,
+// release() empties it), with its indices shifted for a merge and checked;
+// true when its texts are to be kept.
+bool Loader::start_file(const DbFileFixed& r, int i) {
   FileEntry& e = cat_.files[i];
   file_from_record(r, DbVariant::kOrdinary, e);
   e.comment.clear();
@@ -268,8 +278,28 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
   // A damaged index the checks report but do not repair is kept as read, so
   // that a save writes it back unchanged; every use of `disk` and `dir`
   // checks its range.
+  return !ctx_.hooks.keep_texts || ctx_.hooks.keep_texts(e, i);
+}
 
-  const bool keep = !ctx_.hooks.keep_texts || ctx_.hooks.keep_texts(e, i);
+Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
+  FileEntry& e = cat_.files[i];
+  // Most records lie whole in the file's buffer and are taken from there.
+  DbFileInPlace in;
+  if (db_view_ordinary_file(f, release1_, in)) {
+    const bool keep = start_file(in.fixed, i);
+    if (keep) {
+      if (Outcome o = store_text(in.comment, true, e.comment); o != kDone) return o;
+      if (Outcome o = store_text(in.category, false, e.category); o != kDone) return o;
+    } else {
+      pass_text(in.comment.size(), true);
+    }
+    if (e.disk_index() < nd_) v_ = e.disk_index();
+    return kDone;
+  }
+  DbFileFixed r;
+  uint8_t marker;
+  if (db_read_file_fixed(f, DbVariant::kOrdinary, r, marker) != kDbOk) return kReadError;
+  const bool keep = start_file(r, i);
   if (Outcome o = read_text(f, marker, true, keep, e.comment); o != kDone) return o;
   if (e.disk_index() < nd_) v_ = e.disk_index();
   if (!release1_) {

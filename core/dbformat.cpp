@@ -111,6 +111,36 @@ int db_read_subdir(platform::DosFile& f, DbVariant v, uint32_t& disk, std::strin
   return read_text_line(f, path, kDbPathMax + 1) ? kDbOk : kDbShort;
 }
 
+namespace {
+
+void decode_fixed(const uint8_t* b, DbVariant v, DbFileFixed& r) {
+  std::memcpy(r.name, b + kFileName, sizeof r.name);
+  std::memcpy(r.ext, b + kFileExt, sizeof r.ext);
+  r.date = le16(b + kFileDate);
+  r.time = le16(b + kFileTime);
+  r.size = le32(b + kFileSize);
+  r.disk = get_word(b + kFileDisk, v);
+  r.dir = get_word(b + kFileDisk + db_word_size(v), v);
+}
+
+// The marker at b[at] and, after a "C", its line when a line feed ends it
+// within `limit` characters of the `avail` bytes shown (read_text_line's
+// rule for a line it keeps whole). False when the record cannot be read
+// here.
+bool view_marked(const uint8_t* b, size_t avail, size_t& at, size_t limit, std::string_view& text) {
+  if (at >= avail) return false;
+  text = {};
+  if (b[at++] != 'C') return true;
+  const void* nl = std::memchr(b + at, '\n', std::min(avail - at, limit + 1));
+  if (!nl) return false;
+  const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (b + at));
+  text = std::string_view(reinterpret_cast<const char*>(b + at), len);
+  at += len + 1;
+  return true;
+}
+
+}  // namespace
+
 int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_t& comment_marker) {
   const size_t n = db_file_fixed_size(v);
   // The comment marker is read with the fixed part, from the file's buffer
@@ -121,15 +151,25 @@ int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_
     if (!read_exact(f, copy, n + 1)) return kDbShort;
     b = copy;
   }
-  std::memcpy(r.name, b + kFileName, sizeof r.name);
-  std::memcpy(r.ext, b + kFileExt, sizeof r.ext);
-  r.date = le16(b + kFileDate);
-  r.time = le16(b + kFileTime);
-  r.size = le32(b + kFileSize);
-  r.disk = get_word(b + kFileDisk, v);
-  r.dir = get_word(b + kFileDisk + db_word_size(v), v);
+  decode_fixed(b, v, r);
   comment_marker = b[n];
   return kDbOk;
+}
+
+bool db_view_ordinary_file(platform::DosFile& f, bool release1, DbFileInPlace& r) {
+  constexpr DbVariant v = DbVariant::kOrdinary;
+  const size_t avail = f.buffered();
+  size_t at = db_file_fixed_size(v);
+  if (avail <= at) return false;
+  size_t shown;
+  const uint8_t* b = f.peek(at + 1, shown);
+  if (!b || shown != avail) return false;
+  if (!view_marked(b, avail, at, kDbCommentMax, r.comment)) return false;
+  r.category = {};
+  if (!release1 && !view_marked(b, avail, at, kDbCategoryMax, r.category)) return false;
+  decode_fixed(b, v, r.fixed);
+  f.consume(at);
+  return true;
 }
 
 int db_read_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit,

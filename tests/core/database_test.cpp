@@ -472,6 +472,34 @@ TEST_F(DatabaseTest, TextsAreKeptOnlyForTheEntriesTheCallerChooses) {
   expect_empty();
 }
 
+TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
+  // Enough records that some straddle the edges of the file's read buffer.
+  // The last comment runs past the format's 1023 characters: 1024 of them
+  // are taken and the comment is cut; the byte after them stands where the
+  // category marker would, so that record has no category.
+  constexpr int kFiles = 4000;
+  tables(kFiles + 1, 5, 5);
+  auto comment = [](int i) { return "Comment " + std::to_string(i) + std::string(static_cast<size_t>(i % 40), '.'); };
+  Bytes b;
+  b.header(1, 1, kFiles).disk("D", 0, 0, kFiles, 0, 0, 'N').subdir(0, "Root");
+  for (int i = 0; i + 1 < kFiles; ++i)
+    b.file("F" + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i)).text(comment(i)).text(i % 3 ? Text("CAT") : nullopt);
+  b.file("LAST", "", 0, 0).text(std::string(1030, 'x'));
+  ASSERT_EQ(load(b.s, {13}), 0);
+  const Catalog& c = ctx.cat;
+  ASSERT_EQ(c.file_count, kFiles);
+  int wrong = 0;
+  for (int i = 0; i + 1 < kFiles; ++i) {
+    const FileEntry& e = c.files[static_cast<size_t>(i)];
+    wrong += e.name != "F" + std::to_string(i) || e.size != static_cast<uint32_t>(i) || e.comment != comment(i) ||
+             e.category != (i % 3 ? "CAT" : "");
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(c.files[kFiles - 1].comment, std::string(64, 'x'));
+  EXPECT_EQ(c.files[kFiles - 1].category, "");
+  EXPECT_EQ(shown("Warning, long comment(s) were found and truncated"), 1);
+}
+
 TEST_F(DatabaseTest, FileCapacityIsAcceptedButNotExceeded) {
   for (int files : {4, 5}) {
     SCOPED_TRACE(files);
