@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/tmux.h"
 
 namespace dv::e2e {
@@ -174,6 +175,50 @@ TEST(StartupInfoE2E, HelpAndVersionPrintWithoutTheTerminal) {
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
   }
+}
+
+// The shell modes in the real program, which ends the process itself once
+// the answer is out: every line arrives, and the exit status tells found,
+// nothing found or an unreadable database.
+TEST(StartupInfoE2E, ShellModesAnswerInFullWithTheirStatus) {
+  TempTree tree("shell");
+  // One disk, the root and 300 files (more than one block of output):
+  // the layout written byte by byte.
+  constexpr int kFiles = 300;
+  auto w16 = [](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8); };
+  std::string db = "DIRVAULT\n5.22\n";
+  w16(db, 1), w16(db, 1), w16(db, kFiles);
+  db += "WORK       " + std::string(8, '\0');
+  w16(db, kFiles), w16(db, 0), w16(db, 0);
+  db += 'N';
+  w16(db, 0);
+  db += "Root\n";
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = "F" + std::to_string(i);
+    name.resize(9, '\0');
+    db += name + std::string(i % 2 ? "TXT\0" : "DOC\0", 4) + std::string(8, '\0');
+    w16(db, 0), w16(db, 0);
+    db += "C" + std::string(200, 'c') + "\n ";
+  }
+  tree.write("CAT.DIR", db);
+  setenv("DVXICNF", (tree.path + "/NONE.CNF").c_str(), 1);
+
+  const PlainRun found = run_plain("--find '*.TXT' --db " + tree.path + "/CAT.DIR");
+  EXPECT_EQ(found.status, 0) << found.err;
+  size_t lines = 0;
+  for (size_t p = found.out.find("TXT"); p != std::string::npos; p = found.out.find("TXT", p + 1)) ++lines;
+  EXPECT_EQ(lines, static_cast<size_t>(kFiles / 2));
+  EXPECT_NE(found.out.find("F299"), std::string::npos);
+  EXPECT_EQ(found.out.back(), '\n');
+
+  const PlainRun none = run_plain("--find '*.EXE' --db " + tree.path + "/CAT.DIR");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+
+  const PlainRun missing = run_plain("--volumes --db " + tree.path + "/GONE.DIR");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("GONE.DIR not found"), std::string::npos) << missing.err;
+  unsetenv("DVXICNF");
 }
 
 }  // namespace
