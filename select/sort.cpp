@@ -149,15 +149,21 @@ int compare_sides(const SortKeys& keys, int checked_disk, const Side& A, const S
   return 0;
 }
 
-// Up to 8 bytes of a name as one number whose order is the bytes' order
-// (shorter names first, as the terminator is 0).
-bool pack(std::string_view s, uint64_t& v) {
-  if (s.size() > 8) return false;
-  unsigned char bytes[8] = {};
-  if (!s.empty()) std::memcpy(bytes, s.data(), s.size());
+// A name or an extension (up to 8 bytes) as one number whose order is the
+// bytes' order (shorter names first, as the terminator is 0), read from
+// the entry's own array. False for an array without its terminator (a
+// damaged entry), which the sort then compares as the catalogue reads it.
+template <size_t N>
+bool pack(const char (&a)[N], uint64_t& v) {
+  static_assert(N <= 9);
   v = 0;
-  for (unsigned char b : bytes) v = v << 8 | b;
-  return true;
+  bool ended = false;
+  for (size_t i = 0; i < 8; ++i) {
+    const unsigned char b = i < N ? static_cast<unsigned char>(a[i]) : 0;
+    ended = ended || b == 0;
+    v = v << 8 | (ended ? 0u : b);
+  }
+  return ended || (N == 9 && a[N - 1] == 0);
 }
 
 // Ranks of texts: equal texts share a rank, and ranks keep the texts'
