@@ -101,7 +101,12 @@ bool allocate_tables(Context& ctx) {
   if (table_bytes(s.limit_files, s.limit_subdirs, s.limit_disks) > ctx.os.memory.available())
     return false;
   try {
-    cat.files.assign(static_cast<size_t>(s.limit_files), FileEntry{});
+    // A read that keeps only some entries grows the table as it goes: the
+    // pages of the slots never used are never touched.
+    if (ctx.hooks.keep_entry)
+      cat.files.reserve(static_cast<size_t>(s.limit_files));
+    else
+      cat.files.assign(static_cast<size_t>(s.limit_files), FileEntry{});
     cat.selection.assign(static_cast<size_t>(s.limit_files), 0);
     cat.subdirs.assign(static_cast<size_t>(s.limit_subdirs), SubdirEntry{});
     cat.disks.assign(static_cast<size_t>(s.limit_disks), DiskEntry{});

@@ -65,6 +65,13 @@ struct Hooks {
   // memory and the copying of the others; the read itself, its checks and
   // messages stay the same.
   std::function<bool(const FileEntry&, int index)> keep_texts;
+  // Which file entries a plain read keeps at all (unset: all), asked as
+  // keep_texts is; when set, keep_texts is not asked and a kept entry keeps
+  // its texts. The table then holds the kept entries in their order (a
+  // member's archive brought along, without its texts, and the member's
+  // `dir` renumbered to it), grown as they come: the slots of the others
+  // are never touched. The counts are still checked against the limits.
+  std::function<bool(const FileEntry&, int index)> keep_entry;
 };
 
 struct Context {

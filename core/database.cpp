@@ -2,9 +2,11 @@
 // checks and repairs made while reading and the .BAK handling of the save.
 #include "core/database.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -22,6 +24,7 @@ constexpr int kQuietWait = kMsgNoAlert;
 constexpr int kQuiet = kMsgNoAlert | kMsgNoWait;
 
 constexpr long long kStreamBuffer = 2048;
+constexpr uint16_t kDropped = 0xFFFF;  // an entry's slot when not kept
 // What one string costs the heap besides its characters.
 constexpr long long kStringOverhead = 16;
 
@@ -55,7 +58,8 @@ void leave_empty(Context& ctx) {
 // messages need.
 class Loader {
  public:
-  Loader(Context& ctx, bool merging) : ctx_(ctx), cat_(ctx.cat), merging_(merging) {
+  Loader(Context& ctx, bool merging)
+      : ctx_(ctx), cat_(ctx.cat), merging_(merging), some_(!merging && ctx.hooks.keep_entry) {
     if (merging_) {
       a_ = cat_.disk_count;
       b_ = cat_.file_count;
@@ -67,7 +71,7 @@ class Loader {
   int run(platform::DosFile& f);
 
  private:
-  enum Outcome { kDone, kReadError, kStop, kNoMemory };
+  enum Outcome { kDone, kReadError, kStop, kNoMemory, kLinkLost };
 
   Outcome read_all(platform::DosFile& f);
   Outcome read_header(platform::DosFile& f);
@@ -75,7 +79,8 @@ class Loader {
   Outcome read_text(platform::DosFile& f, uint8_t marker, bool comment, bool keep, std::string& into);
   Outcome store_text(std::string_view text, bool comment, std::string& into);
   void pass_text(size_t length, bool comment);
-  bool start_file(const DbFileFixed& r, int i);
+  bool start_file(const DbFileFixed& r, int i, int slot);
+  Outcome settle(int i, bool keep);
   void check_subdir(const FileEntry& e);
   void check_member(FileEntry& e, int i);
   bool archive_ok(uint16_t dir, int i, int v) const;
@@ -85,6 +90,16 @@ class Loader {
   Context& ctx_;
   Catalog& cat_;
   bool merging_;
+  // Only the entries keep_entry wants are kept (some_): each is read into
+  // the slot after the kept ones; slot_of_ gives a kept entry's slot by its
+  // index in the file, and the last dropped non-member waits in pending_
+  // in case a kept member names it as its archive.
+  bool some_;
+  int kept_ = 0;
+  std::vector<uint16_t> slot_of_;
+  FileEntry pending_;
+  int pending_index_ = -1;
+  bool lost_ = false;
   int a_ = 0, b_ = 0, c_ = 0;     // offsets: slots already in use
   int nd_ = 0, ns_ = 0, nf_ = 0;  // totals after this read
   int last_disk_ = -1, last_subdir_ = -1, last_file_ = -1;  // for the read error
@@ -107,7 +122,8 @@ bool Loader::take(size_t bytes) {
 // Releases what this read stored; the counts were not touched yet.
 void Loader::release() {
   for (int i = c_; i <= last_subdir_; ++i) std::string().swap(cat_.subdirs[i].path);
-  for (int i = b_; i <= last_file_ && i < nf_; ++i) {
+  const int slots = std::min(nf_, static_cast<int>(cat_.files.size()));
+  for (int i = b_; i <= last_file_ && i < slots; ++i) {
     std::string().swap(cat_.files[i].comment);
     std::string().swap(cat_.files[i].category);
   }
@@ -134,12 +150,12 @@ int Loader::run(platform::DosFile& f) {
       scr_message(con, "Out of memory in routine getdvx, quit and restart recommended", kAlertWait);
     release();
     if (!merging_) leave_empty(ctx_);
-    return 1;
+    return out == kLinkLost ? 2 : 1;
   }
 
   cat_.disk_count = static_cast<uint16_t>(nd_);
   cat_.subdir_count = static_cast<uint16_t>(ns_);
-  cat_.file_count = static_cast<uint16_t>(nf_);
+  cat_.file_count = static_cast<uint16_t>(some_ ? kept_ : nf_);
   // A file without even its root record still gets the shared root.
   if (cat_.subdir_count == 0) make_root_entry(ctx_);
 
@@ -213,6 +229,7 @@ Loader::Outcome Loader::read_all(platform::DosFile& f) {
     last_subdir_ = i;
   }
   v_ = a_;
+  if (some_) slot_of_.assign(static_cast<size_t>(nf_), kDropped);
   for (int i = b_; i < nf_; ++i) {
     last_file_ = i;
     // Entries need a disk of this file to belong to.
@@ -261,8 +278,8 @@ Loader::Outcome Loader::read_text(platform::DosFile& f, uint8_t marker, bool com
 // The entry of a record in its slot (should the record end early,
 // release() empties it), with its indices shifted for a merge and checked;
 // true when its texts are to be kept.
-bool Loader::start_file(const DbFileFixed& r, int i) {
-  FileEntry& e = cat_.files[i];
+bool Loader::start_file(const DbFileFixed& r, int i, int slot) {
+  FileEntry& e = cat_.files[slot];
   file_from_record(r, DbVariant::kOrdinary, e);
   e.comment.clear();
   e.category.clear();
@@ -274,19 +291,66 @@ bool Loader::start_file(const DbFileFixed& r, int i) {
       e.dir = static_cast<uint16_t>(e.dir + c_ - 1);
   }
   check_subdir(e);
+  // The repair looks at the entries before; without them the read gives up.
+  if (some_ && e.is_member() && e.disk_index() != v_) {
+    lost_ = true;
+    return false;
+  }
   check_member(e, i);
   // A damaged index the checks report but do not repair is kept as read, so
   // that a save writes it back unchanged; every use of `disk` and `dir`
   // checks its range.
+  if (some_) return ctx_.hooks.keep_entry(e, i);
   return !ctx_.hooks.keep_texts || ctx_.hooks.keep_texts(e, i);
 }
 
+// The entry just read into the slot after the kept ones, when only some
+// are kept: kept, with a member's archive before it and its `dir` the
+// archive's slot, or its slot left to the next.
+Loader::Outcome Loader::settle(int i, bool keep) {
+  if (lost_) return kLinkLost;
+  FileEntry& e = cat_.files[static_cast<size_t>(kept_)];
+  if (!keep) {
+    if (!e.is_member()) {
+      // Its fixed fields only: a dropped entry has no texts.
+      std::memcpy(pending_.name, e.name, sizeof e.name);
+      std::memcpy(pending_.ext, e.ext, sizeof e.ext);
+      pending_.date = e.date;
+      pending_.time = e.time;
+      pending_.size = e.size;
+      pending_.disk = e.disk;
+      pending_.dir = e.dir;
+      pending_index_ = i;
+    }
+    return kDone;
+  }
+  if (e.is_member()) {
+    if (e.dir == pending_index_) {
+      cat_.files[static_cast<size_t>(kept_) + 1] = std::move(e);
+      cat_.files[static_cast<size_t>(kept_)] = pending_;
+      slot_of_[static_cast<size_t>(pending_index_)] = static_cast<uint16_t>(kept_++);
+      pending_index_ = -1;
+    }
+    FileEntry& m = cat_.files[static_cast<size_t>(kept_)];
+    // An archive dropped earlier, a member or a later entry cannot be
+    // named from the kept entries as the whole table would.
+    const uint16_t a = m.dir < i ? slot_of_[m.dir] : kDropped;
+    if (a == kDropped || cat_.files[a].is_member()) return kLinkLost;
+    m.dir = a;
+  }
+  slot_of_[static_cast<size_t>(i)] = static_cast<uint16_t>(kept_++);
+  return kDone;
+}
+
 Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
-  FileEntry& e = cat_.files[i];
+  // Room for the entry and an archive brought along before it.
+  const int slot = some_ ? kept_ : i;
+  if (some_ && cat_.files.size() < static_cast<size_t>(slot) + 2) cat_.files.resize(static_cast<size_t>(slot) + 2);
+  FileEntry& e = cat_.files[static_cast<size_t>(slot)];
   // Most records lie whole in the file's buffer and are taken from there.
   DbFileInPlace in;
   if (db_view_ordinary_file(f, release1_, in)) {
-    const bool keep = start_file(in.fixed, i);
+    const bool keep = start_file(in.fixed, i, slot);
     if (keep) {
       if (Outcome o = store_text(in.comment, true, e.comment); o != kDone) return o;
       if (Outcome o = store_text(in.category, false, e.category); o != kDone) return o;
@@ -294,19 +358,19 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
       pass_text(in.comment.size(), true);
     }
     if (e.disk_index() < nd_) v_ = e.disk_index();
-    return kDone;
+    return some_ ? settle(i, keep) : kDone;
   }
   DbFileFixed r;
   uint8_t marker;
   if (db_read_file_fixed(f, DbVariant::kOrdinary, r, marker) != kDbOk) return kReadError;
-  const bool keep = start_file(r, i);
+  const bool keep = start_file(r, i, slot);
   if (Outcome o = read_text(f, marker, true, keep, e.comment); o != kDone) return o;
   if (e.disk_index() < nd_) v_ = e.disk_index();
   if (!release1_) {
     if (db_read_marker(f, marker) != kDbOk) return kReadError;
     if (Outcome o = read_text(f, marker, false, keep, e.category); o != kDone) return o;
   }
-  return kDone;
+  return some_ ? settle(i, keep) : kDone;
 }
 
 // Reports, once per read, a file entry whose subdirectory is missing or

@@ -15,7 +15,10 @@ namespace dv {
 // ctx.prog.db_file_name / db_name_given. A failed plain read leaves an
 // empty catalogue with its root entry; a failed merge leaves the catalogue
 // as it was. 0 when a file was read (repairs and warnings included), 1 when
-// the command ended without one.
+// the command ended without one, 2 when a read with hooks.keep_entry met an
+// entry whose links it cannot keep without the entries it dropped (a
+// member's archive long gone, or one the read repairs): the catalogue is
+// left empty, and a read without the hook gives the whole answer.
 int getdvx(Context& ctx, int mode);
 
 // "Write database to disk". The new file is written beside the old one under

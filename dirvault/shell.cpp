@@ -181,13 +181,20 @@ std::vector<FileSpec> find_specs(const ShellArgs& a) {
   return specs;
 }
 
-// The SelectionList of quick find: the entries the read found matching
-// the file specifications (.ID entries stand for disks and directories and
-// are left out).
-void select_found(Context& ctx, const std::vector<uint16_t>& found) {
+// Quick find's test: .ID entries stand for disks and directories and are
+// left out.
+bool found_entry(const std::vector<FileSpec>& specs, const FileEntry& e) {
+  return !e.is_id() && any_spec(specs, e);
+}
+
+// The SelectionList of quick find: the entries matching the file
+// specifications (of a table that may hold only those and their archives).
+void select_found(Context& ctx, const std::vector<FileSpec>& specs) {
   Catalog& cat = ctx.cat;
-  std::copy(found.begin(), found.end(), cat.selection.begin());
-  cat.selection_count = static_cast<uint16_t>(found.size());
+  int kept = 0;
+  for (int i = 0; i < cat.file_count; ++i)
+    if (found_entry(specs, cat.files[static_cast<size_t>(i)])) cat.selection[static_cast<size_t>(kept++)] = static_cast<uint16_t>(i);
+  cat.selection_count = static_cast<uint16_t>(kept);
 }
 
 // The selection of the text search (texts anywhere in the name,
@@ -293,6 +300,7 @@ std::string list_volumes(Context& ctx, bool csv) {
 // full-screen program does).
 struct Loaded {
   bool ok = false;
+  bool whole_needed = false;  // a read of some entries only gave up
   std::vector<std::string> messages;
 };
 
@@ -308,7 +316,9 @@ Loaded load_catalogue(Context& ctx) {
     if (config_exists) result.messages = log;
     log.clear();
     c.prog.db_name_given = true;
-    result.ok = getdvx(c, 0) == 0;
+    const int status = getdvx(c, 0);
+    result.ok = status == 0;
+    result.whole_needed = status == 2;
     return result.ok ? 0 : 1;
   };
   apply_size_limits(ctx, 0);
@@ -323,30 +333,40 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-int run(Context& ctx, const ShellArgs& a) {
-  const platform::Process& process = ctx.os.process;
-  set_config_defaults(ctx);
-  build_file_names(ctx, {});
+// Quick find keeps only the entries it finds (and their archives), the
+// volume list none; should such a read give up (a damaged catalogue), a
+// fresh context reads the whole.
+Loaded load_for(std::unique_ptr<Context>& ctx, const ShellArgs& a, const std::vector<FileSpec>& specs) {
+  const ProgramState start = ctx->prog;
+  if (a.mode == Mode::kFind)
+    ctx->hooks.keep_entry = [&specs](const FileEntry& e, int) { return found_entry(specs, e); };
+  else if (a.mode == Mode::kVolumes)
+    ctx->hooks.keep_entry = [](const FileEntry&, int) { return false; };
+  Loaded loaded = load_catalogue(*ctx);
+  ctx->hooks.keep_entry = nullptr;
+  if (!loaded.whole_needed) return loaded;
+  platform::Platform& os = ctx->os;
+  ctx.reset();
+  ctx = std::make_unique<Context>(os);
+  set_config_defaults(*ctx);
+  ctx->prog = start;
+  return load_catalogue(*ctx);
+}
+
+int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
+  const platform::Process& process = context->os.process;
+  set_config_defaults(*context);
+  build_file_names(*context, {});
   if (a.db) {
     std::string error;
-    if (!set_database_name(ctx, *a.db, error)) {
+    if (!set_database_name(*context, *a.db, error)) {
       process.write_stderr("dirvault: " + message_line(error) + "\n");
       return kShellError;
     }
   }
-  // Quick find tests each entry as the database is read and keeps the
-  // texts of the matching ones only.
   const std::vector<FileSpec> specs = a.mode == Mode::kFind ? find_specs(a) : std::vector<FileSpec>();
-  std::vector<uint16_t> found;
-  found.reserve(kMaxTable);
-  if (a.mode == Mode::kFind)
-    ctx.hooks.keep_texts = [&specs, &found](const FileEntry& e, int index) {
-      const bool match = !e.is_id() && any_spec(specs, e);
-      if (match) found.push_back(static_cast<uint16_t>(index));
-      return match;
-    };
-  Loaded loaded = load_catalogue(ctx);
-  ctx.hooks.keep_texts = nullptr;
+  Loaded loaded = load_for(context, a, specs);
+  Context& ctx = *context;
   if (!loaded.ok) {
     if (loaded.messages.empty())
       loaded.messages.push_back("Unable to read " + message_line(ctx.prog.db_file_name));
@@ -373,7 +393,7 @@ int run(Context& ctx, const ShellArgs& a) {
     ctx.con.message_log = nullptr;
     if (!ok) return usage(process, joined(log));
   }
-  if (a.mode == Mode::kFind) select_found(ctx, found);
+  if (a.mode == Mode::kFind) select_found(ctx, specs);
   else select_texts(ctx, a);
   if (ctx.cat.selection_count == 0) return kShellNothing;
   if (keys.keys[0].key != 0)
@@ -394,7 +414,7 @@ int shell_main(platform::Platform& os, const std::vector<std::string>& args, She
   os.device = &silent;
   // Large: the context holds the whole program state.
   auto ctx = std::make_unique<Context>(os);
-  const int status = run(*ctx, a);
+  const int status = run(ctx, a);
   if (end == ShellEnd::kExit) {
     // Everything has been written (standard output and error are not
     // buffered); the process's end frees the catalogue faster than its

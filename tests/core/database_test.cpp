@@ -472,6 +472,62 @@ TEST_F(DatabaseTest, TextsAreKeptOnlyForTheEntriesTheCallerChooses) {
   expect_empty();
 }
 
+TEST_F(DatabaseTest, OnlyTheEntriesTheCallerWantsAreKeptWithTheirArchives) {
+  // Kept: names starting with K. A kept member brings its archive along
+  // (without texts) and names it by its new slot; the table grows no
+  // further than the kept entries need.
+  ctx.hooks.keep_entry = [](const FileEntry& e, int) { return e.name[0] == 'K'; };
+  tables(99, 50, 20);
+  auto bytes = [](uint16_t last_disk, uint16_t last_dir) {
+    Bytes b;
+    b.header(1, 1, 10).disk("D", 0, 0, 10, 0, 0, 'N').subdir(0, "Root");
+    b.file("", "ID", 0, 0).text("disk").text(nullopt);             // 0
+    b.file("A", "ZIP", 0, 0).text("archive").text("CAT");          // 1
+    b.file("KEEP", "TXT", 0x8000, 1).text("mine").text("CAT");     // 2
+    b.file("KEEP2", "TXT", 0x8000, 1).text(nullopt).text(nullopt); // 3
+    b.file("KB", "ZIP", 0, 0).text("found").text(nullopt);         // 4
+    b.file("X", "TXT", 0x8000, 4).text(nullopt).text(nullopt);     // 5
+    b.file("KX", "TXT", 0x8000, 4).text(nullopt).text(nullopt);    // 6
+    b.file("C", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 7
+    b.file("D", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 8
+    b.file("KLAST", "TXT", last_disk, last_dir).text(nullopt).text(nullopt);  // 9
+    return b.s;
+  };
+  ASSERT_EQ(load(bytes(0x8000, 8), {13}), 0);
+  const Catalog& c = ctx.cat;
+  struct Want {
+    const char* name;
+    uint16_t dir;
+    const char* comment;
+  } want[] = {{"A", 0, ""}, {"KEEP", 0, "mine"}, {"KEEP2", 0, ""}, {"KB", 0, "found"},
+              {"KX", 3, ""},  {"D", 0, ""},     {"KLAST", 5, ""}};
+  ASSERT_EQ(c.file_count, 7);
+  EXPECT_LE(c.files.size(), 9u);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(want[i].name);
+    EXPECT_STREQ(c.files[i].name, want[i].name);
+    EXPECT_EQ(c.files[i].dir, want[i].dir);
+    EXPECT_EQ(c.files[i].comment, want[i].comment);
+  }
+  EXPECT_EQ(c.files[0].category, "");
+  EXPECT_EQ(c.files[1].category, "CAT");
+
+  // A member whose archive went before the last dropped one, one naming a
+  // member or a later entry, and one the read would repair: the read gives
+  // up without a word and leaves the catalogue empty.
+  const struct {
+    uint16_t disk, dir;
+  } lost[] = {{0x8000, 7}, {0x8000, 2}, {0x8000, 9}, {0x8001, 8}};
+  for (const auto& l : lost) {
+    SCOPED_TRACE(l.dir);
+    free_catalog(ctx);
+    h.dev.out.clear();
+    ASSERT_EQ(load(bytes(l.disk, l.dir), {13}), 2);
+    expect_empty();
+    EXPECT_EQ(shown("Invalid volume number"), 0);
+  }
+}
+
 TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
   // Enough records that some straddle the edges of the file's read buffer.
   // The last comment runs past the format's 1023 characters: 1024 of them

@@ -109,6 +109,29 @@ TEST_F(ShellTest, FindAndSearchListTheMatchingFiles) {
   }
 }
 
+// Members whose links only the whole table can settle (one the read
+// repairs, one naming an archive long before it) are listed as the
+// full-screen program holds them, with the read's warning.
+TEST_F(ShellTest, FindOnACatalogueWithDamagedMemberLinks) {
+  narrow_config();
+  DbBytes b;
+  b.header(2, 1, 5).disk("DISK1", 4, 0).disk("TOOLS", 1, 0).subdir(0, "Root");
+  b.file("PACK", "ZIP", 0, 0, false, {}, {}, 5000);
+  b.file("OTHER", "ZIP", 0, 0, false, {}, {}, 6000);
+  b.file("FAR", "TXT", 0, 0, true, {}, {}, 11);
+  b.file("MOVED", "TXT", 1, 1, true, {}, {}, 22);
+  b.file("SETUP", "EXE", 1, 0, false, {}, {}, 9000);
+  drive.write("DAMAGED.DIR", b.bytes);
+  for (const char* spec : {"FAR.TXT", "*.TXT"}) {
+    SCOPED_TRACE(spec);
+    EXPECT_EQ(run({"--find", spec, "--db", "DAMAGED.DIR"}), kShellFound);
+    const std::vector<std::string> want = {"FAR      TXT      11  DISK1        PACK.ZIP",
+                                           "MOVED    TXT      22  DISK1        OTHER.ZIP"};
+    EXPECT_EQ(lines_of(out), spec[0] == 'F' ? std::vector<std::string>{want[0]} : want);
+    EXPECT_NE(err.find("Invalid volume number found for archive file member(s)."), std::string::npos) << err;
+  }
+}
+
 TEST_F(ShellTest, VolumesOneLinePerDiskInNameOrder) {
   DbBytes b;
   b.header(3, 1, 0);
