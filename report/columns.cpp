@@ -232,9 +232,11 @@ struct Columns {
     cells.assign(static_cast<size_t>(ncols), {});
     std::string text;
     const int group_keys = cover ? cover->group_keys : 1;
+    // The entry placed last: a cover's skipped root entries are not one, so
+    // they neither start a group nor count as a duplicate's neighbour.
+    int previous = -1;
     for (int i = 0; i < n && !done; ++i) {
       const int index = cat.selection[static_cast<size_t>(i)] & ~kPageMark;
-      int previous = i > 0 ? cat.selection[static_cast<size_t>(i) - 1] & ~kPageMark : -1;
       if (cover && (i == 0 || !same_disk(i - 1, i))) {
         new_cover(i);
         if (done) return;
@@ -245,6 +247,7 @@ struct Columns {
         for (int k = 0; k < blank_lines; ++k) place({""});
       format_entry(ctx, width, index, previous, text);  // laid out a column wide
       place(lines_of(text, ctx.con.wrap_indent));
+      previous = index;
     }
     if (!done) print_page(true);
   }
@@ -305,7 +308,7 @@ int list_columns(Context& ctx, int kind) {
     close_output(ctx, out);
     return 1;
   }
-  int blank = kind == kListUnbacked || out.screen ? 0 : ask_blank_lines(ctx, out, kind, group_keys - 1);
+  int blank = kind == kListUnbacked || out.screen ? 0 : ask_blank_lines(ctx, out, true, group_keys - 1);
   if (!out.screen && kind != kListUnbacked && ctx.con.prm.esc_aborted) {
     close_output(ctx, out);
     return 1;

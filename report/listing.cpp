@@ -173,13 +173,13 @@ int select_for_listing(Context& ctx, int kind) {
   return find_duplicates(ctx, kind);
 }
 
-int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind, int key) {
+int ask_blank_lines(Context& ctx, const OutputTarget& out, bool may_ask, int key) {
   const SortKeys& keys = ctx.sel.sort;
   const int first = keys.count > 0 ? keys.keys[0].key : 0;
   const int rule = keys.count > key ? keys.keys[static_cast<size_t>(key)].key : 0;
   int def = (rule == 2 || rule == 3 || rule == 4 || rule == 5 || rule == 8) ? 1 : 0;
   if (out.exporting) return 0;
-  if (first == 0 || out.screen || kind > kListSelect) return def;
+  if (first == 0 || out.screen || !may_ask) return def;
   Console& con = ctx.con;
   scr_say(con, con.scr.dos_prompts != 0, {"How many blank lines do you want when first sort key changes? "});
   long n = ask_count(con, def);
@@ -220,7 +220,7 @@ int print_selection(Context& ctx, int kind) {
   // The find listings go to the screen without a question.
   const int flags = kind < kListSelect ? kForceScreen | kScreenPages : kScreenPages | kExportAllowed;
   if (open_output(ctx, out, flags)) return 1;
-  int blank = ask_blank_lines(ctx, out, kind);
+  int blank = ask_blank_lines(ctx, out, kind <= kListSelect);
   if (ctx.con.prm.esc_aborted) {
     close_output(ctx, out);
     return 1;

@@ -14,9 +14,10 @@ bool group_changed(Context& ctx, int a, int b, int keys = 1);
 // selected.
 int select_for_listing(Context& ctx, int kind);
 // The blank lines at group changes: the default by the first sort key,
-// asked on paper for kinds up to 3; 0 for export. The default follows sort
+// asked on paper when `may_ask` (single-column kinds up to 3, and every
+// multi-column kind its caller asks for); 0 for export. The default follows sort
 // key `key` (covers with added keys: the second).
-int ask_blank_lines(Context& ctx, const OutputTarget& out, int kind, int key = 0);
+int ask_blank_lines(Context& ctx, const OutputTarget& out, bool may_ask, int key = 0);
 // The spacing before a page header on paper: "Ready printer" when the
 // printer pauses at page breaks, else (after the first page) a form feed
 // or blank lines to the end of the page (multi-column pages: the bottom

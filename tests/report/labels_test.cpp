@@ -222,6 +222,22 @@ TEST_F(LabelsTest, CoversForThreeDisks) {
   EXPECT_EQ(ctx.set.out_volume, 0);
 }
 
+TEST_F(LabelsTest, CoverGroupLinesNeverFollowTheHeader) {
+  // File name added, one blank line at each change: the root entry's
+  // comment sits in the header, so the first file is no group change.
+  h.dev.type("1\rdC:\\COVERS.TXT\r\r\r1\r1\r");
+  ASSERT_EQ(list_columns(ctx, kListCovers), 0);
+  std::istringstream in(dir->read("COVERS.TXT"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  size_t date = 0;
+  while (date < lines.size() && lines[date].find("2/ 3/94  3 files") == std::string::npos) ++date;
+  ASSERT_LT(date + 3, lines.size());
+  EXPECT_NE(lines[date + 2].find("LETTER   DOC"), std::string::npos) << lines[date + 2];
+  EXPECT_EQ(lines[date + 3].find_first_not_of("| \r"), std::string::npos) << lines[date + 3];
+  EXPECT_NE(lines[date + 4].find("README   TXT"), std::string::npos) << lines[date + 4];
+}
+
 TEST_F(LabelsTest, CoverPageAdvanceOnThePrinter) {
   // Without an advance string the printer waits for the user before every
   // cover; a single zero byte sends nothing between covers and asks once.

@@ -285,5 +285,14 @@ TEST_F(ListingTest, MultiColumn) {
   EXPECT_EQ(ctx.prog.column_count, 8);
 }
 
+TEST_F(ListingTest, MultiColumnDuplicatesAskForBlankLines) {
+  // Only the unbacked kind and the screen go without the question.
+  ctx.printer.loaded = true;
+  h.dev.type("2\rdC:\\DUPS.TXT\r\r\rnn2\r");
+  ASSERT_EQ(list_columns(ctx, kListDuplicates), 0);
+  EXPECT_TRUE(shown("How many blank lines do you want when first sort key changes?"));
+  EXPECT_TRUE(h.dev.input.empty());
+}
+
 }  // namespace
 }  // namespace dv
