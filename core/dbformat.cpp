@@ -3,6 +3,8 @@
 #include "core/dbformat.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "config/textline.h"
@@ -48,14 +50,24 @@ int write_line(platform::DosFile& f, std::string_view text, size_t limit) {
 
 // Copies a C string into a fixed field, zero-filling after its terminator;
 // the last byte always stays a terminator.
-// Byte by byte, without a call: the fields are a few bytes long and every
-// record has two.
+// Without a call: the fields are a few bytes long and every record has two.
 template <size_t N>
 void copy_clean(char (&dst)[N], const char (&src)[N]) {
-  bool ended = false;
-  for (size_t i = 0; i + 1 < N; ++i) {
-    ended = ended || src[i] == 0;
-    dst[i] = ended ? 0 : src[i];
+  if constexpr (N == 9 && std::endian::native == std::endian::little) {
+    // A name's eight bytes as one word: the bytes from the first zero on
+    // are cleared with a mask.
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    uint64_t w;
+    std::memcpy(&w, src, 8);
+    const uint64_t zeros = ~(((w & kLow7) + kLow7) | w | kLow7);  // the high bit of each zero byte
+    if (zeros != 0) w &= (zeros & (~zeros + 1)) - 1;
+    std::memcpy(dst, &w, 8);
+  } else {
+    bool ended = false;
+    for (size_t i = 0; i + 1 < N; ++i) {
+      ended = ended || src[i] == 0;
+      dst[i] = ended ? 0 : src[i];
+    }
   }
   dst[N - 1] = 0;
 }

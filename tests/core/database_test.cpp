@@ -185,11 +185,15 @@ TEST_F(DatabaseTest, ReadsEveryFieldOfBothMarkers) {
 
 TEST_F(DatabaseTest, MarkerOtherThanCMeansNoTextAndJunkAfterNamesIsDropped) {
   Bytes b;
-  b.header(1, 1, 2).disk("D", 0, 0, 2, 0, 0, 'N').subdir(0, "Root");
+  b.header(1, 1, 4).disk("D", 0, 0, 4, 0, 0, 'N').subdir(0, "Root");
   // Bytes after the terminators carry no meaning.
   b.raw(std::string("A\0XYZ\0\0\0\0", 9)).raw(std::string("B\0Q\0", 4)).w16(0).w16(0).w32(7).w16(0).w16(0);
   b.raw("X").raw("c");
   b.file("NEXT", "", 0, 0).text("kept").text(nullopt);
+  // High bytes before the terminator stay; a full name gets one.
+  b.raw(std::string("\x90\xFF\0\x80YZ\0\0\0", 9)).raw(std::string("\xE9\0\xFF\0", 4)).w16(0).w16(0).w32(7).w16(0).w16(0);
+  b.text(nullopt).text(nullopt);
+  b.raw("ABCDEFGHZ").raw("EXEZ").w16(0).w16(0).w32(7).w16(0).w16(0).text(nullopt).text(nullopt);
   ASSERT_EQ(load(b.s), 0);
   const FileEntry& e = ctx.cat.files[0];
   EXPECT_EQ(std::string(e.name, 9), std::string("A\0\0\0\0\0\0\0\0", 9));
@@ -197,6 +201,10 @@ TEST_F(DatabaseTest, MarkerOtherThanCMeansNoTextAndJunkAfterNamesIsDropped) {
   EXPECT_EQ(e.comment, "");
   EXPECT_EQ(e.category, "");
   EXPECT_EQ(ctx.cat.files[1].comment, "kept");
+  EXPECT_EQ(std::string(ctx.cat.files[2].name, 9), std::string("\x90\xFF\0\0\0\0\0\0\0", 9));
+  EXPECT_EQ(std::string(ctx.cat.files[2].ext, 4), std::string("\xE9\0\0\0", 4));
+  EXPECT_EQ(std::string(ctx.cat.files[3].name, 9), std::string("ABCDEFGH\0", 9));
+  EXPECT_EQ(std::string(ctx.cat.files[3].ext, 4), std::string("EXE\0", 4));
 }
 
 TEST_F(DatabaseTest, SaveWritesTheLayoutByteForByte) {
