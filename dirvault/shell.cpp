@@ -226,18 +226,38 @@ void select_texts(Context& ctx, const ShellArgs& a) {
 }
 
 // A listing entry's lines: each continuation starts a new line after the
-// wrap indentation; trailing blanks go (a line of blanks is empty).
+// wrap indentation; trailing blanks go (a line of blanks is empty). One
+// pass over the entry: the continuation mark, like every byte outside
+// plain ASCII, ends a run of copied bytes.
 void append_entry(std::string& out, std::string_view text, int indent) {
-  for (bool first = true;; first = false) {
-    const size_t mark = text.find(kContinuation);
-    std::string_view line = text.substr(0, mark);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    if (!first && !line.empty()) out.append(static_cast<size_t>(std::max(indent, 0)), ' ');
-    append_shown(out, line);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  size_t line_start = out.size();  // where the current line's own text starts
+  size_t indent_start = line_start;  // and its indentation
+  size_t kept = line_start;  // the end of its last glyph (NUL shows as a blank that stays)
+  auto end_line = [&] {
+    size_t n = out.size();
+    while (n > std::max(line_start, kept) && out[n - 1] == ' ') --n;
+    out.resize(n == line_start ? indent_start : n);
     out += '\n';
-    if (mark == std::string_view::npos) return;
-    text.remove_prefix(mark + 1);
+  };
+  while (p < end) {
+    const char* run = p;
+    p = plain_run_end(p, end);
+    out.append(run, static_cast<size_t>(p - run));
+    if (p == end) break;
+    const unsigned char c = static_cast<unsigned char>(*p++);
+    if (c != static_cast<unsigned char>(kContinuation)) {
+      platform::append_utf8(out, platform::cp437_glyph(c));
+      kept = out.size();
+      continue;
+    }
+    end_line();
+    indent_start = out.size();
+    out.append(static_cast<size_t>(std::max(indent, 0)), ' ');
+    line_start = kept = out.size();
   }
+  end_line();
 }
 
 // The page of a disk file without its margin: the configured paper width.
