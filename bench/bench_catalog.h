@@ -45,4 +45,20 @@ inline void fill_catalog(Context& ctx) {
   c.file_count = c.max_files;
 }
 
+// The size limits of a full catalogue: the largest file table, 600
+// subdirectories and 300 disks.
+inline void set_full_limits(Settings& s) {
+  s.limit_files = kMaxTable;
+  s.limit_subdirs = 600;
+  s.limit_disks = 300;
+}
+
+// Tables of those limits, filled by fill_catalog; 2 when they cannot be had.
+inline int make_full_catalog(Context& ctx) {
+  set_full_limits(ctx.set);
+  if (apply_size_limits(ctx, 5) != 0) return 2;
+  fill_catalog(ctx);
+  return 0;
+}
+
 }  // namespace dv::bench

@@ -17,16 +17,13 @@
 namespace {
 
 int tables(dv::Context& ctx) {
-  ctx.set.limit_files = dv::kMaxTable;
-  ctx.set.limit_subdirs = 600;
-  ctx.set.limit_disks = 300;
+  dv::bench::set_full_limits(ctx.set);
   return dv::apply_size_limits(ctx, 5);
 }
 
 int make(dv::test::Harness& h, const std::string& dir) {
   dv::Context& ctx = *h.ctx;
-  if (tables(ctx) != 0) return 2;
-  dv::bench::fill_catalog(ctx);
+  if (dv::bench::make_full_catalog(ctx) != 0) return 2;
   dv::platform::DosFile f;
   if (f.open_host(dir + "/BENCH.DIR", dv::platform::OpenMode::kWrite) != 0) return 2;
   if (dv::db_write_catalog(f, ctx.cat) != 0 || f.close() != 0) return 2;

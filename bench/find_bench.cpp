@@ -38,11 +38,7 @@ int main() {
   dv::test::Harness h;
   dv::Context& ctx = *h.ctx;
   h.os.memory.set_override(1ull << 30);
-  ctx.set.limit_files = dv::kMaxTable;
-  ctx.set.limit_subdirs = 600;
-  ctx.set.limit_disks = 300;
-  if (dv::apply_size_limits(ctx, 5) != 0) return 2;
-  dv::bench::fill_catalog(ctx);
+  if (dv::bench::make_full_catalog(ctx) != 0) return 2;
   ctx.con.scr.method = dv::kMethodVga;
 
   dv::test::TempDir dir;

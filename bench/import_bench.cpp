@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kSubdirs = 600, kDisks = 300, kLines = 16000;
+constexpr int kLines = 16000;
 // File, strip high bits (default), fn.ext, name column (default 1), comment
 // column 14, no category column, no common category, replace, no second
 // pass.
@@ -48,21 +48,13 @@ std::string joined_lines(std::vector<std::string> lines, bool sorted) {
   return s;
 }
 
-void limits(dv::Context& ctx) {
-  ctx.set.limit_files = dv::kMaxTable;
-  ctx.set.limit_subdirs = kSubdirs;
-  ctx.set.limit_disks = kDisks;
-}
-
 // The database and configuration, the list in the catalogue's scattered
 // order (its names are those of 16,000 of the files), and for join the
 // catalogue's names and the list, each sorted.
 int make(const std::string& dir) {
   dv::test::Harness h;
   dv::Context& ctx = *h.ctx;
-  limits(ctx);
-  if (dv::apply_size_limits(ctx, 5) != 0) return 2;
-  dv::bench::fill_catalog(ctx);
+  if (dv::bench::make_full_catalog(ctx) != 0) return 2;
   dv::platform::DosFile f;
   if (f.open_host(dir + "/BENCH.DIR", dv::platform::OpenMode::kWrite) != 0) return 2;
   if (dv::db_write_catalog(f, ctx.cat) != 0 || f.close() != 0) return 2;
@@ -79,7 +71,7 @@ int make(const std::string& dir) {
     line += "Imported description of " + n + ", line " + std::to_string(k + 1);
     list.push_back(line);
   }
-  const std::string cnf = dv::test::config_file_with(limits);
+  const std::string cnf = dv::test::config_file_with([](dv::Context& c) { dv::bench::set_full_limits(c.set); });
   const bool ok = write_file(dir + "/DIRVAULT.CNF", cnf) && write_file(dir + "/LIST.TXT", joined_lines(list, false)) &&
                   write_file(dir + "/NAMES.SORTED", joined_lines(names, true)) &&
                   write_file(dir + "/LIST.SORTED", joined_lines(list, true));

@@ -83,11 +83,7 @@ int main(int argc, char** argv) {
   dv::test::Harness h;
   dv::Context& ctx = *h.ctx;
   h.os.memory.set_override(1ull << 30);
-  ctx.set.limit_files = dv::kMaxTable;
-  ctx.set.limit_subdirs = 600;
-  ctx.set.limit_disks = 300;
-  if (dv::apply_size_limits(ctx, 5) != 0) return 2;
-  dv::bench::fill_catalog(ctx);
+  if (dv::bench::make_full_catalog(ctx) != 0) return 2;
 
   dv::test::TempDir dir;
   const std::string list = (dir.path() / "LIST.TXT").string(), exported = (dir.path() / "LIST.CSV").string();

@@ -15,24 +15,14 @@
 
 namespace {
 
-constexpr int kSubdirs = 600, kDisks = 300;
-
 int make(dv::test::Harness& h, const std::string& dir) {
   dv::Context& ctx = *h.ctx;
-  ctx.set.limit_files = dv::kMaxTable;
-  ctx.set.limit_subdirs = kSubdirs;
-  ctx.set.limit_disks = kDisks;
-  if (dv::apply_size_limits(ctx, 5) != 0) return 2;
-  dv::bench::fill_catalog(ctx);
+  if (dv::bench::make_full_catalog(ctx) != 0) return 2;
   dv::platform::DosFile f;
   if (f.open_host(dir + "/BENCH.DIR", dv::platform::OpenMode::kWrite) != 0) return 2;
   if (dv::db_write_catalog(f, ctx.cat) != 0 || f.close() != 0) return 2;
 
-  const std::string cnf = dv::test::config_file_with([](dv::Context& c) {
-    c.set.limit_files = dv::kMaxTable;
-    c.set.limit_subdirs = kSubdirs;
-    c.set.limit_disks = kDisks;
-  });
+  const std::string cnf = dv::test::config_file_with([](dv::Context& c) { dv::bench::set_full_limits(c.set); });
   std::string names;
   for (int i = 0; i < ctx.cat.file_count; ++i) {
     const dv::FileEntry& e = ctx.cat.files[i];
