@@ -174,7 +174,7 @@ bool set_database_name(Context& ctx, const std::string& given, std::string& erro
   return true;
 }
 
-// Quick find's file specifications, upper case.
+// Quick find's file patterns, upper case.
 std::vector<FileSpec> find_specs(const ShellArgs& a) {
   std::vector<FileSpec> specs;
   for (const std::string& s : a.operands) specs.push_back(split_filespec(upper(s)));
@@ -188,7 +188,7 @@ bool found_entry(const std::vector<FileSpec>& specs, const FileEntry& e) {
 }
 
 // The SelectionList of quick find: the entries matching the file
-// specifications (of a table that may hold only those and their archives).
+// patterns (of a table that may hold only those and their archives).
 void select_found(Context& ctx, const std::vector<FileSpec>& specs) {
   Catalog& cat = ctx.cat;
   int kept = 0;

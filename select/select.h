@@ -40,7 +40,7 @@ int select_files(Context& ctx, bool use_current);
 // during and right after select_files.
 bool reject_file(Context& ctx, int index);
 // True when the entry's name and extension match one of the file
-// specifications (quick find's test).
+// patterns (quick find's test).
 bool any_spec(const std::vector<FileSpec>& specs, const FileEntry& f);
 // The option menu's text (with the option 18 line while a previous subset
 // exists).
