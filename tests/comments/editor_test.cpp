@@ -39,11 +39,7 @@ class EditorTest : public ::testing::Test {
   const FileEntry& file(int i) const { return ctx.cat.files[static_cast<size_t>(i)]; }
   void type(std::string_view text) { h.dev.type(text); }
   void keys(std::initializer_list<int> k) { h.dev.keys(k); }
-  bool shown(std::string_view text) const {
-    for (const auto& r : h.screen())
-      if (r.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(std::string_view text) const { return h.on_screen(text); }
 
   test::Harness h;
   Context& ctx = *h.ctx;

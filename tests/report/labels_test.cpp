@@ -75,11 +75,7 @@ class LabelsTest : public ::testing::Test {
     d.box_side = "|", d.box_top = "-";
     d.box_upper_left = d.box_upper_right = d.box_lower_left = d.box_lower_right = "+";
   }
-  bool shown(std::string_view text) const {
-    for (const auto& r : h.screen())
-      if (r.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(std::string_view text) const { return h.on_screen(text); }
   // Lines of equal length side by side as a label row prints them.
   static std::vector<std::string> row(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     std::vector<std::string> out;

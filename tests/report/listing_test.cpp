@@ -36,11 +36,7 @@ class ListingTest : public ::testing::Test {
   }
   // Selection of every file, sorted by disk, name and subdirectory.
   void select_all_by_disk() { h.dev.type("\r3,1,5\r"); }
-  bool shown(std::string_view text) const {
-    for (const auto& r : h.screen())
-      if (r.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(std::string_view text) const { return h.on_screen(text); }
   std::string file(const std::string& name) const { return dir->read(name); }
 
   test::Harness h;

@@ -16,11 +16,7 @@ class OutputTest : public ::testing::Test {
     dir = &h.mount_temp('C');
     h.os.drives.set_current_drive('C');
   }
-  bool shown(std::string_view text) const {
-    for (const auto& r : h.screen())
-      if (r.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(std::string_view text) const { return h.on_screen(text); }
   test::Harness h;
   Context& ctx = *h.ctx;
   test::TempDir* dir = nullptr;

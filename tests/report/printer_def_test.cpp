@@ -80,11 +80,7 @@ class PrinterDefTest : public ::testing::Test {
     dir = &h.mount_temp('C');
     h.os.drives.set_current_drive('C');
   }
-  bool shown(std::string_view text) const {
-    for (const auto& r : h.screen())
-      if (r.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool shown(std::string_view text) const { return h.on_screen(text); }
   int load(const std::string& bytes) {
     dir->write("P.DEF", bytes);
     return load_printer_def(ctx, "C:\\P.DEF");

@@ -120,6 +120,12 @@ std::vector<std::string> Harness::screen() const {
   return rows;
 }
 
+bool Harness::on_screen(std::string_view text) const {
+  for (const auto& r : screen())
+    if (r.find(text) != std::string::npos) return true;
+  return false;
+}
+
 std::string Harness::row(int r) const {
   const auto& v = ctx->con.video;
   std::string s;

@@ -56,6 +56,8 @@ struct Harness {
   // kept), and one row.
   std::vector<std::string> screen() const;
   std::string row(int r) const;
+  // True when some row of the screen holds `text`.
+  bool on_screen(std::string_view text) const;
   uint8_t attr(int r, int c) const;
 
   platform::Platform os;
