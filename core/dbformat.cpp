@@ -135,23 +135,31 @@ void decode_fixed(const uint8_t* b, DbVariant v, DbFileFixed& r) {
   r.dir = get_word(b + kFileDisk + db_word_size(v), v);
 }
 
-// The marker at b[at] and, after a "C", its line when a line feed ends it
-// within `limit` characters of the `avail` bytes shown (read_text_line's
-// rule for a line it keeps whole). False when the record cannot be read
-// here.
+// A "C" text of the main reader, in place (read_text_line's rule for a
+// line it keeps whole). False when the record cannot be read here.
 bool view_marked(const uint8_t* b, size_t avail, size_t& at, size_t limit, std::string_view& text) {
-  if (at >= avail) return false;
-  text = {};
-  if (b[at++] != 'C') return true;
-  const void* nl = std::memchr(b + at, '\n', std::min(avail - at, limit + 1));
-  if (!nl) return false;
-  const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (b + at));
-  text = std::string_view(reinterpret_cast<const char*>(b + at), len);
-  at += len + 1;
-  return true;
+  bool present;
+  return db_view_marked_line(b, avail, at, limit, DbMarkers::kOnlyC, text, present) == kDbOk;
 }
 
 }  // namespace
+
+int db_view_marked_line(const uint8_t* b, size_t avail, size_t& at, size_t limit, DbMarkers rule,
+                        std::string_view& text, bool& present) {
+  if (at >= avail) return kDbShort;
+  const uint8_t marker = b[at++];
+  present = rule == DbMarkers::kOnlyC ? marker == 'C' : marker != ' ';
+  text = {};
+  if (!present) return kDbOk;
+  const size_t room = avail - at;
+  const void* nl = std::memchr(b + at, '\n', std::min(room, limit + 2));
+  if (!nl) return room >= limit + 2 ? int{kDbLongLine} : int{kDbShort};
+  const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (b + at));
+  if (len > limit) return kDbLongLine;
+  text = std::string_view(reinterpret_cast<const char*>(b + at), len);
+  at += len + 1;
+  return kDbOk;
+}
 
 int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_t& comment_marker) {
   const size_t n = db_file_fixed_size(v);

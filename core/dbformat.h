@@ -77,11 +77,20 @@ enum DbRead : int {
   kDbOk = 0,
   kDbShort = 1,     // end of file or a read error inside the item
   kDbNotMagic = 2,  // the magic line is neither variant (text in `magic`)
+  kDbLongLine = 3,  // a line longer than the format allows: a damaged file
 };
 
 // Which marker bytes announce a line: the main reader takes only "C"; the
 // companion programs take anything but a blank.
 enum class DbMarkers { kOnlyC, kAnyButBlank };
+
+// In place, among the `avail` bytes shown at b: the marker at b[at] and,
+// when it announces a line under `rule`, that line, if a line feed ends it
+// within `limit` characters. kDbOk (`at` moved past them; `text` empty when
+// no line is announced), kDbShort when the bytes shown end first, or
+// kDbLongLine.
+int db_view_marked_line(const uint8_t* b, size_t avail, size_t& at, size_t limit, DbMarkers rule,
+                        std::string_view& text, bool& present);
 
 // Reads the magic line; the variant it names, or kDbNotMagic.
 int db_read_magic(platform::DosFile& f, DbVariant& variant, std::string& magic);

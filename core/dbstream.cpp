@@ -62,28 +62,11 @@ int db_stream_subdir(platform::DosFile& f, const DbHead& h, uint32_t index, DbSu
 
 namespace {
 
-// The line that starts at p[at] (of `avail` bytes shown): at most `limit`
-// characters before its line feed, as read_limited takes them.
-int view_line(const uint8_t* p, size_t avail, size_t& at, size_t limit, std::string_view& text) {
-  const size_t room = avail - at;
-  const void* nl = std::memchr(p + at, '\n', std::min(room, limit + 2));
-  if (!nl) return room >= limit + 2 ? int{kDbLongLine} : int{kDbShort};
-  const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (p + at));
-  if (len > limit) return kDbLongLine;
-  text = std::string_view(reinterpret_cast<const char*>(p + at), len);
-  at += len + 1;
-  return kDbOk;
-}
-
-// A marker at p[at] and the line it announces.
+// A marker at p[at] and the line it announces, as read_limited takes it.
 int view_marked(const uint8_t* p, size_t avail, size_t& at, size_t limit, std::string_view& text,
                 bool& present, bool& canonical) {
-  if (at >= avail) return kDbShort;
-  const uint8_t marker = p[at++];
-  present = marker != ' ';
-  canonical &= marker == ' ' || marker == 'C';
-  text = {};
-  return present ? view_line(p, avail, at, limit, text) : kDbOk;
+  if (at < avail) canonical &= p[at] == ' ' || p[at] == 'C';
+  return db_view_marked_line(p, avail, at, limit, DbMarkers::kAnyButBlank, text, present);
 }
 
 }  // namespace

@@ -14,9 +14,8 @@
 
 namespace dv {
 
-// Further results of the stream readers (beside kDbOk, kDbShort, kDbNotMagic).
+// A further result of the stream readers (beside those of DbRead).
 enum DbStreamRead : int {
-  kDbLongLine = 3,  // a line longer than the format allows: a damaged file
   kDbBadIndex = 4,  // an index that names no record of the file
 };
 
