@@ -2,6 +2,8 @@
 // .ID entry, the wrapped subdirectory, archive and comment fields; the
 // export line of the same entry; the page header and the column titles.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,27 +18,108 @@ constexpr const char* kMonths[16] = {"ill", "Jan", "Feb", "Mar", "Apr", "May", "
 constexpr const char* kDelims[4] = {"", "()", "<>", "[]"};
 constexpr int kStyleMonthName = 3;
 
+// Copies n bytes without a library call for the short texts of an entry
+// (names, numbers, most fields): two fixed-size copies that overlap in
+// the middle cover any length from 4 to 16. Longer ones go to memcpy.
+inline void copy_short(char* to, const char* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// The high bit of each zero byte of w (exact: no borrow from a lower byte).
+inline uint64_t zero_bytes(uint64_t w) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  return ~(((w & kLow7) + kLow7) | w | kLow7);
+}
+
+// The length of a name field of the catalogue, bounded by its array (a
+// damaged entry may lack the terminator). The eight or four bytes are
+// looked at as one word: the first zero byte ends the name.
+template <size_t N>
+size_t field_length(const char (&a)[N]) {
+  if constexpr (std::endian::native == std::endian::little && (N == 9 || N == 4)) {
+    constexpr size_t kWord = N == 9 ? 8 : 4;
+    uint64_t w = 0;
+    std::memcpy(&w, a, kWord);
+    if constexpr (kWord == 4) w |= 0xFFFFFFFF00000000u;  // the missing bytes count as non-zero
+    const uint64_t zeros = zero_bytes(w);
+    if (zeros != 0) return static_cast<size_t>(std::countr_zero(zeros) / 8);
+    return N == 9 && a[8] != 0 ? 9 : kWord;
+  } else {
+    return strnlen(a, N);
+  }
+}
+
+template <size_t N>
+std::string_view field_text(const char (&a)[N]) {
+  return {a, field_length(a)};
+}
+
+// True when one of the n bytes (8 to 16) at p is the continuation mark:
+// two words that overlap, each tested for the byte at once.
+inline bool has_mark_short(const char* p, size_t n) {
+  uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + n - 8, 8);
+  constexpr uint64_t kMarks = kEachByte * static_cast<unsigned char>(kContinuation);
+  return (zero_bytes(a ^ kMarks) | zero_bytes(b ^ kMarks)) != 0;
+}
+
+// The continuation mark inside an entry's own text (a name, a volume)
+// would break its layout: it shows as '?'.
+inline void hide_marks(char* p, size_t n) {
+  if (has_mark_short(p, n)) std::replace(p, p + n, kContinuation, '?');
+}
+
 // The fixed columns of an entry are short and bounded: they are written
-// into a buffer of their own and handed on in one piece, rather than
-// character by character into a string (the hot path of long listings).
+// through a pointer into a buffer with room for them (the entry's own text
+// or a local one), rather than character by character into a string (the
+// hot path of long listings).
 struct Chars {
-  char buf[160];
-  char* p = buf;
+  char* p;
 
   void put(char c) { *p++ = c; }
   void put(std::string_view s) {
-    if (s.empty()) return;  // an empty view may hold a null pointer
-    std::memcpy(p, s.data(), s.size());
+    copy_short(p, s.data(), s.size());  // an empty view may hold a null pointer: nothing is read
     p += s.size();
   }
-  // "%*lu", or "%0*lu" with pad '0'.
+  // "%*lu", or "%0*lu" with pad '0'. The buffer has 8 bytes to spare: the
+  // pad is stored a word at a time.
   void number(unsigned long v, int width = 0, char pad = ' ') {
     static constexpr char kPairs[] =
         "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
         "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-    char digits[24];
-    char* const end = digits + sizeof digits;
-    char* d = end;
+    // The same with a blank for the leading zero: "%2u" of 0 to 99.
+    static constexpr char kBlankPairs[] =
+        " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    if (width == 2 && v < 100) {  // the date and time fields
+      std::memcpy(p, (pad == '0' ? kPairs : kBlankPairs) + 2 * v, 2);
+      p += 2;
+      return;
+    }
+    const int n = digit_count(v);
+    const uint64_t pads = kEachByte * static_cast<unsigned char>(pad);
+    for (int k = width - n; k > 0; k -= 8) {
+      std::memcpy(p, &pads, 8);  // bytes past the width are written over or left past the end
+      p += std::min(k, 8);
+    }
+    char* d = p + n;
+    p = d;
     while (v >= 100) {
       d -= 2;
       std::memcpy(d, kPairs + 2 * (v % 100), 2);
@@ -48,18 +131,41 @@ struct Chars {
     } else {
       *--d = static_cast<char>('0' + v);
     }
-    for (int n = static_cast<int>(end - d); n < width; ++n) *p++ = pad;
-    put(std::string_view(d, static_cast<size_t>(end - d)));
   }
-  std::string_view view() const { return {buf, static_cast<size_t>(p - buf)}; }
+  // Decimal digits of v: log10 estimated from the bit length (1233/4096
+  // is just below log10(2)), then corrected by one comparison.
+  static int digit_count(uint64_t v) {
+    static constexpr uint64_t kPowers[] = {1ul,
+                                                10ul,
+                                                100ul,
+                                                1000ul,
+                                                10000ul,
+                                                100000ul,
+                                                1000000ul,
+                                                10000000ul,
+                                                100000000ul,
+                                                1000000000ul,
+                                                10000000000ul,
+                                                100000000000ul,
+                                                1000000000000ul,
+                                                10000000000000ul,
+                                                100000000000000ul,
+                                                1000000000000000ul,
+                                                10000000000000000ul,
+                                                100000000000000000ul,
+                                                1000000000000000000ul,
+                                                10000000000000000000ul};
+    const int t = (std::bit_width(v) * 1233) >> 12;
+    return std::max(t + (v >= kPowers[t]), 1);
+  }
 };
 
-// A name field of the catalogue (bounded by its array, as a damaged entry
-// may lack the terminator).
-template <size_t N>
-std::string_view field_text(const char (&a)[N]) {
-  return {a, strnlen(a, N)};
-}
+// A Chars with a buffer of its own, for the export fields and the header.
+struct LocalChars {
+  char buf[160];
+  Chars c{buf};
+  std::string_view view() const { return {buf, static_cast<size_t>(c.p - buf)}; }
+};
 
 struct DateParts {
   unsigned day, month, year;  // year in two digits
@@ -121,18 +227,21 @@ void append_outside(std::string& out, std::string_view s) {
     std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), kContinuation, '?');
 }
 
-// The name in the file-name style, 12 columns.
+// The name in the file-name style, 12 columns. The columns are blank
+// first (two word stores; the buffer has room past them), so the name and
+// extension are copied over them and the end moves to column 12.
 void put_file_name(Chars& out, const Settings& set, const FileEntry& e) {
   char* const start = out.p;
-  out.put(field_text(e.name));
-  if (set.name_style == 1) {
-    out.put('.');
-  } else {
-    while (out.p - start < 9) out.put(' ');
-  }
-  out.put(field_text(e.ext));
-  if (out.p - start > 12) out.p = start + 12;
-  while (out.p - start < 12) out.put(' ');
+  const uint64_t blanks = kEachByte * ' ';
+  std::memcpy(start, &blanks, 8);
+  std::memcpy(start + 8, &blanks, 8);
+  const size_t name = field_length(e.name);
+  out.put(std::string_view(e.name, name));
+  if (set.name_style == 1) out.put('.');
+  else out.p = start + std::max<size_t>(name, 9);
+  out.put(field_text(e.ext));  // ends by column 14 at most; cut at 12
+  out.p = start + 12;
+  hide_marks(start, 12);
 }
 
 // The subdirectory a listing shows for an entry: an archive member's is
@@ -150,10 +259,24 @@ std::string_view disk_of(const Context& ctx, const FileEntry& e) {
   return d < ctx.cat.disk_count ? std::string_view(ctx.cat.disks[d].name, 11) : std::string_view("           ");
 }
 
-std::string archive_of(const Context& ctx, const FileEntry& e) {
-  if (!e.is_member() || e.dir >= ctx.cat.file_count) return {};
+// An archive member's archive as NAME.EXT (empty for other entries),
+// held in a small buffer rather than a string of its own.
+struct ArchiveName {
+  char buf[16];
+  size_t size = 0;
+  std::string_view view() const { return {buf, size}; }
+};
+
+ArchiveName archive_of(const Context& ctx, const FileEntry& e) {
+  ArchiveName n;
+  if (!e.is_member() || e.dir >= ctx.cat.file_count) return n;
   const FileEntry& a = ctx.cat.files[e.dir];
-  return std::string(a.name) + "." + a.ext;
+  Chars c{n.buf};
+  c.put(field_text(a.name));
+  c.put('.');
+  c.put(field_text(a.ext));
+  n.size = static_cast<size_t>(c.p - n.buf);
+  return n;
 }
 
 bool is_file_line(const FileEntry& e) { return e.name[0] != 0 || e.is_member(); }
@@ -174,34 +297,50 @@ Texts texts_of(const Settings& set, const FileEntry& e) {
   return {e.category, e.comment, set.out_category != 0, set.out_comment != 0};
 }
 
-// Builds one entry: the current line is what follows the last mark.
-struct EntryBuilder {
-  int width;       // line width
-  int indent;      // blanks before a continuation line
-  int max_lines;   // continuation lines allowed per entry
-  std::string text;
-  std::string field;  // scratch for one field
-  size_t line_start = 0;
-  int used = 0;    // continuation lines so far
+// Builds one entry: the current line is what follows the last mark. The
+// text is written through a pointer into the caller's string, whose whole
+// capacity is in use while the entry is built (grown when a write needs
+// more) and which is cut to the text at the end: the pieces are a few
+// bytes each, and an append apiece would be a call apiece.
+class EntryBuilder {
+ public:
+  // The text starts with the first `keep` bytes of `text`.
+  EntryBuilder(std::string& text, size_t keep, int line_width, int wrap_indent, int max_wrap)
+      : width(line_width), indent(wrap_indent), max_lines(max_wrap), out_(text), len_(keep) {
+    out_.resize(std::max(out_.capacity(), kMinRoom));
+  }
+  // The text as built, trailing blanks dropped.
+  void finish() {
+    while (len_ > 0 && out_[len_ - 1] == ' ') --len_;
+    out_.resize(len_);
+  }
 
-  int line_len() const { return static_cast<int>(text.size() - line_start) + (used ? indent : 0); }
+  // Room for n more bytes (and some to spare for word stores): where they go.
+  char* room(size_t n) {
+    if (len_ + n + kSpare > out_.size()) out_.resize(std::max(2 * out_.size(), len_ + n + kSpare));
+    return out_.data() + len_;
+  }
+  // Takes the bytes written at room() up to `end`.
+  void wrote(const char* end) { len_ = static_cast<size_t>(end - out_.data()); }
+
+  void put(std::string_view s) {
+    copy_short(room(s.size()), s.data(), s.size());
+    len_ += s.size();
+  }
+  void put_blanks(size_t n) {
+    std::memset(room(n), ' ', n);
+    len_ += n;
+  }
 
   void cut_line() {
     int over = line_len() - width;
-    if (over > 0) text.resize(text.size() - static_cast<size_t>(std::min(over, static_cast<int>(text.size() - line_start))));
-  }
-
-  void start_continuation() {
-    while (text.size() > line_start && text.back() == ' ') text.pop_back();
-    text += kContinuation;
-    ++used;
-    line_start = text.size();
+    if (over > 0) len_ -= static_cast<size_t>(std::min(over, static_cast<int>(len_ - line_start_)));
   }
 
   // Adds one field; returns the continuation lines it added.
   int append_field(std::string_view value, int delim, bool enabled, bool new_line, bool wrap, int fixed) {
     if (!enabled) return 0;
-    const int allowed = max_lines - used;
+    const int allowed = max_lines - used_;
     if (allowed < 0) return 0;
     int added = 0;
     auto another_line = [&] {
@@ -212,54 +351,52 @@ struct EntryBuilder {
     };
     if (value.empty()) {
       if (new_line || fixed == 0) return 0;
-      text += "  " + std::string(static_cast<size_t>(std::max(fixed, 0)), ' ');
+      put_blanks(2 + static_cast<size_t>(std::max(fixed, 0)));
       cut_line();
       return 0;
     }
     if (new_line) {
       if (!another_line()) return added;
     } else {
-      text += "  ";
+      put_blanks(2);
       if (line_len() >= width) {
         cut_line();
         if (!another_line()) return added;
       }
     }
-    // The field is built in place and consumed through a view: no
-    // allocation per entry once the scratch buffer has grown.
     const char* d = kDelims[delim & 3];
     std::string_view rest = value;
     // A plain field is used as it is; one with delimiters, a fixed width
     // or a continuation mark inside is built first.
     if (*d || fixed > 0 || value.find(kContinuation) != std::string_view::npos) {
-      field.clear();
-      if (*d) field += d[0];
-      append_outside(field, value);
-      if (*d) field += d[1];
+      field_.clear();
+      if (*d) field_ += d[0];
+      append_outside(field_, value);
+      if (*d) field_ += d[1];
       if (fixed > 0) {
-        field.resize(static_cast<size_t>(fixed), ' ');
+        field_.resize(static_cast<size_t>(fixed), ' ');
         wrap = false;
       }
-      rest = field;
+      rest = field_;
     }
     skip_blanks(rest);
     for (;;) {
       int room = width - line_len();
       if (static_cast<int>(rest.size()) <= room) {
-        text += rest;
+        put(rest);
         return added;
       }
       room = std::max(room, 0);
       if (!wrap || added >= allowed) {
-        text += rest.substr(0, static_cast<size_t>(room));
+        put(rest.substr(0, static_cast<size_t>(room)));
         return added;
       }
       size_t blank = room > 0 ? rest.rfind(' ', static_cast<size_t>(room)) : std::string_view::npos;
       if (blank != std::string_view::npos && blank > 0) {
-        text += rest.substr(0, blank);
+        put(rest.substr(0, blank));
         rest.remove_prefix(blank + 1);
-      } else if (used > 0) {
-        text += rest.substr(0, static_cast<size_t>(room));
+      } else if (used_ > 0) {
+        put(rest.substr(0, static_cast<size_t>(room)));
         rest.remove_prefix(static_cast<size_t>(room));
       }
       another_line();
@@ -268,11 +405,36 @@ struct EntryBuilder {
     }
   }
 
-  static void skip_blanks(std::string_view& s) {
-    size_t lead = s.find_first_not_of(' ');
-    s.remove_prefix(lead == std::string_view::npos ? s.size() : lead);
+ private:
+  static constexpr size_t kMinRoom = 256, kSpare = 16;
+
+  int line_len() const { return static_cast<int>(len_ - line_start_) + (used_ ? indent : 0); }
+
+  void start_continuation() {
+    while (len_ > line_start_ && out_[len_ - 1] == ' ') --len_;
+    *room(1) = kContinuation;
+    ++len_;
+    ++used_;
+    line_start_ = len_;
   }
+
+  static void skip_blanks(std::string_view& s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  }
+
+  const int width;      // line width
+  const int indent;     // blanks before a continuation line
+  const int max_lines;  // continuation lines allowed per entry
+  std::string& out_;
+  size_t len_;              // the text so far
+  size_t line_start_ = 0;   // where the current line starts
+  int used_ = 0;            // continuation lines so far
+  std::string field_;       // scratch for a field that is built first
 };
+
+// The fixed columns of a file's line at most: name 12, duplicate flag 1,
+// size 10, date 2 + 9, time 2 + 8.
+constexpr size_t kFixedColumns = 44;
 
 // The name area of a .ID entry: it stands for its subdirectory or disk.
 std::string id_fields(const Context& ctx, const FileEntry& e, int width) {
@@ -305,14 +467,11 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
   const Settings& set = ctx.set;
   const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
   // The caller's buffer is reused so that a long listing does not
-  // allocate per entry.
-  EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, std::move(text), {}};
-  std::string& line = b.text;
-  line.clear();
+  // allocate per entry; its old text is written over.
+  EntryBuilder b{text, 0, line_width, ctx.con.wrap_indent, set.max_wrap_lines};
   if (is_file_line(e)) {
-    Chars c;
+    Chars c{b.room(kFixedColumns)};
     put_file_name(c, set, e);
-    std::replace(c.buf, c.p, kContinuation, '?');
     if (set.out_dup_flag) c.put(same_name(ctx, e, previous) ? '*' : ' ');
     if (set.out_size) c.number(e.size, 8);
     if (set.out_date) {
@@ -329,13 +488,19 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
         c.number((e.time & 31u) * 2, 2, '0');
       }
     }
-    line.assign(c.buf, c.p);
+    b.wrote(c.p);
   } else {
-    line = id_fields(ctx, e, fields_width(set));
+    b.put(id_fields(ctx, e, fields_width(set)));
   }
   if (set.out_volume) {
-    line += "  ";
-    append_outside(line, disk_of(ctx, e));
+    // Two blanks and the 11 bytes of the disk name (two word copies).
+    char* p = b.room(13);
+    const char* disk = disk_of(ctx, e).data();
+    p[0] = p[1] = ' ';
+    std::memcpy(p + 2, disk, 8);
+    std::memcpy(p + 5, disk + 3, 8);
+    hide_marks(p + 2, 11);
+    b.wrote(p + 13);
   }
   b.cut_line();
 
@@ -344,27 +509,25 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
   const Texts t = texts_of(set, e);
   const bool has_text = (!t.first.empty() && t.first_on) || (!t.second.empty() && t.second_on);
   if (e.is_member() || has_text)
-    lines += b.append_field(archive_of(ctx, e), set.archive_delim, set.out_archive_name, false, true,
+    lines += b.append_field(archive_of(ctx, e).view(), set.archive_delim, set.out_archive_name, false, true,
                             set.width_archive);
   if (has_text) {
     lines += b.append_field(t.first, set.comment_delim, t.first_on, set.comment_new_line, true, set.width_comment);
     lines += b.append_field(t.second, 0, t.second_on, set.comment_new_line, true, 0);
   }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  text = std::move(line);
+  b.finish();
   return lines;
 }
 
 int append_texts(Context& ctx, int line_width, std::string& text, std::string_view comment,
                  std::string_view category) {
   const Settings& set = ctx.set;
-  EntryBuilder b{line_width, ctx.con.wrap_indent, set.max_wrap_lines, std::move(text), {}};
+  EntryBuilder b{text, text.size(), line_width, ctx.con.wrap_indent, set.max_wrap_lines};
   const std::string_view first = set.comments_first ? comment : category;
   const std::string_view second = set.comments_first ? category : comment;
   int lines = b.append_field(first, set.comment_delim, true, set.comment_new_line, true, set.width_comment);
   lines += b.append_field(second, 0, true, set.comment_new_line, true, 0);
-  text = std::move(b.text);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  b.finish();
   return lines;
 }
 
@@ -401,7 +564,8 @@ void export_line(Context& ctx, const OutputTarget& out, int index, int previous,
   const char s = out.separator;
   const bool id = !is_file_line(e);
   // The fixed fields (names, numbers, the volume) are bounded: one buffer.
-  Chars c;
+  LocalChars fixed;
+  Chars& c = fixed.c;
   auto number = [&](unsigned long v) {
     c.put(s);
     if (!id) c.number(v);
@@ -435,7 +599,7 @@ void export_line(Context& ctx, const OutputTarget& out, int index, int previous,
     c.put(disk_of(ctx, e));
     c.put('"');
   }
-  line.assign(c.buf, c.p);
+  line.assign(fixed.view());
   auto quoted_text = [&](std::string_view text) {
     if (out.quote_all) line += '"';
     line += text;
@@ -447,7 +611,7 @@ void export_line(Context& ctx, const OutputTarget& out, int index, int previous,
   }
   if (set.out_archive_name) {
     line += s;
-    if (e.is_member() && e.dir < ctx.cat.file_count) quoted_text(archive_of(ctx, e));
+    if (e.is_member() && e.dir < ctx.cat.file_count) quoted_text(archive_of(ctx, e).view());
     else if (out.quote_all) line += "\"\"";
   }
   const Texts t = texts_of(set, e);
@@ -465,18 +629,18 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   std::string text = outside(name);
   text += title;
-  Chars date;
-  put_date(date, set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
+  LocalChars date;
+  put_date(date.c, set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
   text += date.view();
   // "page%4d", without a formatted print per page.
-  Chars number;
-  number.put("page");
+  LocalChars number;
+  number.c.put("page");
   if (page < 0) {
     char sign[16];
     std::snprintf(sign, sizeof sign, "%4d", page);
-    number.put(sign);
+    number.c.put(sign);
   } else {
-    number.number(static_cast<unsigned long>(page), 4);
+    number.c.number(static_cast<unsigned long>(page), 4);
   }
   int gap = width - static_cast<int>(text.size()) - static_cast<int>(number.view().size());
   text.append(static_cast<size_t>(std::max(gap, 1)), ' ');
@@ -485,8 +649,8 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
 }
 
 void append_dos_date(std::string& out, int style, uint16_t date, int first) {
-  Chars c;
-  put_date(c, style, date_parts(date), first);
+  LocalChars c;
+  put_date(c.c, style, date_parts(date), first);
   out += c.view();
 }
 
