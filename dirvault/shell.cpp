@@ -183,13 +183,11 @@ std::vector<FileSpec> find_specs(const ShellArgs& a) {
 
 // Quick find's test: .ID entries stand for disks and directories and are
 // left out.
-bool found_entry(const std::vector<FileSpec>& specs, const FileEntry& e) {
-  return !e.is_id() && any_spec(specs, e);
-}
+bool found_entry(const SpecTest& specs, const FileEntry& e) { return !e.is_id() && specs.any(e); }
 
 // The SelectionList of quick find: the entries matching the file
 // patterns (of a table that may hold only those and their archives).
-void select_found(Context& ctx, const std::vector<FileSpec>& specs) {
+void select_found(Context& ctx, const SpecTest& specs) {
   Catalog& cat = ctx.cat;
   int kept = 0;
   for (int i = 0; i < cat.file_count; ++i)
@@ -356,7 +354,7 @@ std::string joined(const std::vector<std::string>& lines) {
 // Quick find keeps only the entries it finds (and their archives), the
 // volume list none; should such a read give up (a damaged catalogue), a
 // fresh context reads the whole.
-Loaded load_for(std::unique_ptr<Context>& ctx, const ShellArgs& a, const std::vector<FileSpec>& specs) {
+Loaded load_for(std::unique_ptr<Context>& ctx, const ShellArgs& a, const SpecTest& specs) {
   const ProgramState start = ctx->prog;
   if (a.mode == Mode::kFind)
     ctx->hooks.keep_entry = [&specs](const FileEntry& e, int) { return found_entry(specs, e); };
@@ -384,7 +382,7 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
       return kShellError;
     }
   }
-  const std::vector<FileSpec> specs = a.mode == Mode::kFind ? find_specs(a) : std::vector<FileSpec>();
+  const SpecTest specs(a.mode == Mode::kFind ? find_specs(a) : std::vector<FileSpec>());
   Loaded loaded = load_for(context, a, specs);
   Context& ctx = *context;
   if (!loaded.ok) {

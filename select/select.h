@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/list_editor.h"  // split_filespec, GET_LIST
 #include "core/context.h"
@@ -42,6 +43,28 @@ bool reject_file(Context& ctx, int index);
 // True when the entry's name and extension match one of the file
 // patterns (quick find's test).
 bool any_spec(const std::vector<FileSpec>& specs, const FileEntry& f);
+// The file patterns of a list made ready for testing many entries: each
+// half of a pattern is "*" (anything), a plain text (the field compared as
+// one word) or a general pattern left to wild_match. The
+// answers are any_spec's.
+class SpecTest {
+ public:
+  explicit SpecTest(const std::vector<FileSpec>& specs);
+  bool any(const FileEntry& f) const;
+
+ private:
+  enum class Kind : uint8_t { kAll, kPlain, kWild };
+  struct Half {
+    Kind kind = Kind::kAll;
+    uint64_t word = 0, letters = 0, mask = 0;  // a plain text (see the constructor)
+    bool last = false;
+    std::string pattern;
+  };
+  struct Spec {
+    Half name, ext;
+  };
+  std::vector<Spec> specs_;
+};
 // The option menu's text (with the option 18 line while a previous subset
 // exists).
 std::string selection_menu_text(bool previous_subset);

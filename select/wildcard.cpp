@@ -1,7 +1,10 @@
 // The pattern helpers shared by selection, indexing and the sort keys:
 // wildcard match and the number in a disk name (the file-spec split is the
 // list editor's, console/list_editor.h).
+#include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstring>
 
 #include "select/select.h"
 
@@ -35,6 +38,65 @@ bool wild_match(std::string_view pattern, std::string_view text) {
     ++t;
   }
   return t == text.size();
+}
+
+namespace {
+
+// Up to eight bytes of a field as a number, the first byte lowest.
+uint64_t load_word(const char* p, size_t n) {
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+}  // namespace
+
+// A plain text matches a field that holds the same bytes and then its
+// terminator (what follows that carries no meaning), letters in either
+// case: with 0x20 set in both at the pattern's letters, and only the
+// text's bytes and the terminator compared, that is one compare of words.
+SpecTest::SpecTest(const std::vector<FileSpec>& specs) {
+  auto half = [](const std::string& p, size_t field) {
+    Half h;
+    if (p == "*") return h;
+    // (A lower-case letter in a pattern matches no folded text: left to
+    // the general walk too.)
+    const bool plain = p.size() < field && p.find_first_of(std::string_view("*?\0", 3)) == std::string::npos &&
+                       std::none_of(p.begin(), p.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!plain) {
+      h.kind = Kind::kWild;
+      h.pattern = p;
+      return h;
+    }
+    h.kind = Kind::kPlain;
+    for (size_t i = 0; i < p.size(); ++i)
+      if (p[i] >= 'A' && p[i] <= 'Z') h.letters |= uint64_t{0x20} << (8 * i);
+    // The terminator of a full name is the field's ninth byte, looked at
+    // on its own.
+    const size_t compared = std::min(p.size() + 1, size_t{8});
+    h.last = p.size() + 1 > compared;
+    h.mask = compared == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * compared)) - 1;
+    h.word = (load_word(p.data(), p.size()) | h.letters) & h.mask;
+    return h;
+  };
+  for (const FileSpec& s : specs) specs_.push_back({half(s.name, sizeof(FileEntry::name)), half(s.ext, sizeof(FileEntry::ext))});
+}
+
+bool SpecTest::any(const FileEntry& f) const {
+  auto test = [](const Half& h, const char* field, size_t size) {
+    switch (h.kind) {
+      case Kind::kAll: return true;
+      case Kind::kPlain:
+        return ((load_word(field, std::min(size, size_t{8})) | h.letters) & h.mask) == h.word &&
+               (!h.last || field[8] == 0);
+      case Kind::kWild: return wild_match(h.pattern, {field, strnlen(field, size)});
+    }
+    return false;
+  };
+  for (const Spec& s : specs_)
+    if (test(s.name, f.name, sizeof f.name) && test(s.ext, f.ext, sizeof f.ext)) return true;
+  return false;
 }
 
 long disk_number(std::string_view name) {

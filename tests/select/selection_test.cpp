@@ -26,6 +26,40 @@ TEST(Wildcard, Matches) {
   for (const Case& c : cases) EXPECT_EQ(wild_match(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
+TEST(Wildcard, ReadyPatternsAnswerAsTheListDoes) {
+  // Every pattern against every field, one spec at a time and all at once:
+  // plain texts of each length, lower case on either side, stray bytes
+  // after a terminator and fields that have none.
+  const std::vector<std::string> names = {"*", "", "README", "READ??", "READ*", "*EAD", "F0123456",
+                                          "F012345", "F01234567", "abc", "A", "ÄBC", "?"};
+  const std::vector<std::string> exts = {"*", "", "TXT", "TX", "T", "T?T", "*X", "txt", "ID", "TXTX"};
+  auto entry = [](std::string_view name, std::string_view ext, char tail) {
+    FileEntry e;
+    std::memcpy(e.name, name.data(), std::min(name.size(), sizeof e.name));
+    std::memcpy(e.ext, ext.data(), std::min(ext.size(), sizeof e.ext));
+    if (name.size() + 1 < sizeof e.name) e.name[name.size() + 1] = tail;
+    if (ext.size() + 1 < sizeof e.ext) e.ext[ext.size() + 1] = tail;
+    return e;
+  };
+  std::vector<FileEntry> entries;
+  for (const char* n : {"README", "readme", "READ", "READMEX", "F0123456", "F012345", "F01234567", "", "ABC", "A"})
+    for (const char* x : {"TXT", "txt", "TX", "T", "", "ID", "TXTX", "T\xc4T"})
+      for (char tail : {'\0', 'Z'}) entries.push_back(entry(n, x, tail));
+  std::vector<FileSpec> all;
+  for (const std::string& n : names)
+    for (const std::string& x : exts) {
+      const std::vector<FileSpec> one = {{n, x}};
+      const SpecTest ready(one);
+      for (const FileEntry& e : entries)
+        ASSERT_EQ(ready.any(e), any_spec(one, e)) << n << "." << x << " / " << std::string_view(e.name, 9) << "."
+                                                  << std::string_view(e.ext, 4);
+      all.push_back({n, x});
+    }
+  all.erase(all.begin());  // without *.*
+  const SpecTest ready(all);
+  for (const FileEntry& e : entries) EXPECT_EQ(ready.any(e), any_spec(all, e));
+}
+
 TEST(Wildcard, DiskNumber) {
   EXPECT_EQ(disk_number("DISK 12    "), 12);
   EXPECT_EQ(disk_number("NODIGITS   "), 0);
