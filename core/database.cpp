@@ -80,6 +80,7 @@ class Loader {
   Outcome store_text(std::string_view text, bool comment, std::string& into);
   void pass_text(size_t length, bool comment);
   bool start_file(const DbFileFixed& r, int i, int slot);
+  bool check_file(FileEntry& e, int i);
   Outcome settle(int i, bool keep);
   void check_subdir(const FileEntry& e);
   void check_member(FileEntry& e, int i);
@@ -275,12 +276,18 @@ Loader::Outcome Loader::read_text(platform::DosFile& f, uint8_t marker, bool com
   return store_text(line_, comment, into);
 }
 
-// The entry of a record in its slot (should the record end early,
-// release() empties it), with its indices shifted for a merge and checked;
-// true when its texts are to be kept.
+// The entry of a record in its slot, checked; true when its texts are to
+// be kept.
 bool Loader::start_file(const DbFileFixed& r, int i, int slot) {
   FileEntry& e = cat_.files[slot];
   file_from_record(r, DbVariant::kOrdinary, e);
+  return check_file(e, i);
+}
+
+// An entry's fixed fields just read into its slot: its texts cleared
+// (should the record end early, release() empties them), its indices
+// shifted for a merge and checked; true when its texts are to be kept.
+bool Loader::check_file(FileEntry& e, int i) {
   e.comment.clear();
   e.category.clear();
   if (merging_) {
@@ -348,14 +355,14 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
   if (some_ && cat_.files.size() < static_cast<size_t>(slot) + 2) cat_.files.resize(static_cast<size_t>(slot) + 2);
   FileEntry& e = cat_.files[static_cast<size_t>(slot)];
   // Most records lie whole in the file's buffer and are taken from there.
-  DbFileInPlace in;
-  if (db_view_ordinary_file(f, release1_, in)) {
-    const bool keep = start_file(in.fixed, i, slot);
+  std::string_view comment, category;
+  if (db_view_ordinary_file(f, release1_, e, comment, category)) {
+    const bool keep = check_file(e, i);
     if (keep) {
-      if (Outcome o = store_text(in.comment, true, e.comment); o != kDone) return o;
-      if (Outcome o = store_text(in.category, false, e.category); o != kDone) return o;
+      if (Outcome o = store_text(comment, true, e.comment); o != kDone) return o;
+      if (Outcome o = store_text(category, false, e.category); o != kDone) return o;
     } else {
-      pass_text(in.comment.size(), true);
+      pass_text(comment.size(), true);
     }
     if (e.disk_index() < nd_) v_ = e.disk_index();
     return some_ ? settle(i, keep) : kDone;

@@ -48,25 +48,29 @@ int write_line(platform::DosFile& f, std::string_view text, size_t limit) {
   return write_text_line(f, safe) == 0 ? 0 : 1;
 }
 
-// Copies a C string into a fixed field, zero-filling after its terminator;
-// the last byte always stays a terminator.
+// Copies a C string of N bytes at most into a fixed field, zero-filling
+// after its terminator; the last byte always stays a terminator.
 // Without a call: the fields are a few bytes long and every record has two.
 template <size_t N>
-void copy_clean(char (&dst)[N], const char (&src)[N]) {
-  if constexpr (N == 9 && std::endian::native == std::endian::little) {
-    // A name's eight bytes as one word: the bytes from the first zero on
-    // are cleared with a mask.
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    uint64_t w;
-    std::memcpy(&w, src, 8);
-    const uint64_t zeros = ~(((w & kLow7) + kLow7) | w | kLow7);  // the high bit of each zero byte
-    if (zeros != 0) w &= (zeros & (~zeros + 1)) - 1;
-    std::memcpy(dst, &w, 8);
+void copy_clean(char (&dst)[N], const void* src) {
+  if constexpr ((N == 9 || N == 4) && std::endian::native == std::endian::little) {
+    // A name's eight bytes (an extension's four) as one word, the last
+    // byte of an extension the terminator: the bytes from the first zero
+    // on are cleared with a mask.
+    using Word = std::conditional_t<N == 9, uint64_t, uint32_t>;
+    constexpr Word kLow7 = static_cast<Word>(0x7F7F7F7F7F7F7F7Fu);
+    Word w;
+    std::memcpy(&w, src, sizeof w);
+    if constexpr (N == 4) w &= 0x00FFFFFFu;
+    const Word zeros = static_cast<Word>(~(((w & kLow7) + kLow7) | w | kLow7));  // the high bit of each zero byte
+    if (zeros != 0) w &= static_cast<Word>((zeros & (~zeros + 1)) - 1);
+    std::memcpy(dst, &w, sizeof w);
   } else {
+    const auto* from = static_cast<const char*>(src);
     bool ended = false;
     for (size_t i = 0; i + 1 < N; ++i) {
-      ended = ended || src[i] == 0;
-      dst[i] = ended ? 0 : src[i];
+      ended = ended || from[i] == 0;
+      dst[i] = ended ? 0 : from[i];
     }
   }
   dst[N - 1] = 0;
@@ -176,7 +180,8 @@ int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_
   return kDbOk;
 }
 
-bool db_view_ordinary_file(platform::DosFile& f, bool release1, DbFileInPlace& r) {
+bool db_view_ordinary_file(platform::DosFile& f, bool release1, FileEntry& e, std::string_view& comment,
+                           std::string_view& category) {
   constexpr DbVariant v = DbVariant::kOrdinary;
   const size_t avail = f.buffered();
   size_t at = db_file_fixed_size(v);
@@ -184,10 +189,18 @@ bool db_view_ordinary_file(platform::DosFile& f, bool release1, DbFileInPlace& r
   size_t shown;
   const uint8_t* b = f.peek(at + 1, shown);
   if (!b || shown != avail) return false;
-  if (!view_marked(b, avail, at, kDbCommentMax, r.comment)) return false;
-  r.category = {};
-  if (!release1 && !view_marked(b, avail, at, kDbCategoryMax, r.category)) return false;
-  decode_fixed(b, v, r.fixed);
+  if (!view_marked(b, avail, at, kDbCommentMax, comment)) return false;
+  category = {};
+  if (!release1 && !view_marked(b, avail, at, kDbCategoryMax, category)) return false;
+  // As file_from_record puts an ordinary record: its 16-bit disk word
+  // carries the member flag where the catalogue keeps it.
+  copy_clean(e.name, b + kFileName);
+  copy_clean(e.ext, b + kFileExt);
+  e.date = le16(b + kFileDate);
+  e.time = le16(b + kFileTime);
+  e.size = le32(b + kFileSize);
+  e.disk = le16(b + kFileDisk);
+  e.dir = le16(b + kFileDisk + 2);
   f.consume(at);
   return true;
 }

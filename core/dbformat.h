@@ -113,14 +113,13 @@ int db_skip_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, si
                         bool& present);
 // An ordinary file record in place, when the file's buffer holds it whole
 // and each line announced by a "C" ends within its limit: the fixed part
-// and the texts as views into the buffer (empty for any other marker,
-// valid until the next read). Nothing is read otherwise (false): the caller
-// reads the record piece by piece, as the rules for a long or cut line ask.
-struct DbFileInPlace {
-  DbFileFixed fixed;
-  std::string_view comment, category;
-};
-bool db_view_ordinary_file(platform::DosFile& f, bool release1, DbFileInPlace& r);
+// into `e` as file_from_record puts it (its texts are left alone) and the
+// texts as views into the buffer (empty for any other marker, valid until
+// the next read). Nothing is read otherwise (false, `e` untouched): the
+// caller reads the record piece by piece, as the rules for a long or cut
+// line ask.
+bool db_view_ordinary_file(platform::DosFile& f, bool release1, FileEntry& e, std::string_view& comment,
+                           std::string_view& category);
 // The category marker byte (not in release-1 files: the caller skips it).
 int db_read_marker(platform::DosFile& f, uint8_t& marker);
 
