@@ -287,7 +287,7 @@ bool Loader::start_file(const DbFileFixed& r, int i, int slot) {
 // An entry's fixed fields just read into its slot: its texts cleared
 // (should the record end early, release() empties them), its indices
 // shifted for a merge and checked; true when its texts are to be kept.
-bool Loader::check_file(FileEntry& e, int i) {
+[[gnu::always_inline]] inline bool Loader::check_file(FileEntry& e, int i) {
   e.comment.clear();
   e.category.clear();
   if (merging_) {
@@ -314,7 +314,7 @@ bool Loader::check_file(FileEntry& e, int i) {
 // The entry just read into the slot after the kept ones, when only some
 // are kept: kept, with a member's archive before it and its `dir` the
 // archive's slot, or its slot left to the next.
-Loader::Outcome Loader::settle(int i, bool keep) {
+[[gnu::always_inline]] inline Loader::Outcome Loader::settle(int i, bool keep) {
   if (lost_) return kLinkLost;
   FileEntry& e = cat_.files[static_cast<size_t>(kept_)];
   if (!keep) {
