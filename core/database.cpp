@@ -59,7 +59,11 @@ void leave_empty(Context& ctx) {
 class Loader {
  public:
   Loader(Context& ctx, bool merging)
-      : ctx_(ctx), cat_(ctx.cat), merging_(merging), some_(!merging && ctx.hooks.keep_entry) {
+      : ctx_(ctx),
+        cat_(ctx.cat),
+        merging_(merging),
+        some_(!merging && ctx.hooks.keep_entry),
+        slots_(static_cast<int>(ctx.cat.files.size())) {
     if (merging_) {
       a_ = cat_.disk_count;
       b_ = cat_.file_count;
@@ -76,6 +80,8 @@ class Loader {
   Outcome read_all(platform::DosFile& f);
   Outcome read_header(platform::DosFile& f);
   Outcome read_file(platform::DosFile& f, int i);
+  Outcome take_file(const uint8_t* record, std::string_view comment, std::string_view category, int i);
+  FileEntry& slot_for(int i);
   Outcome read_text(platform::DosFile& f, uint8_t marker, bool comment, bool keep, std::string& into);
   Outcome store_text(std::string_view text, bool comment, std::string& into);
   void pass_text(size_t length, bool comment);
@@ -83,6 +89,7 @@ class Loader {
   bool check_file(FileEntry& e, int i);
   Outcome settle(int i, bool keep);
   void check_subdir(const FileEntry& e);
+  void report_subdir(const FileEntry& e);
   void check_member(FileEntry& e, int i);
   bool archive_ok(uint16_t dir, int i, int v) const;
   bool take(size_t bytes);
@@ -97,6 +104,7 @@ class Loader {
   // in case a kept member names it as its archive.
   bool some_;
   int kept_ = 0;
+  int slots_ = 0;  // the table's size while it grows
   std::vector<uint16_t> slot_of_;
   FileEntry pending_;
   int pending_index_ = -1;
@@ -231,11 +239,26 @@ Loader::Outcome Loader::read_all(platform::DosFile& f) {
   }
   v_ = a_;
   if (some_) slot_of_.assign(static_cast<size_t>(nf_), kDropped);
-  for (int i = b_; i < nf_; ++i) {
-    last_file_ = i;
-    // Entries need a disk of this file to belong to.
-    if (nd_ == a_) return kReadError;
-    if (Outcome r = read_file(f, i); r != kDone) return r;
+  // Entries need a disk of this file to belong to.
+  if (nf_ > b_ && nd_ == a_) {
+    last_file_ = b_;
+    return kReadError;
+  }
+  // Most records lie whole in the file's buffer and are taken from there;
+  // the others are read piece by piece.
+  for (int i = b_; i < nf_;) {
+    Outcome out = kDone;
+    db_view_ordinary_files(f, release1_, static_cast<size_t>(nf_ - i),
+                           [&](const uint8_t* record, std::string_view comment, std::string_view category) {
+                             last_file_ = i;
+                             out = take_file(record, comment, category, i++);
+                             return out == kDone;
+                           });
+    if (out != kDone) return out;
+    if (i < nf_) {
+      last_file_ = i;
+      if (Outcome r = read_file(f, i++); r != kDone) return r;
+    }
   }
   last_file_ = nf_;
   return kDone;
@@ -349,24 +372,37 @@ bool Loader::start_file(const DbFileFixed& r, int i, int slot) {
   return kDone;
 }
 
-Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
-  // Room for the entry and an archive brought along before it.
-  const int slot = some_ ? kept_ : i;
-  if (some_ && cat_.files.size() < static_cast<size_t>(slot) + 2) cat_.files.resize(static_cast<size_t>(slot) + 2);
-  FileEntry& e = cat_.files[static_cast<size_t>(slot)];
-  // Most records lie whole in the file's buffer and are taken from there.
-  std::string_view comment, category;
-  if (db_view_ordinary_file(f, release1_, e, comment, category)) {
-    const bool keep = check_file(e, i);
-    if (keep) {
-      if (Outcome o = store_text(comment, true, e.comment); o != kDone) return o;
-      if (Outcome o = store_text(category, false, e.category); o != kDone) return o;
-    } else {
-      pass_text(comment.size(), true);
-    }
-    if (e.disk_index() < nd_) v_ = e.disk_index();
-    return some_ ? settle(i, keep) : kDone;
+// The slot record i is read into: its own, or when only some are kept the
+// one after the kept entries, with room for an archive brought along.
+[[gnu::always_inline]] inline FileEntry& Loader::slot_for(int i) {
+  if (!some_) return cat_.files[static_cast<size_t>(i)];
+  if (kept_ + 2 > slots_) {
+    cat_.files.resize(static_cast<size_t>(kept_) + 2);
+    slots_ = kept_ + 2;
   }
+  return cat_.files[static_cast<size_t>(kept_)];
+}
+
+// Record i as it lies in the file's buffer.
+Loader::Outcome Loader::take_file(const uint8_t* record, std::string_view comment, std::string_view category,
+                                  int i) {
+  FileEntry& e = slot_for(i);
+  db_ordinary_fields(record, e);
+  const bool keep = check_file(e, i);
+  if (keep) {
+    if (Outcome o = store_text(comment, true, e.comment); o != kDone) return o;
+    if (Outcome o = store_text(category, false, e.category); o != kDone) return o;
+  } else {
+    pass_text(comment.size(), true);
+  }
+  if (e.disk_index() < nd_) v_ = e.disk_index();
+  return some_ ? settle(i, keep) : kDone;
+}
+
+// Record i piece by piece, as the rules for a long or cut line ask.
+Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
+  const int slot = some_ ? kept_ : i;
+  FileEntry& e = slot_for(i);
   DbFileFixed r;
   uint8_t marker;
   if (db_read_file_fixed(f, DbVariant::kOrdinary, r, marker) != kDbOk) return kReadError;
@@ -382,10 +418,14 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
 
 // Reports, once per read, a file entry whose subdirectory is missing or
 // belongs to another disk.
-void Loader::check_subdir(const FileEntry& e) {
+[[gnu::always_inline]] inline void Loader::check_subdir(const FileEntry& e) {
   if (subdir_reported_ || e.is_member() || e.dir == 0) return;
+  if (e.dir < ns_ && cat_.subdirs[e.dir].disk == e.disk_index()) return;
+  report_subdir(e);
+}
+
+void Loader::report_subdir(const FileEntry& e) {
   const int d = e.disk_index();
-  if (e.dir < ns_ && cat_.subdirs[e.dir].disk == d) return;
   subdir_reported_ = true;
   // The disk named: the entry's own, else the one after the last valid disk
   // met (where the bad entries most likely begin), else that last one.

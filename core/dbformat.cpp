@@ -15,9 +15,6 @@ namespace {
 
 // Disk record offsets (the file count is the variant's width).
 constexpr size_t kDiskName = 0, kDiskTotal = 11, kDiskFree = 15, kDiskFiles = 19;
-// File record offsets.
-constexpr size_t kFileName = 0, kFileExt = 9, kFileDate = 13, kFileTime = 15, kFileSize = 17,
-                 kFileDisk = 21;
 constexpr size_t kMaxFixed = 29;
 
 uint32_t get_word(const uint8_t* p, DbVariant v) {
@@ -46,34 +43,6 @@ int write_line(platform::DosFile& f, std::string_view text, size_t limit) {
   for (char& c : safe)
     if (c == '\n') c = ' ';
   return write_text_line(f, safe) == 0 ? 0 : 1;
-}
-
-// Copies a C string of N bytes at most into a fixed field, zero-filling
-// after its terminator; the last byte always stays a terminator.
-// Without a call: the fields are a few bytes long and every record has two.
-template <size_t N>
-void copy_clean(char (&dst)[N], const void* src) {
-  if constexpr ((N == 9 || N == 4) && std::endian::native == std::endian::little) {
-    // A name's eight bytes (an extension's four) as one word, the last
-    // byte of an extension the terminator: the bytes from the first zero
-    // on are cleared with a mask.
-    using Word = std::conditional_t<N == 9, uint64_t, uint32_t>;
-    constexpr Word kLow7 = static_cast<Word>(0x7F7F7F7F7F7F7F7Fu);
-    Word w;
-    std::memcpy(&w, src, sizeof w);
-    if constexpr (N == 4) w &= 0x00FFFFFFu;
-    const Word zeros = static_cast<Word>(~(((w & kLow7) + kLow7) | w | kLow7));  // the high bit of each zero byte
-    if (zeros != 0) w &= static_cast<Word>((zeros & (~zeros + 1)) - 1);
-    std::memcpy(dst, &w, sizeof w);
-  } else {
-    const auto* from = static_cast<const char*>(src);
-    bool ended = false;
-    for (size_t i = 0; i + 1 < N; ++i) {
-      ended = ended || from[i] == 0;
-      dst[i] = ended ? 0 : from[i];
-    }
-  }
-  dst[N - 1] = 0;
 }
 
 }  // namespace
@@ -130,40 +99,16 @@ int db_read_subdir(platform::DosFile& f, DbVariant v, uint32_t& disk, std::strin
 namespace {
 
 void decode_fixed(const uint8_t* b, DbVariant v, DbFileFixed& r) {
-  std::memcpy(r.name, b + kFileName, sizeof r.name);
-  std::memcpy(r.ext, b + kFileExt, sizeof r.ext);
-  r.date = le16(b + kFileDate);
-  r.time = le16(b + kFileTime);
-  r.size = le32(b + kFileSize);
-  r.disk = get_word(b + kFileDisk, v);
-  r.dir = get_word(b + kFileDisk + db_word_size(v), v);
-}
-
-// A "C" text of the main reader, in place (read_text_line's rule for a
-// line it keeps whole). False when the record cannot be read here.
-bool view_marked(const uint8_t* b, size_t avail, size_t& at, size_t limit, std::string_view& text) {
-  bool present;
-  return db_view_marked_line(b, avail, at, limit, DbMarkers::kOnlyC, text, present) == kDbOk;
+  std::memcpy(r.name, b + kDbFileName, sizeof r.name);
+  std::memcpy(r.ext, b + kDbFileExt, sizeof r.ext);
+  r.date = le16(b + kDbFileDate);
+  r.time = le16(b + kDbFileTime);
+  r.size = le32(b + kDbFileSize);
+  r.disk = get_word(b + kDbFileDisk, v);
+  r.dir = get_word(b + kDbFileDisk + db_word_size(v), v);
 }
 
 }  // namespace
-
-int db_view_marked_line(const uint8_t* b, size_t avail, size_t& at, size_t limit, DbMarkers rule,
-                        std::string_view& text, bool& present) {
-  if (at >= avail) return kDbShort;
-  const uint8_t marker = b[at++];
-  present = rule == DbMarkers::kOnlyC ? marker == 'C' : marker != ' ';
-  text = {};
-  if (!present) return kDbOk;
-  const size_t room = avail - at;
-  const void* nl = std::memchr(b + at, '\n', std::min(room, limit + 2));
-  if (!nl) return room >= limit + 2 ? int{kDbLongLine} : int{kDbShort};
-  const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (b + at));
-  if (len > limit) return kDbLongLine;
-  text = std::string_view(reinterpret_cast<const char*>(b + at), len);
-  at += len + 1;
-  return kDbOk;
-}
 
 int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_t& comment_marker) {
   const size_t n = db_file_fixed_size(v);
@@ -178,31 +123,6 @@ int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_
   decode_fixed(b, v, r);
   comment_marker = b[n];
   return kDbOk;
-}
-
-bool db_view_ordinary_file(platform::DosFile& f, bool release1, FileEntry& e, std::string_view& comment,
-                           std::string_view& category) {
-  constexpr DbVariant v = DbVariant::kOrdinary;
-  const size_t avail = f.buffered();
-  size_t at = db_file_fixed_size(v);
-  if (avail <= at) return false;
-  size_t shown;
-  const uint8_t* b = f.peek(at + 1, shown);
-  if (!b || shown != avail) return false;
-  if (!view_marked(b, avail, at, kDbCommentMax, comment)) return false;
-  category = {};
-  if (!release1 && !view_marked(b, avail, at, kDbCategoryMax, category)) return false;
-  // As file_from_record puts an ordinary record: its 16-bit disk word
-  // carries the member flag where the catalogue keeps it.
-  copy_clean(e.name, b + kFileName);
-  copy_clean(e.ext, b + kFileExt);
-  e.date = le16(b + kFileDate);
-  e.time = le16(b + kFileTime);
-  e.size = le32(b + kFileSize);
-  e.disk = le16(b + kFileDisk);
-  e.dir = le16(b + kFileDisk + 2);
-  f.consume(at);
-  return true;
 }
 
 int db_read_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit,
@@ -290,13 +210,13 @@ int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r, const
                   const std::string_view* category) {
   // The whole record is built here and handed over in one write.
   uint8_t b[kMaxFixed + kDbCommentMax + kDbCategoryMax + 4];
-  std::memcpy(b + kFileName, r.name, sizeof r.name);
-  std::memcpy(b + kFileExt, r.ext, sizeof r.ext);
-  put_le16(b + kFileDate, r.date);
-  put_le16(b + kFileTime, r.time);
-  put_le32(b + kFileSize, r.size);
-  put_word(b + kFileDisk, v, r.disk);
-  put_word(b + kFileDisk + db_word_size(v), v, r.dir);
+  std::memcpy(b + kDbFileName, r.name, sizeof r.name);
+  std::memcpy(b + kDbFileExt, r.ext, sizeof r.ext);
+  put_le16(b + kDbFileDate, r.date);
+  put_le16(b + kDbFileTime, r.time);
+  put_le32(b + kDbFileSize, r.size);
+  put_word(b + kDbFileDisk, v, r.disk);
+  put_word(b + kDbFileDisk + db_word_size(v), v, r.dir);
   uint8_t* p = b + db_file_fixed_size(v);
   p = db_put_marked(p, comment, kDbCommentMax);
   p = db_put_marked(p, category, kDbCategoryMax);
@@ -329,8 +249,8 @@ void disk_from_record(const DbDisk& r, DiskEntry& e) {
 
 DbFileFixed file_record(const FileEntry& e, DbVariant v) {
   DbFileFixed r;
-  copy_clean(r.name, e.name);
-  copy_clean(r.ext, e.ext);
+  db_copy_clean(r.name, e.name);
+  db_copy_clean(r.ext, e.ext);
   r.date = e.date;
   r.time = e.time;
   r.size = e.size;
@@ -340,8 +260,8 @@ DbFileFixed file_record(const FileEntry& e, DbVariant v) {
 }
 
 void file_from_record(const DbFileFixed& r, DbVariant v, FileEntry& e) {
-  copy_clean(e.name, r.name);
-  copy_clean(e.ext, r.ext);
+  db_copy_clean(e.name, r.name);
+  db_copy_clean(e.ext, r.ext);
   e.date = r.date;
   e.time = r.time;
   e.size = r.size;

@@ -12,8 +12,12 @@
 // A marker "C" is followed by its line; a blank means none. Release-1 files
 // (version beginning with "1") have no category marker.
 #pragma once
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +50,9 @@ inline constexpr uint32_t db_member_flag(DbVariant v) {
 // Sizes of the fixed records: disk 26/28, file 25/29 (21 bytes before the
 // two indices).
 inline constexpr size_t kDbFileHead = 21;
+// Where a file record's fields lie; the indices start at kDbFileDisk.
+inline constexpr size_t kDbFileName = 0, kDbFileExt = 9, kDbFileDate = 13, kDbFileTime = 15, kDbFileSize = 17,
+                        kDbFileDisk = kDbFileHead;
 inline constexpr size_t db_disk_record_size(DbVariant v) { return 11 + 8 + db_word_size(v) + 5; }
 inline constexpr size_t db_file_fixed_size(DbVariant v) { return kDbFileHead + 2 * db_word_size(v); }
 
@@ -88,9 +95,64 @@ enum class DbMarkers { kOnlyC, kAnyButBlank };
 // when it announces a line under `rule`, that line, if a line feed ends it
 // within `limit` characters. kDbOk (`at` moved past them; `text` empty when
 // no line is announced), kDbShort when the bytes shown end first, or
-// kDbLongLine.
-int db_view_marked_line(const uint8_t* b, size_t avail, size_t& at, size_t limit, DbMarkers rule,
-                        std::string_view& text, bool& present);
+// kDbLongLine. Inline: the record loops call it twice a record.
+inline int db_view_marked_line(const uint8_t* b, size_t avail, size_t& at, size_t limit, DbMarkers rule,
+                               std::string_view& text, bool& present) {
+  if (at >= avail) return kDbShort;
+  const uint8_t marker = b[at++];
+  present = rule == DbMarkers::kOnlyC ? marker == 'C' : marker != ' ';
+  text = {};
+  if (!present) return kDbOk;
+  const size_t room = avail - at;
+  const void* nl = std::memchr(b + at, '\n', std::min(room, limit + 2));
+  if (!nl) return room >= limit + 2 ? int{kDbLongLine} : int{kDbShort};
+  const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nl) - (b + at));
+  if (len > limit) return kDbLongLine;
+  text = std::string_view(reinterpret_cast<const char*>(b + at), len);
+  at += len + 1;
+  return kDbOk;
+}
+
+// Copies a C string of N bytes at most into a fixed field, zero-filling
+// after its terminator; the last byte always stays a terminator.
+// Without a call: the fields are a few bytes long and every record has two.
+template <size_t N>
+void db_copy_clean(char (&dst)[N], const void* src) {
+  if constexpr ((N == 9 || N == 4) && std::endian::native == std::endian::little) {
+    // A name's eight bytes (an extension's four) as one word, the last
+    // byte of an extension the terminator: the bytes from the first zero
+    // on are cleared with a mask.
+    using Word = std::conditional_t<N == 9, uint64_t, uint32_t>;
+    constexpr Word kLow7 = static_cast<Word>(0x7F7F7F7F7F7F7F7Fu);
+    Word w;
+    std::memcpy(&w, src, sizeof w);
+    if constexpr (N == 4) w &= 0x00FFFFFFu;
+    const Word zeros = static_cast<Word>(~(((w & kLow7) + kLow7) | w | kLow7));  // the high bit of each zero byte
+    if (zeros != 0) w &= static_cast<Word>((zeros & (~zeros + 1)) - 1);
+    std::memcpy(dst, &w, sizeof w);
+  } else {
+    const auto* from = static_cast<const char*>(src);
+    bool ended = false;
+    for (size_t i = 0; i + 1 < N; ++i) {
+      ended = ended || from[i] == 0;
+      dst[i] = ended ? 0 : from[i];
+    }
+  }
+  dst[N - 1] = 0;
+}
+
+// The fixed part of an ordinary file record at b into `e`, as
+// file_from_record puts it (its texts are left alone): the 16-bit disk
+// word carries the member flag where the catalogue keeps it.
+inline void db_ordinary_fields(const uint8_t* b, FileEntry& e) {
+  db_copy_clean(e.name, b + kDbFileName);
+  db_copy_clean(e.ext, b + kDbFileExt);
+  e.date = le16(b + kDbFileDate);
+  e.time = le16(b + kDbFileTime);
+  e.size = le32(b + kDbFileSize);
+  e.disk = le16(b + kDbFileDisk);
+  e.dir = le16(b + kDbFileDisk + 2);
+}
 
 // Reads the magic line; the variant it names, or kDbNotMagic.
 int db_read_magic(platform::DosFile& f, DbVariant& variant, std::string& magic);
@@ -111,15 +173,39 @@ int db_read_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, si
 // `length` as db_read_marked_line would have stored it.
 int db_skip_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit, size_t& length,
                         bool& present);
-// An ordinary file record in place, when the file's buffer holds it whole
-// and each line announced by a "C" ends within its limit: the fixed part
-// into `e` as file_from_record puts it (its texts are left alone) and the
-// texts as views into the buffer (empty for any other marker, valid until
-// the next read). Nothing is read otherwise (false, `e` untouched): the
-// caller reads the record piece by piece, as the rules for a long or cut
-// line ask.
-bool db_view_ordinary_file(platform::DosFile& f, bool release1, FileEntry& e, std::string_view& comment,
-                           std::string_view& category);
+// The ordinary file records that lie whole in the file's buffer, one
+// after another, at most `max`, each with every line announced by a "C"
+// ending within its limit: take(record, comment, category) gets the
+// record's bytes (for db_ordinary_fields) and its texts as views (empty
+// for any other marker), valid during the call, and returns false to stop
+// after it. Stops before the first record that the buffer does not hold
+// whole or whose line is too long: the caller reads that one piece by
+// piece, as the rules for a long or cut line ask. Returns how many were
+// taken. A template, so that the caller's loop and this one are one.
+template <typename Take>
+size_t db_view_ordinary_files(platform::DosFile& f, bool release1, size_t max, Take take) {
+  constexpr size_t kFixed = db_file_fixed_size(DbVariant::kOrdinary);
+  const size_t avail = f.buffered();
+  if (avail <= kFixed) return 0;
+  size_t shown;
+  const uint8_t* b = f.peek(kFixed + 1, shown);
+  if (!b || shown != avail) return 0;
+  size_t at = 0, n = 0;
+  bool more = true;
+  while (more && n < max && avail - at > kFixed) {
+    size_t end = at + kFixed;
+    std::string_view comment, category;
+    bool present;
+    if (db_view_marked_line(b, avail, end, kDbCommentMax, DbMarkers::kOnlyC, comment, present) != kDbOk) break;
+    if (!release1 && db_view_marked_line(b, avail, end, kDbCategoryMax, DbMarkers::kOnlyC, category, present) != kDbOk)
+      break;
+    more = take(b + at, comment, category);
+    at = end;
+    ++n;
+  }
+  f.consume(at);
+  return n;
+}
 // The category marker byte (not in release-1 files: the caller skips it).
 int db_read_marker(platform::DosFile& f, uint8_t& marker);
 
