@@ -63,6 +63,8 @@ class SpecTest {
   struct Spec {
     Half name, ext;
   };
+  template <size_t N>
+  static bool half_matches(const Half& h, const char (&field)[N]);
   std::vector<Spec> specs_;
 };
 // The option menu's text (with the option 18 line while a previous subset

@@ -43,7 +43,7 @@ bool wild_match(std::string_view pattern, std::string_view text) {
 namespace {
 
 // Up to eight bytes of a field as a number, the first byte lowest.
-uint64_t load_word(const char* p, size_t n) {
+inline uint64_t load_word(const char* p, size_t n) {
   uint64_t w = 0;
   std::memcpy(&w, p, n);
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
@@ -83,19 +83,21 @@ SpecTest::SpecTest(const std::vector<FileSpec>& specs) {
   for (const FileSpec& s : specs) specs_.push_back({half(s.name, sizeof(FileEntry::name)), half(s.ext, sizeof(FileEntry::ext))});
 }
 
+template <size_t N>
+bool SpecTest::half_matches(const Half& h, const char (&field)[N]) {
+  switch (h.kind) {
+    case Kind::kAll: return true;
+    case Kind::kPlain:
+      return ((load_word(field, std::min(N, size_t{8})) | h.letters) & h.mask) == h.word &&
+             (!h.last || field[N - 1] == 0);
+    case Kind::kWild: return wild_match(h.pattern, {field, strnlen(field, N)});
+  }
+  return false;
+}
+
 bool SpecTest::any(const FileEntry& f) const {
-  auto test = [](const Half& h, const char* field, size_t size) {
-    switch (h.kind) {
-      case Kind::kAll: return true;
-      case Kind::kPlain:
-        return ((load_word(field, std::min(size, size_t{8})) | h.letters) & h.mask) == h.word &&
-               (!h.last || field[8] == 0);
-      case Kind::kWild: return wild_match(h.pattern, {field, strnlen(field, size)});
-    }
-    return false;
-  };
   for (const Spec& s : specs_)
-    if (test(s.name, f.name, sizeof f.name) && test(s.ext, f.ext, sizeof f.ext)) return true;
+    if (half_matches(s.name, f.name) && half_matches(s.ext, f.ext)) return true;
   return false;
 }
 
