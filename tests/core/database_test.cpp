@@ -549,19 +549,32 @@ TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
   for (int i = 0; i + 1 < kFiles; ++i)
     b.file("F" + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i)).text(comment(i)).text(i % 3 ? Text("CAT") : nullopt);
   b.file("LAST", "", 0, 0).text(std::string(1030, 'x'));
-  ASSERT_EQ(load(b.s, {13}), 0);
-  const Catalog& c = ctx.cat;
-  ASSERT_EQ(c.file_count, kFiles);
-  int wrong = 0;
-  for (int i = 0; i + 1 < kFiles; ++i) {
-    const FileEntry& e = c.files[static_cast<size_t>(i)];
-    wrong += e.name != "F" + std::to_string(i) || e.size != static_cast<uint32_t>(i) || e.comment != comment(i) ||
-             e.category != (i % 3 ? "CAT" : "");
+  // The whole read, and one that keeps every seventh entry and the last.
+  for (const int every : {1, 7}) {
+    SCOPED_TRACE(every);
+    if (every > 1) {
+      ctx.hooks.keep_entry = [every](const FileEntry& e, int index) {
+        return index % every == 0 || std::string_view(e.name) == "LAST";
+      };
+      tables(kFiles + 1, 5, 5);
+    }
+    ASSERT_EQ(load(b.s, {13}), 0);
+    const Catalog& c = ctx.cat;
+    const int kept = (kFiles - 2) / every + 2;
+    ASSERT_EQ(c.file_count, kept);
+    int wrong = 0;
+    for (int k = 0; k + 1 < kept; ++k) {
+      const FileEntry& e = c.files[static_cast<size_t>(k)];
+      const int i = k * every;
+      wrong += e.name != "F" + std::to_string(i) || e.size != static_cast<uint32_t>(i) || e.comment != comment(i) ||
+               e.category != (i % 3 ? "CAT" : "");
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_STREQ(c.files[kept - 1].name, "LAST");
+    EXPECT_EQ(c.files[kept - 1].comment, std::string(64, 'x'));
+    EXPECT_EQ(c.files[kept - 1].category, "");
+    EXPECT_EQ(shown("Warning, long comment(s) were found and truncated"), every == 1 ? 1 : 2);
   }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(c.files[kFiles - 1].comment, std::string(64, 'x'));
-  EXPECT_EQ(c.files[kFiles - 1].category, "");
-  EXPECT_EQ(shown("Warning, long comment(s) were found and truncated"), 1);
 }
 
 TEST_F(DatabaseTest, FileCapacityIsAcceptedButNotExceeded) {
