@@ -4,16 +4,22 @@
 #include "dirvault/shell.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "config/config_items.h"
 #include "config/file_names.h"
 #include "core/catalog.h"
 #include "core/database.h"
+#include "core/string_writer.h"
 #include "dirvault/startup.h"
 #include "platform/cp437.h"
 #include "report/listing.h"
@@ -61,21 +67,59 @@ class SilentDevice : public platform::ConsoleDevice {
   int reads_ = 0;
 };
 
-// The end of the run of printable ASCII (0x20-0x7E) that starts at p,
-// looked at eight bytes at a time.
-const char* plain_run_end(const char* p, const char* end) {
+// The high bit of each byte of w that is not printable ASCII (0x20-0x7E):
+// one with the high bit, one that adding 1 takes to 0x80 (0x7F), or one
+// that adding 0x60 leaves below 0x80 (below 0x20). A failing byte may carry
+// into the bytes above it, but the lowest one that fails is always exact.
+inline uint64_t nonplain_bytes(uint64_t w) {
   constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  while (end - p >= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    // A high bit per byte below 0x20, at 0x7F or above 0x7F.
-    const uint64_t low = (w - kOnes * 0x20) & ~w;
-    const uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F));
-    if (((low | del | w) & kHighs) != 0) break;
-    p += 8;
-  }
-  while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x7F) ++p;
+  return (w | (w + kOnes) | ~(w + kOnes * 0x60)) & kHighs;
+}
+
+inline bool plain_byte(char c) { return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F; }
+
+// The end of the run of printable ASCII that starts at p, looked at eight
+// bytes at a time.
+const char* plain_run_end(const char* p, const char* end) {
+  for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), nonplain_bytes(w) == 0);) p += 8;
+  while (p < end && plain_byte(*p)) ++p;
   return p;
+}
+
+// Copies the run of printable ASCII that starts the n bytes at p to `to`
+// and returns its length. The bytes are stored a block at a time before
+// they are tested, so up to 15 bytes past the run are written too (the
+// caller has room for n + 16).
+size_t copy_plain_run(char* to, const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step. The comparisons are signed: bytes from 0x80 on
+  // count as negative, below 0x20 like the control bytes.
+  const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7F);
+  auto block = [&](size_t at) {  // the plain bytes that start the 16 at `at`
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+    const unsigned plain = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above))));
+    return static_cast<size_t>(std::countr_one(plain));
+  };
+  if (n >= 16) {
+    for (; n - i >= 16; i += 16)
+      if (const size_t k = block(i); k < 16) return i + k;
+    // The last bytes: the block that ends with them, over bytes already
+    // found plain and copied as they are.
+    if (i < n) return n - 16 + block(n - 16);
+    return n;
+  }
+#endif
+  for (; n - i >= 8; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    std::memcpy(to + i, &w, 8);
+    if (const uint64_t bad = nonplain_bytes(w); bad != 0) return i + static_cast<size_t>(std::countr_zero(bad) / 8);
+  }
+  for (; i < n && plain_byte(p[i]); ++i) to[i] = p[i];
+  return i;
 }
 
 // Catalogue text for a terminal or a pipe: code page 437 as UTF-8, and
@@ -225,37 +269,43 @@ void select_texts(Context& ctx, const ShellArgs& a) {
 
 // A listing entry's lines: each continuation starts a new line after the
 // wrap indentation; trailing blanks go (a line of blanks is empty). One
-// pass over the entry: the continuation mark, like every byte outside
-// plain ASCII, ends a run of copied bytes.
-void append_entry(std::string& out, std::string_view text, int indent) {
+// pass over the entry, written straight into the output: plain ASCII is
+// tested and copied eight bytes at a time, and the continuation mark, like
+// every byte outside plain ASCII, ends such a run.
+void append_entry(StringWriter& out, std::string_view text, int indent) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  size_t line_start = out.size();  // where the current line's own text starts
-  size_t indent_start = line_start;  // and its indentation
-  size_t kept = line_start;  // the end of its last glyph (NUL shows as a blank that stays)
+  const size_t blanks = static_cast<size_t>(std::max(indent, 0));
+  // At most: three bytes a glyph, or a line end and the indentation a
+  // mark; the last line end; a block's store past the end.
+  char* o = out.room(text.size() * std::max<size_t>(3, blanks + 1) + 1 + 16);
+  char* line_start = o;    // the current line's own text
+  char* indent_start = o;  // and its indentation
+  char* kept = o;          // the end of its last glyph (NUL shows as a blank that stays)
   auto end_line = [&] {
-    size_t n = out.size();
-    while (n > std::max(line_start, kept) && out[n - 1] == ' ') --n;
-    out.resize(n == line_start ? indent_start : n);
-    out += '\n';
+    char* n = o;
+    while (n > std::max(line_start, kept) && n[-1] == ' ') --n;
+    o = n == line_start ? indent_start : n;
+    *o++ = '\n';
   };
-  while (p < end) {
-    const char* run = p;
-    p = plain_run_end(p, end);
-    out.append(run, static_cast<size_t>(p - run));
+  for (;;) {
+    const size_t run = copy_plain_run(o, p, static_cast<size_t>(end - p));
+    p += run;
+    o += run;
     if (p == end) break;
     const unsigned char c = static_cast<unsigned char>(*p++);
     if (c != static_cast<unsigned char>(kContinuation)) {
-      platform::append_utf8(out, platform::cp437_glyph(c));
-      kept = out.size();
+      o = kept = platform::put_utf8(o, platform::cp437_glyph(c));
       continue;
     }
     end_line();
-    indent_start = out.size();
-    out.append(static_cast<size_t>(std::max(indent, 0)), ' ');
-    line_start = kept = out.size();
+    indent_start = o;
+    if (blanks) std::memset(o, ' ', blanks);
+    o += blanks;
+    line_start = kept = o;
   }
   end_line();
+  out.wrote(o);
 }
 
 // The page of a disk file without its margin: the configured paper width.
@@ -277,23 +327,24 @@ void list_selection(Context& ctx, bool csv) {
   const OutputTarget out = shell_target(ctx, csv);
   std::string text, block;
   block.reserve(kBlock + 4096);
+  StringWriter lines(block, 0);
   int previous = -1;
   for (int i = 0; i < ctx.cat.selection_count; ++i) {
     const int index = ctx.cat.selection[static_cast<size_t>(i)] & ~kPageMark;
     if (csv) {
       export_line(ctx, out, index, previous, text);
-      append_entry(block, text, 0);
+      append_entry(lines, text, 0);
     } else {
       format_entry(ctx, out.line_width, index, previous, text);
-      append_entry(block, text, out.wrap_indent);
+      append_entry(lines, text, out.wrap_indent);
     }
     previous = index;
-    if (block.size() >= kBlock) {
-      ctx.os.process.write_stdout(block);
-      block.clear();
+    if (lines.size() >= kBlock) {
+      ctx.os.process.write_stdout(lines.view());
+      lines.cut(0);
     }
   }
-  if (!block.empty()) ctx.os.process.write_stdout(block);
+  if (lines.size() != 0) ctx.os.process.write_stdout(lines.view());
 }
 
 // One line per disk in name order (equal names in catalogue order).
@@ -305,10 +356,12 @@ std::string list_volumes(Context& ctx, bool csv) {
     return std::string_view(ctx.cat.disks[a].name, 11) < std::string_view(ctx.cat.disks[b].name, 11);
   });
   std::string result;
+  StringWriter lines(result, 0);
   for (uint16_t d : order) {
     const DiskEntry& disk = ctx.cat.disks[d];
-    append_entry(result, csv ? export_volume(ctx.set, out, disk) : volume_line(ctx.set, disk), 0);
+    append_entry(lines, csv ? export_volume(ctx.set, out, disk) : volume_line(ctx.set, disk), 0);
   }
+  lines.finish();
   return result;
 }
 

@@ -24,5 +24,7 @@ std::string utf8_to_cp437(std::string_view utf8, char missing, bool* lossy = nul
 
 // Appends the UTF-8 encoding of a code point.
 void append_utf8(std::string& out, char32_t cp);
+// The same stored at `out` (4 bytes at most); returns the end.
+char* put_utf8(char* out, char32_t cp);
 
 }  // namespace dv::platform

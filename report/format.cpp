@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/string_writer.h"
 #include "report/listing.h"
 
 namespace dv {
@@ -298,43 +299,35 @@ Texts texts_of(const Settings& set, const FileEntry& e) {
 }
 
 // Builds one entry: the current line is what follows the last mark. The
-// text is written through a pointer into the caller's string, whose whole
-// capacity is in use while the entry is built (grown when a write needs
-// more) and which is cut to the text at the end: the pieces are a few
-// bytes each, and an append apiece would be a call apiece.
+// text is written through a pointer into the caller's string: the pieces
+// are a few bytes each.
 class EntryBuilder {
  public:
   // The text starts with the first `keep` bytes of `text`.
   EntryBuilder(std::string& text, size_t keep, int line_width, int wrap_indent, int max_wrap)
-      : width(line_width), indent(wrap_indent), max_lines(max_wrap), out_(text), len_(keep) {
-    out_.resize(std::max(out_.capacity(), kMinRoom));
-  }
+      : width(line_width), indent(wrap_indent), max_lines(max_wrap), out_(text, keep) {}
   // The text as built, trailing blanks dropped.
   void finish() {
-    while (len_ > 0 && out_[len_ - 1] == ' ') --len_;
-    out_.resize(len_);
+    drop_blanks(0);
+    out_.finish();
   }
 
-  // Room for n more bytes (and some to spare for word stores): where they go.
-  char* room(size_t n) {
-    if (len_ + n + kSpare > out_.size()) out_.resize(std::max(2 * out_.size(), len_ + n + kSpare));
-    return out_.data() + len_;
-  }
-  // Takes the bytes written at room() up to `end`.
-  void wrote(const char* end) { len_ = static_cast<size_t>(end - out_.data()); }
-
+  char* room(size_t n) { return out_.room(n); }
+  void wrote(const char* end) { out_.wrote(end); }
   void put(std::string_view s) {
-    copy_short(room(s.size()), s.data(), s.size());
-    len_ += s.size();
+    char* p = room(s.size());
+    copy_short(p, s.data(), s.size());
+    wrote(p + s.size());
   }
   void put_blanks(size_t n) {
-    std::memset(room(n), ' ', n);
-    len_ += n;
+    char* p = room(n);
+    std::memset(p, ' ', n);
+    wrote(p + n);
   }
 
   void cut_line() {
     int over = line_len() - width;
-    if (over > 0) len_ -= static_cast<size_t>(std::min(over, static_cast<int>(len_ - line_start_)));
+    if (over > 0) out_.cut(out_.size() - static_cast<size_t>(std::min(over, static_cast<int>(out_.size() - line_start_))));
   }
 
   // Adds one field; returns the continuation lines it added.
@@ -406,16 +399,21 @@ class EntryBuilder {
   }
 
  private:
-  static constexpr size_t kMinRoom = 256, kSpare = 16;
+  int line_len() const { return static_cast<int>(out_.size() - line_start_) + (used_ ? indent : 0); }
 
-  int line_len() const { return static_cast<int>(len_ - line_start_) + (used_ ? indent : 0); }
+  // Drops the blanks that end the text, back to `from` at most.
+  void drop_blanks(size_t from) {
+    size_t n = out_.size();
+    while (n > from && out_.back() == ' ') out_.cut(--n);
+  }
 
   void start_continuation() {
-    while (len_ > line_start_ && out_[len_ - 1] == ' ') --len_;
-    *room(1) = kContinuation;
-    ++len_;
+    drop_blanks(line_start_);
+    char* p = room(1);
+    *p = kContinuation;
+    wrote(p + 1);
     ++used_;
-    line_start_ = len_;
+    line_start_ = out_.size();
   }
 
   static void skip_blanks(std::string_view& s) {
@@ -425,8 +423,7 @@ class EntryBuilder {
   const int width;      // line width
   const int indent;     // blanks before a continuation line
   const int max_lines;  // continuation lines allowed per entry
-  std::string& out_;
-  size_t len_;              // the text so far
+  StringWriter out_;
   size_t line_start_ = 0;   // where the current line starts
   int used_ = 0;            // continuation lines so far
   std::string field_;       // scratch for a field that is built first
