@@ -18,14 +18,13 @@ class StringWriter {
 
   // Writing goes on after the first `keep` bytes of `s`; the rest of its
   // text is written over.
-  StringWriter(std::string& s, size_t keep) : s_(s), len_(keep) {
-    s_.resize(std::max(s_.capacity(), kMinSize));
-  }
+  StringWriter(std::string& s, size_t keep) : s_(s), len_(keep) {}
 
   // Room for n more bytes (and kSpare past them): where they go. The
-  // pointer holds until the next call of room().
+  // pointer holds until the next call of room(). The string grows to its
+  // capacity first (it holds the last text written into it, often as long).
   char* room(size_t n) {
-    if (len_ + n + kSpare > s_.size()) s_.resize(std::max(2 * s_.size(), len_ + n + kSpare));
+    if (len_ + n + kSpare > s_.size()) grow(len_ + n + kSpare);
     return s_.data() + len_;
   }
   // The text now ends at `end`, a pointer from room().
@@ -41,6 +40,9 @@ class StringWriter {
 
  private:
   static constexpr size_t kMinSize = 256;
+
+  void grow(size_t need) { s_.resize(std::max({need, s_.capacity(), 2 * s_.size(), kMinSize})); }
+
   std::string& s_;
   size_t len_;
 };

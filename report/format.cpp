@@ -41,11 +41,9 @@ inline void copy_short(char* to, const char* from, size_t n) {
 constexpr uint64_t kEachByte = 0x0101010101010101u;
 constexpr uint64_t kHighBits = 0x8080808080808080u;
 
-// The high bit of each zero byte of w (exact: no borrow from a lower byte).
-inline uint64_t zero_bytes(uint64_t w) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-  return ~(((w & kLow7) + kLow7) | w | kLow7);
-}
+// Nonzero when w has a zero byte; the lowest bit set is the high bit of
+// the first one (the borrow that may mark bytes above it starts there).
+inline uint64_t zero_bytes(uint64_t w) { return (w - kEachByte) & ~w & kHighBits; }
 
 // The length of a name field of the catalogue, bounded by its array (a
 // damaged entry may lack the terminator). The eight or four bytes are
@@ -78,6 +76,14 @@ inline bool has_mark_short(const char* p, size_t n) {
   std::memcpy(&b, p + n - 8, 8);
   constexpr uint64_t kMarks = kEachByte * static_cast<unsigned char>(kContinuation);
   return (zero_bytes(a ^ kMarks) | zero_bytes(b ^ kMarks)) != 0;
+}
+
+// True when the text holds the continuation mark: most fields are short
+// enough for two words, longer ones go to memchr.
+inline bool has_mark(std::string_view s) {
+  if (s.size() >= 8 && s.size() <= 16) return has_mark_short(s.data(), s.size());
+  if (s.size() < 8) return std::find(s.begin(), s.end(), kContinuation) != s.end();
+  return s.find(kContinuation) != std::string_view::npos;
 }
 
 // The continuation mark inside an entry's own text (a name, a volume)
@@ -121,7 +127,14 @@ struct Chars {
     }
     char* d = p + n;
     p = d;
-    while (v >= 100) {
+    while (v >= 10000) {  // four digits a step: two independent pairs
+      const unsigned long four = v % 10000;
+      v /= 10000;
+      d -= 4;
+      std::memcpy(d, kPairs + 2 * (four / 100), 2);
+      std::memcpy(d + 2, kPairs + 2 * (four % 100), 2);
+    }
+    if (v >= 100) {
       d -= 2;
       std::memcpy(d, kPairs + 2 * (v % 100), 2);
       v /= 100;
@@ -188,11 +201,12 @@ void date_order(int style, const DateParts& p, unsigned out[3]) {
 }
 
 // "%2u/%2u/%2u" or "%2u-%.3s-%2u"; `first` is the width of the first number.
-void put_date(Chars& out, int style, const DateParts& p, int first) {
+void put_date(Chars& to, int style, const DateParts& p, int first) {
+  Chars out = to;  // a copy the compiler can keep in a register
   if (style == kStyleMonthName) {
     out.number(p.day, first);
     out.put('-');
-    out.put(kMonths[p.month & 15]);
+    out.put(std::string_view(kMonths[p.month & 15], 3));
     out.put('-');
     out.number(p.year, 2);
   } else {
@@ -204,6 +218,7 @@ void put_date(Chars& out, int style, const DateParts& p, int first) {
     out.put('/');
     out.number(v[2], 2);
   }
+  to = out;
 }
 
 std::string padded(std::string_view s, int width) {
@@ -247,12 +262,11 @@ void put_file_name(Chars& out, const Settings& set, const FileEntry& e) {
 
 // The subdirectory a listing shows for an entry: an archive member's is
 // that of its archive.
-const std::string& subdir_of(const Context& ctx, const FileEntry& e) {
+std::string_view subdir_of(const Context& ctx, const FileEntry& e) {
   const Catalog& cat = ctx.cat;
   uint16_t dir = e.dir;
   if (e.is_member() && dir < cat.file_count) dir = cat.files[dir].dir;
-  static const std::string none;
-  return dir < cat.subdir_count ? cat.subdirs[dir].path : none;
+  return dir < cat.subdir_count ? std::string_view(cat.subdirs[dir].path) : std::string_view();
 }
 
 std::string_view disk_of(const Context& ctx, const FileEntry& e) {
@@ -330,11 +344,28 @@ class EntryBuilder {
     if (over > 0) out_.cut(out_.size() - static_cast<size_t>(std::min(over, static_cast<int>(out_.size() - line_start_))));
   }
 
-  // Adds one field; returns the continuation lines it added.
+  // Adds one field; returns the continuation lines it added. The fields
+  // that add nothing (off, or empty without a width) return here, before
+  // the call that lays out the others.
   int append_field(std::string_view value, int delim, bool enabled, bool new_line, bool wrap, int fixed) {
-    if (!enabled) return 0;
+    if (!enabled || (value.empty() && (new_line || fixed == 0)) || max_lines < used_) return 0;
+    // Most fields are plain and fit on the line after their two blanks:
+    // they are put as they are, without the steps of add_field.
+    if (!new_line && (delim & 3) == 0 && fixed <= 0 && !value.empty() && value.front() != ' ' &&
+        line_len() + 2 + static_cast<int>(value.size()) <= width && !has_mark(value)) {
+      char* p = room(2 + value.size());
+      p[0] = p[1] = ' ';
+      copy_short(p + 2, value.data(), value.size());
+      wrote(p + 2 + value.size());
+      return 0;
+    }
+    return add_field(value, delim, new_line, wrap, fixed);
+  }
+
+ private:
+  int add_field(std::string_view value, int delim, bool new_line, bool wrap, int fixed) {
     const int allowed = max_lines - used_;
-    if (allowed < 0) return 0;
+    const char* d = kDelims[delim & 3];
     int added = 0;
     auto another_line = [&] {
       if (added >= allowed) return false;
@@ -343,7 +374,6 @@ class EntryBuilder {
       return true;
     };
     if (value.empty()) {
-      if (new_line || fixed == 0) return 0;
       put_blanks(2 + static_cast<size_t>(std::max(fixed, 0)));
       cut_line();
       return 0;
@@ -357,11 +387,10 @@ class EntryBuilder {
         if (!another_line()) return added;
       }
     }
-    const char* d = kDelims[delim & 3];
     std::string_view rest = value;
     // A plain field is used as it is; one with delimiters, a fixed width
     // or a continuation mark inside is built first.
-    if (*d || fixed > 0 || value.find(kContinuation) != std::string_view::npos) {
+    if (*d || fixed > 0 || has_mark(value)) {
       field_.clear();
       if (*d) field_ += d[0];
       append_outside(field_, value);
@@ -398,7 +427,6 @@ class EntryBuilder {
     }
   }
 
- private:
   int line_len() const { return static_cast<int>(out_.size() - line_start_) + (used_ ? indent : 0); }
 
   // Drops the blanks that end the text, back to `from` at most.
