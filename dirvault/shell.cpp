@@ -90,25 +90,23 @@ const char* plain_run_end(const char* p, const char* end) {
 // and returns its length. The bytes are stored a block at a time before
 // they are tested, so up to 15 bytes past the run are written too (the
 // caller has room for n + 16).
-size_t copy_plain_run(char* to, const char* p, size_t n) {
+inline size_t copy_plain_run(char* to, const char* p, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes a step. The comparisons are signed: bytes from 0x80 on
-  // count as negative, below 0x20 like the control bytes.
-  const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7F);
-  auto block = [&](size_t at) {  // the plain bytes that start the 16 at `at`
+  // Sixteen bytes a step. A byte is plain when adding 1 makes it above
+  // 0x20 as a signed byte: 0x7F and the high bytes become 0 or negative.
+  const __m128i one = _mm_set1_epi8(1), blank = _mm_set1_epi8(0x20);
+  auto plain_mask = [&](size_t at) {  // a bit per plain byte of the 16 at `at`, stored meanwhile
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
-    const unsigned plain = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above))));
-    return static_cast<size_t>(std::countr_one(plain));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(v, one), blank)));
   };
   if (n >= 16) {
     for (; n - i >= 16; i += 16)
-      if (const size_t k = block(i); k < 16) return i + k;
+      if (const unsigned plain = plain_mask(i); plain != 0xFFFF) return i + static_cast<size_t>(std::countr_one(plain));
     // The last bytes: the block that ends with them, over bytes already
     // found plain and copied as they are.
-    if (i < n) return n - 16 + block(n - 16);
+    if (i < n) return n - 16 + static_cast<size_t>(std::countr_one(plain_mask(n - 16)));
     return n;
   }
 #endif

@@ -192,7 +192,7 @@ DateParts date_parts(int year, int month, int day) {
 
 // The three numbers in the order of the date style (the month-name style
 // counts as day, month, year).
-void date_order(int style, const DateParts& p, unsigned out[3]) {
+void date_order(int style, DateParts p, unsigned out[3]) {
   switch (style) {
     case 1: case 3: out[0] = p.day, out[1] = p.month, out[2] = p.year; break;
     case 2: out[0] = p.year, out[1] = p.month, out[2] = p.day; break;
@@ -201,8 +201,8 @@ void date_order(int style, const DateParts& p, unsigned out[3]) {
 }
 
 // "%2u/%2u/%2u" or "%2u-%.3s-%2u"; `first` is the width of the first number.
-void put_date(Chars& to, int style, const DateParts& p, int first) {
-  Chars out = to;  // a copy the compiler can keep in a register
+// The writer and the parts go by value: they travel in registers.
+Chars put_date(Chars out, int style, DateParts p, int first) {
   if (style == kStyleMonthName) {
     out.number(p.day, first);
     out.put('-');
@@ -218,7 +218,7 @@ void put_date(Chars& to, int style, const DateParts& p, int first) {
     out.put('/');
     out.number(v[2], 2);
   }
-  to = out;
+  return out;
 }
 
 std::string padded(std::string_view s, int width) {
@@ -282,7 +282,7 @@ struct ArchiveName {
   std::string_view view() const { return {buf, size}; }
 };
 
-ArchiveName archive_of(const Context& ctx, const FileEntry& e) {
+inline ArchiveName archive_of(const Context& ctx, const FileEntry& e) {
   ArchiveName n;
   if (!e.is_member() || e.dir >= ctx.cat.file_count) return n;
   const FileEntry& a = ctx.cat.files[e.dir];
@@ -501,7 +501,7 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
     if (set.out_size) c.number(e.size, 8);
     if (set.out_date) {
       c.put("  ");
-      put_date(c, set.date_style, date_parts(e.date), 2);
+      c = put_date(c, set.date_style, date_parts(e.date), 2);
     }
     if (set.out_time) {
       c.put("  ");
@@ -655,7 +655,7 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
   std::string text = outside(name);
   text += title;
   LocalChars date;
-  put_date(date.c, set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
+  date.c = put_date(date.c, set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
   text += date.view();
   // "page%4d", without a formatted print per page.
   LocalChars number;
@@ -675,7 +675,7 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
 
 void append_dos_date(std::string& out, int style, uint16_t date, int first) {
   LocalChars c;
-  put_date(c.c, style, date_parts(date), first);
+  c.c = put_date(c.c, style, date_parts(date), first);
   out += c.view();
 }
 
