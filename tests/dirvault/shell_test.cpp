@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "tests/support/harness.h"
 #include "tests/tools/dbbytes.h"
 
@@ -282,6 +284,60 @@ TEST_F(ShellTest, NoControlBytesReachStandardOutput) {
     for (unsigned char c : out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F && c != 0x9B)) << int(c);
     EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos);  // C1 CSI as UTF-8
   }
+}
+
+// Plain text is copied a block at a time: a byte outside plain ASCII comes
+// out as its glyph at every place of a line, in lines shorter and longer
+// than a block, and a comment that wraps breaks its line wherever it falls.
+TEST_F(ShellTest, EveryByteShowsAsItsGlyphWhereverItFalls) {
+  drive.write("DIRVAULT.CNF", test::config_file_with([](Context& c) {
+                Settings& s = c.set;
+                s.out_dup_flag = s.out_size = s.out_date = s.out_time = s.out_seconds = 0;
+                s.out_volume = s.out_subdir = s.out_archive_name = s.out_category = 0;
+                s.out_comment = 1;
+                s.paper_width = 64;
+              }));
+  auto shown = [](const std::string& cp437) {
+    std::string s;
+    for (unsigned char c : cp437) {
+      if (c == 0x01) s += '?';  // a continuation mark inside a text
+      else if (c >= 0x20 && c < 0x7F) s += static_cast<char>(c);
+      else platform::append_utf8(s, platform::cp437_glyph(c));
+    }
+    return s;
+  };
+  std::vector<std::string> comments, expected;
+  for (size_t length : {1, 2, 9, 48})
+    for (size_t at = 0; at < length; ++at)
+      for (char c : {'\x01', '\x07', '\x7f', '\x82', '\xff'}) {
+        std::string comment(length, 'x');
+        comment[at] = c;
+        comments.push_back(comment);
+      }
+  // Too long for the line (not for a comment, 64 at most): broken at the
+  // blank, which falls within the line.
+  for (size_t word = 37; word < 50; ++word) comments.push_back(std::string(word, 'y') + " \x82" + std::string(12, 'z'));
+  DbBytes b;
+  b.header(1, 1, static_cast<uint32_t>(comments.size()));
+  b.disk("DISK1", static_cast<uint32_t>(comments.size()), 1).subdir(0, "Root");
+  for (size_t i = 0; i < comments.size(); ++i) {
+    std::string name = std::to_string(i);
+    name = "F" + std::string(3 - std::min<size_t>(name.size(), 3), '0') + name;
+    b.file(name, "TXT", 0, 0, false, comments[i]);
+    const std::string head = name + std::string(9 - name.size(), ' ') + "TXT";
+    if (head.size() + 2 + comments[i].size() <= 64) {
+      expected.push_back(head + "  " + shown(comments[i]));
+    } else {
+      const size_t blank = comments[i].rfind(' ');
+      expected.push_back(head + "  " + shown(comments[i].substr(0, blank)));
+      expected.push_back(shown(comments[i].substr(blank + 1)));
+    }
+  }
+  drive.write("DIRVAULT.DIR", b.bytes);
+  ASSERT_EQ(run({"--find", "*.TXT"}), kShellFound) << err;
+  const std::vector<std::string> got = lines_of(out);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i;
 }
 
 }  // namespace

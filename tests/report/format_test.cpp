@@ -3,6 +3,7 @@
 // page header and the column titles.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "report/listing.h"
@@ -144,6 +145,83 @@ TEST_F(FormatTest, WrapIndentAndLongWords) {
   // A continuation mark inside a comment is shown, not obeyed.
   ctx.cat.files[1].comment = "one\x01two";
   EXPECT_EQ(entry(1), "README   TXT  one?two");
+}
+
+// The fixed columns are put a word at a time: names that fill their arrays
+// (a damaged entry's, without terminators), a zero inside a name, a
+// continuation mark in a name or a disk name, sizes at each digit count.
+TEST_F(FormatTest, FixedColumnsAtTheirLimits) {
+  struct Case {
+    const char* what;
+    std::function<void(FileEntry&, DiskEntry&)> set;
+    int name_style;
+    const char* text;
+  } cases[] = {
+      {"eight letters", [](FileEntry& e, DiskEntry&) { std::memcpy(e.name, "ABCDEFGH", 8); }, 0,
+       "ABCDEFGH TXT    1234  WORK1"},
+      {"nine letters, no terminator", [](FileEntry& e, DiskEntry&) { std::memcpy(e.name, "ABCDEFGHI", 9); }, 0,
+       "ABCDEFGHITXT    1234  WORK1"},
+      {"nine letters as NAME.EXT, cut at 12", [](FileEntry& e, DiskEntry&) { std::memcpy(e.name, "ABCDEFGHI", 9); },
+       1, "ABCDEFGHI.TX    1234  WORK1"},
+      {"extension of four, no terminator", [](FileEntry& e, DiskEntry&) { std::memcpy(e.ext, "ABCD", 4); }, 0,
+       "README   ABC    1234  WORK1"},
+      {"extension of four as NAME.EXT", [](FileEntry& e, DiskEntry&) { std::memcpy(e.ext, "ABCD", 4); }, 1,
+       "README.ABCD     1234  WORK1"},
+      {"a zero ends the name", [](FileEntry& e, DiskEntry&) { std::memcpy(e.name, "AB\0CDEFG", 8); }, 0,
+       "AB       TXT    1234  WORK1"},
+      {"marks in the name and the disk name", [](FileEntry& e, DiskEntry& d) {
+         e.name[2] = kContinuation;
+         d.name[10] = kContinuation;
+       }, 0, "RE?DME   TXT    1234  WORK1     ?"},
+      {"size 0", [](FileEntry& e, DiskEntry&) { e.size = 0; }, 0, "README   TXT       0  WORK1"},
+      {"size 9", [](FileEntry& e, DiskEntry&) { e.size = 9; }, 0, "README   TXT       9  WORK1"},
+      {"size 10", [](FileEntry& e, DiskEntry&) { e.size = 10; }, 0, "README   TXT      10  WORK1"},
+      {"size 9999", [](FileEntry& e, DiskEntry&) { e.size = 9999; }, 0, "README   TXT    9999  WORK1"},
+      {"size 10000", [](FileEntry& e, DiskEntry&) { e.size = 10000; }, 0, "README   TXT   10000  WORK1"},
+      {"size of eight digits", [](FileEntry& e, DiskEntry&) { e.size = 99999999; }, 0,
+       "README   TXT99999999  WORK1"},
+      {"size of nine digits", [](FileEntry& e, DiskEntry&) { e.size = 100000000; }, 0,
+       "README   TXT100000000  WORK1"},
+      {"the largest size", [](FileEntry& e, DiskEntry&) { e.size = 4294967295u; }, 0,
+       "README   TXT4294967295  WORK1"},
+  };
+  for (const auto& c : cases) {
+    test::Harness hh;
+    Context& cx = *hh.ctx;
+    test::make_catalogue(cx);
+    only_name(cx.set);
+    cx.set.out_size = cx.set.out_volume = 1;
+    cx.set.name_style = c.name_style;
+    c.set(cx.cat.files[1], cx.cat.disks[0]);
+    std::string text;
+    EXPECT_EQ(format_entry(cx, 80, 1, -1, text), 1) << c.what;
+    EXPECT_EQ(text, c.text) << c.what;
+  }
+}
+
+// A plain field is put whole when it fits its line exactly and moves to a
+// continuation line one byte later; marks inside fields of each length
+// show as '?'.
+TEST_F(FormatTest, FieldsAtTheLineEnd) {
+  only_name(ctx.set);
+  ctx.set.out_comment = 1;
+  out.line_width = 30;  // 12 for the name, 2 blanks: 16 for the comment
+  struct Case {
+    const char* comment;
+    const char* text;
+  } cases[] = {
+      {"abcdefghijklmnop", "README   TXT  abcdefghijklmnop"},
+      {"abcdefghijklmnopq", "README   TXT|abcdefghijklmnopq"},
+      {"abc\x01" "efg", "README   TXT  abc?efg"},
+      {"abcdefg\x01", "README   TXT  abcdefg?"},
+      {"\x01" "bcdefghijklmnop", "README   TXT  ?bcdefghijklmnop"},
+      {"abcdefgh\x01jklmnopq", "README   TXT|abcdefgh?jklmnopq"},
+      {" abc", "README   TXT  abc"},
+  };
+  for (const auto& c : cases) {
+    ctx.cat.files[1].comment = c.comment;
+    EXPECT_EQ(entry(1), c.text) << c.comment;
+  }
 }
 
 TEST_F(FormatTest, HeaderAndTitles) {
