@@ -64,8 +64,13 @@ class SpecTest {
     Half name, ext;
   };
   template <size_t N>
+  static bool plain_matches(const Half& h, const char (&field)[N]);
+  template <size_t N>
   static bool half_matches(const Half& h, const char (&field)[N]);
+  bool any_plain(const FileEntry& f) const;
+  bool any_wild(const FileEntry& f) const;
   std::vector<Spec> specs_;
+  bool wild_ = false;  // a half of some pattern is a general one
 };
 // The option menu's text (with the option 18 line while a previous subset
 // exists).

@@ -80,22 +80,35 @@ SpecTest::SpecTest(const std::vector<FileSpec>& specs) {
     h.word = (load_word(p.data(), p.size()) | h.letters) & h.mask;
     return h;
   };
-  for (const FileSpec& s : specs) specs_.push_back({half(s.name, sizeof(FileEntry::name)), half(s.ext, sizeof(FileEntry::ext))});
+  for (const FileSpec& s : specs) {
+    specs_.push_back({half(s.name, sizeof(FileEntry::name)), half(s.ext, sizeof(FileEntry::ext))});
+    wild_ = wild_ || specs_.back().name.kind == Kind::kWild || specs_.back().ext.kind == Kind::kWild;
+  }
+}
+
+template <size_t N>
+bool SpecTest::plain_matches(const Half& h, const char (&field)[N]) {
+  return h.kind == Kind::kAll || (((load_word(field, std::min(N, size_t{8})) | h.letters) & h.mask) == h.word &&
+                                  (!h.last || field[N - 1] == 0));
 }
 
 template <size_t N>
 bool SpecTest::half_matches(const Half& h, const char (&field)[N]) {
-  switch (h.kind) {
-    case Kind::kAll: return true;
-    case Kind::kPlain:
-      return ((load_word(field, std::min(N, size_t{8})) | h.letters) & h.mask) == h.word &&
-             (!h.last || field[N - 1] == 0);
-    case Kind::kWild: return wild_match(h.pattern, {field, strnlen(field, N)});
-  }
+  if (h.kind == Kind::kWild) return wild_match(h.pattern, {field, strnlen(field, N)});
+  return plain_matches(h, field);
+}
+
+bool SpecTest::any(const FileEntry& f) const { return wild_ ? any_wild(f) : any_plain(f); }
+
+// Without a call in the loop: the common patterns are a leaf's few
+// compares, with no registers to save.
+bool SpecTest::any_plain(const FileEntry& f) const {
+  for (const Spec& s : specs_)
+    if (plain_matches(s.name, f.name) && plain_matches(s.ext, f.ext)) return true;
   return false;
 }
 
-bool SpecTest::any(const FileEntry& f) const {
+bool SpecTest::any_wild(const FileEntry& f) const {
   for (const Spec& s : specs_)
     if (half_matches(s.name, f.name) && half_matches(s.ext, f.ext)) return true;
   return false;
