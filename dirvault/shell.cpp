@@ -319,9 +319,11 @@ OutputTarget shell_target(const Context& ctx, bool csv) {
   return out;
 }
 
-// The found entries' lines, handed to standard output a block at a time.
+// The found entries' lines, handed to standard output a block at a time
+// (a block of a size that a write takes whole, and that is little to clear
+// when the buffer is first made).
 void list_selection(Context& ctx, bool csv) {
-  constexpr size_t kBlock = 64 * 1024;
+  constexpr size_t kBlock = 32 * 1024;
   const OutputTarget out = shell_target(ctx, csv);
   std::string text, block;
   block.reserve(kBlock + 4096);

@@ -107,27 +107,32 @@ struct Chars {
   // "%*lu", or "%0*lu" with pad '0'. The buffer has 8 bytes to spare: the
   // pad is stored a word at a time.
   void number(unsigned long v, int width = 0, char pad = ' ') {
-    static constexpr char kPairs[] =
-        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-    // The same with a blank for the leading zero: "%2u" of 0 to 99.
-    static constexpr char kBlankPairs[] =
-        " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
     if (width == 2 && v < 100) {  // the date and time fields
       std::memcpy(p, (pad == '0' ? kPairs : kBlankPairs) + 2 * v, 2);
       p += 2;
       return;
     }
+    p = put_number(p, v, width, pad);
+  }
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  // The same with a blank for the leading zero: "%2u" of 0 to 99.
+  static constexpr char kBlankPairs[] =
+      " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  // Any other number: the digits are counted first, then written from the
+  // last, four a step; returns the end.
+  static char* put_number(char* p, unsigned long v, int width, char pad) {
     const int n = digit_count(v);
     const uint64_t pads = kEachByte * static_cast<unsigned char>(pad);
     for (int k = width - n; k > 0; k -= 8) {
       std::memcpy(p, &pads, 8);  // bytes past the width are written over or left past the end
       p += std::min(k, 8);
     }
-    char* d = p + n;
-    p = d;
-    while (v >= 10000) {  // four digits a step: two independent pairs
+    char* const end = p + n;
+    char* d = end;
+    while (v >= 10000) {  // two independent pairs
       const unsigned long four = v % 10000;
       v /= 10000;
       d -= 4;
@@ -145,6 +150,7 @@ struct Chars {
     } else {
       *--d = static_cast<char>('0' + v);
     }
+    return end;
   }
   // Decimal digits of v: log10 estimated from the bit length (1233/4096
   // is just below log10(2)), then corrected by one comparison.
@@ -235,14 +241,6 @@ std::string outside(std::string_view s) {
   return out;
 }
 
-// outside() appended to `out` without a temporary.
-void append_outside(std::string& out, std::string_view s) {
-  const size_t start = out.size();
-  out += s;
-  if (s.find(kContinuation) != std::string_view::npos)
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), kContinuation, '?');
-}
-
 // The name in the file-name style, 12 columns. The columns are blank
 // first (two word stores; the buffer has room past them), so the name and
 // extension are copied over them and the end moves to column 12.
@@ -311,6 +309,37 @@ Texts texts_of(const Settings& set, const FileEntry& e) {
   if (set.comments_first) return {e.comment, e.category, set.out_comment != 0, set.out_category != 0};
   return {e.category, e.comment, set.out_category != 0, set.out_comment != 0};
 }
+
+// A field with delimiters, a width of its own or a mark inside, built
+// before it is laid out: in a buffer of its own when it fits there (most
+// do), else in a string.
+class FieldText {
+ public:
+  // The value (not empty) between the delimiters d[0] and d[1] (none when
+  // d is ""), its marks as '?', cut or padded with blanks to `fixed` when
+  // that is above 0.
+  std::string_view build(std::string_view value, const char* d, int fixed) {
+    const size_t whole = value.size() + (*d ? 2 : 0);
+    const size_t size = fixed > 0 ? static_cast<size_t>(fixed) : whole;
+    char* const p = std::max(size, whole) <= sizeof local_ ? local_ : grown(std::max(size, whole));
+    char* q = p;
+    if (*d) *q++ = d[0];
+    std::memcpy(q, value.data(), value.size());
+    std::replace(q, q + value.size(), kContinuation, '?');
+    q += value.size();
+    if (*d) *q++ = d[1];
+    if (size > whole) std::memset(q, ' ', size - whole);
+    return {p, size};
+  }
+
+ private:
+  char* grown(size_t n) {
+    big_.resize(n);
+    return big_.data();
+  }
+  char local_[160];
+  std::string big_;
+};
 
 // Builds one entry: the current line is what follows the last mark. The
 // text is written through a pointer into the caller's string: the pieces
@@ -391,15 +420,8 @@ class EntryBuilder {
     // A plain field is used as it is; one with delimiters, a fixed width
     // or a continuation mark inside is built first.
     if (*d || fixed > 0 || has_mark(value)) {
-      field_.clear();
-      if (*d) field_ += d[0];
-      append_outside(field_, value);
-      if (*d) field_ += d[1];
-      if (fixed > 0) {
-        field_.resize(static_cast<size_t>(fixed), ' ');
-        wrap = false;
-      }
-      rest = field_;
+      rest = field_.build(value, d, fixed);
+      if (fixed > 0) wrap = false;
     }
     skip_blanks(rest);
     for (;;) {
@@ -454,7 +476,7 @@ class EntryBuilder {
   StringWriter out_;
   size_t line_start_ = 0;   // where the current line starts
   int used_ = 0;            // continuation lines so far
-  std::string field_;       // scratch for a field that is built first
+  FieldText field_;         // a field that is built first
 };
 
 // The fixed columns of a file's line at most: name 12, duplicate flag 1,
