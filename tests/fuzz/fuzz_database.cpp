@@ -1,9 +1,11 @@
 // Fuzz target for the database reader: the input is loaded as a database
 // file on a mounted drive, then merged into itself, and the catalogue must
-// keep the index rules that later lookups rely on.
+// keep the index rules that later lookups rely on. A read that keeps only
+// some entries must give those of the whole read, or give up.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,16 +24,17 @@ void make_tables(dv::Context& ctx) {
 }
 
 // Loads the file once; every wait for a key gets one, and should the keys
-// still run out the program end is caught.
-void load(dv::test::Harness& h, bool merge) {
+// still run out the program end is caught (-1).
+int load(dv::test::Harness& h, bool merge) {
   h.dev.input.clear();
   if (merge) h.dev.keys({'Y'});
   for (int i = 0; i < 32; ++i) h.dev.keys({13});
   h.ctx->prog.db_file_name = "A:\\FUZZ.DIR";
   h.ctx->prog.db_name_given = true;
   try {
-    dv::getdvx(*h.ctx, 0);
+    return dv::getdvx(*h.ctx, 0);
   } catch (const dv::test::ProgramExit&) {
+    return -1;
   }
 }
 
@@ -89,15 +92,49 @@ void check_removal(dv::test::Harness& h) {
   check(c);
 }
 
+// The entries a read that keeps some wants: an odd first byte of the name.
+bool wanted(const dv::FileEntry& e) { return (e.name[0] & 1) != 0; }
+
+// The same file read keeping only the wanted entries (and the archives of
+// wanted members): unless it gives up, the wanted ones are the whole
+// read's, in order, fields and texts alike.
+void check_some(const std::string& bytes, int whole_status, const dv::Catalog& whole) {
+  dv::test::Harness h;
+  h.mount_temp('A').write("FUZZ.DIR", bytes);
+  h.ctx->hooks.keep_entry = [](const dv::FileEntry& e, int) { return wanted(e); };
+  make_tables(*h.ctx);
+  const int status = load(h, false);
+  if (status == 2) return;
+  if (status != whole_status) std::abort();
+  if (status != 0) return;
+  const dv::Catalog& some = h.ctx->cat;
+  int k = 0;
+  for (int i = 0; i < whole.file_count; ++i) {
+    const dv::FileEntry& w = whole.files[i];
+    if (!wanted(w)) continue;
+    while (k < some.file_count && !wanted(some.files[k])) ++k;
+    if (k >= some.file_count) std::abort();
+    const dv::FileEntry& e = some.files[k++];
+    if (std::memcmp(e.name, w.name, sizeof e.name) != 0 || std::memcmp(e.ext, w.ext, sizeof e.ext) != 0 ||
+        e.size != w.size || e.date != w.date || e.time != w.time || e.disk != w.disk ||
+        e.comment != w.comment || e.category != w.category)
+      std::abort();
+  }
+  while (k < some.file_count)
+    if (wanted(some.files[k++])) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dv::test::Harness h;
   dv::test::TempDir& drive = h.mount_temp('A');
-  drive.write("FUZZ.DIR", std::string(reinterpret_cast<const char*>(data), size));
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  drive.write("FUZZ.DIR", bytes);
   make_tables(*h.ctx);
-  load(h, false);
+  const int status = load(h, false);
   check(h.ctx->cat);
+  check_some(bytes, status, h.ctx->cat);
   if (h.ctx->cat.disk_count > 0) {
     check_round_trip(h, drive);
     check(h.ctx->cat);
