@@ -45,28 +45,6 @@ constexpr uint64_t kHighBits = 0x8080808080808080u;
 // the first one (the borrow that may mark bytes above it starts there).
 inline uint64_t zero_bytes(uint64_t w) { return (w - kEachByte) & ~w & kHighBits; }
 
-// The length of a name field of the catalogue, bounded by its array (a
-// damaged entry may lack the terminator). The eight or four bytes are
-// looked at as one word: the first zero byte ends the name.
-template <size_t N>
-size_t field_length(const char (&a)[N]) {
-  if constexpr (std::endian::native == std::endian::little && (N == 9 || N == 4)) {
-    constexpr size_t kWord = N == 9 ? 8 : 4;
-    uint64_t w = 0;
-    std::memcpy(&w, a, kWord);
-    if constexpr (kWord == 4) w |= 0xFFFFFFFF00000000u;  // the missing bytes count as non-zero
-    const uint64_t zeros = zero_bytes(w);
-    if (zeros != 0) return static_cast<size_t>(std::countr_zero(zeros) / 8);
-    return N == 9 && a[8] != 0 ? 9 : kWord;
-  } else {
-    return strnlen(a, N);
-  }
-}
-
-template <size_t N>
-std::string_view field_text(const char (&a)[N]) {
-  return {a, field_length(a)};
-}
 
 // True when one of the n bytes (8 to 16) at p is the continuation mark:
 // two words that overlap, each tested for the byte at once.

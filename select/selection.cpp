@@ -345,19 +345,6 @@ FileView view_of(const Context& ctx, int index) {
 
 }  // namespace
 
-namespace {
-
-// A name or extension field as text, measured inline: quick find asks this
-// of every entry of the catalogue.
-template <size_t N>
-std::string_view field_text(const char (&field)[N]) {
-  size_t n = 0;
-  while (n < N && field[n] != 0) ++n;
-  return {field, n};
-}
-
-}  // namespace
-
 bool any_spec(const std::vector<FileSpec>& specs, const FileEntry& f) {
   const std::string_view name = field_text(f.name), ext = field_text(f.ext);
   for (const FileSpec& s : specs)

@@ -94,7 +94,7 @@ bool SpecTest::plain_matches(const Half& h, const char (&field)[N]) {
 
 template <size_t N>
 bool SpecTest::half_matches(const Half& h, const char (&field)[N]) {
-  if (h.kind == Kind::kWild) return wild_match(h.pattern, {field, strnlen(field, N)});
+  if (h.kind == Kind::kWild) return wild_match(h.pattern, field_text(field));
   return plain_matches(h, field);
 }
 
