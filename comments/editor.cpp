@@ -295,7 +295,7 @@ struct Editor {
       }
       return false;
     }
-    scr_message(con, "No more files match pattern", kMsgLastRow | kMsgNoAlert);
+    scr_message(con, "No more files match specification", kMsgLastRow | kMsgNoAlert);
     return false;
   }
 };

@@ -74,7 +74,7 @@ TEST_F(EditorTest, IdEntryShowsAsDotIdAndEditsItsDisk) {
   select({0});
   type("Main disk");
   keys({kKeyF5});
-  keys({' '});  // acknowledges "No more files match pattern"
+  keys({' '});  // acknowledges "No more files match specification"
   ASSERT_EQ(addcom(ctx, kCommentList), 0);
   EXPECT_EQ(file(0).comment, "Main disk");
   EXPECT_NE(row(2).find("File name:   .ID"), std::string::npos) << row(2);
@@ -95,7 +95,7 @@ TEST_F(EditorTest, KeysThatChangeNothingOrWalk) {
   EXPECT_EQ(file(1).comment, "older");
   EXPECT_EQ(file(1).category, "KEEP");
   EXPECT_EQ(file(0).comment, "");
-  EXPECT_NE(row(24).find("No more files match pattern"), std::string::npos);
+  EXPECT_NE(row(24).find("No more files match specification"), std::string::npos);
   EXPECT_TRUE(h.dev.input.empty());
 
   // F8 then F4 on the first entry ends the list at once.

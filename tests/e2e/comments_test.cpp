@@ -83,7 +83,7 @@ TEST(CommentsEndToEnd, TextsTypedSavedAndBackAfterARestart) {
           t.wait_for("\x01", 20);
       }
     }
-    ASSERT_TRUE(t.wait_for("No more files match pattern")) << t.screen_text();
+    ASSERT_TRUE(t.wait_for("No more files match specification")) << t.screen_text();
     t.keys({"Space"});
     ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
     t.keys({"W"});
@@ -121,7 +121,7 @@ TEST(CommentsEndToEnd, TextsTypedSavedAndBackAfterARestart) {
     }
   }
   EXPECT_EQ(seen, 3);
-  ASSERT_TRUE(t.wait_for("No more files match pattern")) << t.screen_text();
+  ASSERT_TRUE(t.wait_for("No more files match specification")) << t.screen_text();
   t.keys({"Space"});
   t.keys({"C-q"});
   EXPECT_EQ(t.wait_exit(), 0);
