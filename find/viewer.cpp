@@ -139,7 +139,7 @@ void view_file(Context& ctx, int index) {
   const std::optional<std::string> label = FILEDIRX(ctx, run, root, kSelectVolume, kPassIndex);
   const DiskEntry* disk = linked_disk(ctx.cat, e);
   if (label && (!disk || *label != std::string_view(disk->name, 11))) {
-    scr_message(con, printf_text("Wrong disk, label is %s", *label), kMsgLastRow);
+    scr_message(con, printf_text("Wrong disk, label is %s", *label), kMsgLastRow | kMsgNoWait);
     return;
   }
   std::string path = view_path(ctx, root, e);

@@ -136,12 +136,12 @@ TEST_F(ViewerTest, RefusalsAndTheirMessages) {
   }
   std::filesystem::remove(outside);
 
-  // The wrong disk; then an unlabeled disk is never refused.
+  // The wrong disk is said on the bottom line and the viewer returns at
+  // once; then an unlabeled disk is never refused.
   a->write("GONE.TXT", "here\n");
   a->write(".dvxlabel", "OTHER\n");
-  h.dev.keys({' '});
   view_file(ctx, 3);
-  EXPECT_EQ(bottom().substr(0, 31), "Wrong disk, label is OTHER     ");
+  EXPECT_EQ(bottom(), "Wrong disk, label is OTHER");
   std::filesystem::remove(a->path() / ".dvxlabel");
   h.dev.keys({kKeyF10});
   view_file(ctx, 3);
