@@ -216,7 +216,7 @@ void show_preview(Context& ctx, platform::DosFile& f, bool strip) {
     screen_lines += takes;
     longest = std::max(longest, text.size());
     scr_field(con, static_cast<int>(text.size()), text.c_str());
-    scr_end_line(con);
+    scr_newline(con);  // an empty line is a line of the preview too
   }
   std::string ruler;
   for (size_t g = 0; g < longest / 10; ++g) ruler += "....+...." + std::to_string((g + 1) % 10);

@@ -115,6 +115,25 @@ TEST_F(ImportTest, ListWithCategoryColumnThroughTheDialogue) {
   EXPECT_FALSE(ctx.prog.previous_subset);
 }
 
+TEST_F(ImportTest, PreviewShowsTheFirstLinesAsRead) {
+  // Empty lines are lines of the preview too, each one screen line of
+  // the fifteen; Escape at the first column question ends the command.
+  ctx.con.scr.method = kMethodVga;
+  std::string text = "FOO.TXT      first\n\n\nBAR.EXE      fourth\n";
+  for (int i = 5; i <= 20; ++i) text += "L" + std::to_string(i) + "\n";
+  dir.write("GAPS.TXT", text);
+  EXPECT_EQ(run("A:\\GAPS.TXT\r\rY\x1b"), 1);
+  const std::vector<std::string> rows = h.screen();
+  size_t r = 0;
+  while (r < rows.size() && rows[r].find("Beginning lines of comment file") == std::string::npos) ++r;
+  ASSERT_LT(r + 17, rows.size());
+  auto shown = [&](size_t i) { return rows[r + i].substr(0, rows[r + i].find_last_not_of(' ') + 1); };
+  const char* want[] = {"FOO.TXT      first", "", "", "BAR.EXE      fourth", "L5"};
+  for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(shown(i + 1), want[i]) << i;
+  EXPECT_EQ(shown(15), "L15");
+  EXPECT_EQ(shown(16), "....+....1");
+}
+
 TEST_F(ImportTest, SecondPassWithCommonCategoryAndColumnLayout) {
   dir.write("LIST.TXT", kList);
   // Column layout: names in 1-8, extensions from 10, comments from 14.
