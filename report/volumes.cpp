@@ -115,8 +115,13 @@ struct VolumeListing {
         const bool comment_first = ctx.set.comments_first != 0;
         const std::string_view comment = e ? std::string_view(e->comment) : "";
         const std::string_view category = e ? std::string_view(e->category) : "";
-        export_text(out, comment_first ? comment : category, text);
-        export_text(out, comment_first ? category : comment, text);
+        // A missing text is the separator alone, quoted or not.
+        for (const std::string_view t : {comment_first ? comment : category, comment_first ? category : comment}) {
+          if (t.empty())
+            text += out.separator;
+          else
+            export_text(out, t, text);
+        }
       }
       return 1;
     }

@@ -81,6 +81,12 @@ TEST_F(VolumeTest, ExportReadByCsv) {
   ASSERT_EQ(vollist(ctx, kVolumesFull), 0);
   EXPECT_EQ(dir->read("VOL2.CSV"), "\"WORK1      \",1024,1457664,5,1,9,4,93,Y\r\n"
                                    "\"BACKUP     \",362496,362496,3,0,30,11,1,N\r\n");
+  // With every string quoted, a missing text is the separator alone.
+  h.dev.type("Uy");
+  h.dev.type("e,yC:\\VOL3.CSV\r");
+  ASSERT_EQ(vollist(ctx, kVolumesFull), 0);
+  EXPECT_EQ(dir->read("VOL3.CSV"), "\"WORK1      \",1024,1457664,5,1,9,4,93,Y,,\"Main work disk\"\r\n"
+                                   "\"BACKUP     \",362496,362496,3,0,30,11,1,N,\"SPARE\",\r\n");
 }
 
 // The order of the names in the listing for each sort option.
