@@ -150,7 +150,8 @@ struct Columns {
       if (cover) {
         boxed(line);
       } else {
-        out_blanks(ctx, out, out.left_margin);
+        // The margin of an empty row would be trailing blanks.
+        if (!line.empty()) out_blanks(ctx, out, out.left_margin);
         out_text(ctx, out, line);
         out_newline(ctx, out);
       }

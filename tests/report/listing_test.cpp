@@ -281,6 +281,31 @@ TEST_F(ListingTest, MultiColumn) {
   EXPECT_EQ(ctx.prog.column_count, 8);
 }
 
+TEST_F(ListingTest, MultiColumnFullPageWithAnEmptyRowAndAMargin) {
+  // One column of five lines: the letter's two lines do not fit after
+  // four entries, so the first page ends with an empty row, which is an
+  // empty line, not the margin's blanks.
+  ctx.printer.loaded = true;
+  Settings& s = ctx.set;
+  s.out_size = s.out_date = s.out_time = s.out_volume = s.out_subdir = 0;
+  s.out_archive_name = s.out_category = 0;
+  s.paper_length = 9, s.top_margin = 1, s.bottom_margin = 1;  // 7 lines a page
+  s.paper_width = 80, s.left_margin = 2;
+  h.dev.type("1\rdC:\\COLS.TXT\r\r\r\r1\r\r");
+  ASSERT_EQ(list_columns(ctx, kListSelect), 0);
+  const std::string m = "  ";
+  const std::string header = m + "DIRVAULT.DIR File Listing 12/21/26" + std::string(36, ' ') + "page   ";
+  const std::string titles = m + "  File name";
+  EXPECT_EQ(file("COLS.TXT"),
+            crlf({"", header + "1", titles, m + "BACKUP", m + "WORK1         Main work disk",
+                  m + "\\DOCS         Documents", m + "ARCHIVE  ZIP", ""}) +
+                "\f" +
+                crlf({"", header + "2", titles,
+                      m + "LETTER   DOC  A letter to the bank about the account that was closed without",
+                      m + "notice last spring", m + "NOTES    DOC  Inside the zip", m + "README   TXT",
+                      m + "README   TXT  Read me first, please"}));
+}
+
 TEST_F(ListingTest, MultiColumnDuplicatesAskForBlankLines) {
   // Only the unbacked kind and the screen go without the question.
   ctx.printer.loaded = true;
