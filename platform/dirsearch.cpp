@@ -99,6 +99,7 @@ int give_next(FindData& data) {
     data.state = std::move(keep);
     return kOk;
   }
+  if (st.dir && st.dir->after_entries() != kOk) return kFail;
   return kNoMoreFiles;
 }
 

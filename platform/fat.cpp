@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ctime>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/dos.h"
 #include "platform/hostfs.h"
@@ -68,8 +69,11 @@ class FatFs : public ImageFs {
     int crit = kCritNone;
   };
   const Chain& chain(uint32_t first, uint64_t limit, bool strict);
-  // Where the directory's bytes live: (offset, length) runs.
+  // Where the directory's bytes live: (offset, length) runs. On a damaged
+  // chain, the runs of the clusters before the damage and its code.
   int dir_runs(const ImageEntry* dir, std::vector<std::pair<uint64_t, uint64_t>>& runs);
+  // The directory's bytes; on a failure, those of the clusters read before
+  // it, as a search that goes cluster by cluster gets them.
   int read_dir(const ImageEntry* dir, std::vector<uint8_t>& bytes,
                std::vector<std::pair<uint64_t, uint64_t>>* runs_out = nullptr);
 
@@ -117,9 +121,13 @@ const FatFs::Chain& FatFs::chain(uint32_t first, uint64_t limit, bool strict) {
   chain_.first = first;
   chain_.strict = strict;
   uint32_t c = first;
+  // A directory's chain that comes back to one of its clusters ends there,
+  // so the clusters before the loop are read once. (A directory's chain is
+  // short; a file's is bounded by its size.)
+  std::unordered_set<uint32_t> seen;
   // A chain longer than the data area has clusters can only be a loop.
   while (chain_.clusters.size() < limit) {
-    if (!valid(c) || chain_.clusters.size() >= g_.cluster_count) {
+    if (!valid(c) || chain_.clusters.size() >= g_.cluster_count || (strict && !seen.insert(c).second)) {
       chain_.crit = kCritReadFault;
       return chain_;
     }
@@ -148,20 +156,22 @@ int FatFs::dir_runs(const ImageEntry* dir, std::vector<std::pair<uint64_t, uint6
   }
   if (first == 0) first = g_.root_cluster;
   const Chain& ch = chain(first, kMaxDirBytes / cluster_bytes() + 1, true);
-  if (ch.crit != kCritNone) return ch.crit;
   for (uint32_t c : ch.clusters) runs.emplace_back(cluster_offset(c), cluster_bytes());
-  return kCritNone;
+  return ch.crit;
 }
 
 int FatFs::read_dir(const ImageEntry* dir, std::vector<uint8_t>& bytes,
                     std::vector<std::pair<uint64_t, uint64_t>>* runs_out) {
   std::vector<std::pair<uint64_t, uint64_t>> runs;
-  if (int crit = dir_runs(dir, runs)) return crit;
+  int chain_crit = dir_runs(dir, runs);
   bytes.clear();
   for (const auto& [off, len] : runs) {
     size_t at = bytes.size();
     bytes.resize(at + static_cast<size_t>(len));
-    if (int crit = src_->read(off, bytes.data() + at, static_cast<size_t>(len))) return crit;
+    if (int crit = src_->read(off, bytes.data() + at, static_cast<size_t>(len))) {
+      bytes.resize(at);
+      return crit;
+    }
     // The end mark ends the directory: the clusters after it are not read.
     bool ended = false;
     for (size_t i = at; i + kEntry <= bytes.size(); i += kEntry)
@@ -172,13 +182,13 @@ int FatFs::read_dir(const ImageEntry* dir, std::vector<uint8_t>& bytes,
     if (ended) break;
   }
   if (runs_out) *runs_out = std::move(runs);
-  return kCritNone;
+  return chain_crit;
 }
 
 int FatFs::list(const ImageEntry* dir, std::vector<ImageEntry>& out) {
   out.clear();
   std::vector<uint8_t> bytes;
-  if (int crit = read_dir(dir, bytes)) return crit;
+  const int crit = read_dir(dir, bytes);
   for (size_t i = 0; i + kEntry <= bytes.size(); i += kEntry) {
     const uint8_t* e = bytes.data() + i;
     if (e[0] == 0) break;
@@ -193,7 +203,7 @@ int FatFs::list(const ImageEntry* dir, std::vector<ImageEntry>& out) {
     d.length = d.size;
     out.push_back(std::move(d));
   }
-  return kCritNone;
+  return crit;
 }
 
 int FatFs::read_label(VolumeLabel& label) {

@@ -60,7 +60,9 @@ class ImageFs {
   virtual ~ImageFs() = default;
   // The entries of the root (dir null) or of a directory entry, in the order
   // they are recorded ("." and ".." included where the image has them;
-  // deleted, long-name and volume-label entries left out).
+  // deleted, long-name and volume-label entries left out). On a failure,
+  // `out` holds the entries read before the damage (none where the kind
+  // cannot tell them).
   virtual int list(const ImageEntry* dir, std::vector<ImageEntry>& out) = 0;
   virtual int read_label(VolumeLabel& label) = 0;
   // Writes (an empty name: removes) the label; kCritWriteProtect where the

@@ -20,10 +20,12 @@ namespace {
 constexpr size_t kMaxDepth = 64;  // far beyond a DOS path of 64 characters
 constexpr size_t kMaxListings = 512;
 
-// One directory as read: its entries and their names for the drive table.
+// One directory as read: its entries and their names for the drive table,
+// and for a damaged directory the code of the damage after them.
 struct Listing {
   std::vector<ImageEntry> items;
   std::shared_ptr<const std::vector<DirEntry>> names;
+  int crit = kCritNone;
 };
 
 // One opening of the image; directories and files keep it alive while they
@@ -43,8 +45,10 @@ struct Opened {
       return kCritNone;
     }
     std::vector<ImageEntry> all;
-    if (int c = fs->list(dir, all)) return c;
+    // A damaged directory keeps the entries read before the damage.
+    const int crit = fs->list(dir, all);
     auto l = std::make_shared<Listing>();
+    l->crit = crit;
     auto names = std::make_shared<std::vector<DirEntry>>();
     for (auto& e : all) {
       if (e.name == "." || e.name == ".." || e.name.empty()) continue;
@@ -117,6 +121,10 @@ class ImageDir : public VolumeDir {
     if (int rc = load()) return rc;
     out = list_->names;
     return kOk;
+  }
+  int after_entries() override {
+    if (int rc = load()) return rc;
+    return list_->crit ? fail(crit_, list_->crit) : kOk;
   }
   int stat(const DirEntry& e, EntryInfo& out) override {
     const ImageEntry* x = find(e);

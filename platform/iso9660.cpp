@@ -126,7 +126,13 @@ class IsoFs : public ImageFs {
         VolumeLabel label)
       : src_(std::move(src)), lbs_(block_size), blocks_(blocks), root_(std::move(root)), label_(std::move(label)) {}
 
-  int list(const ImageEntry* dir, std::vector<ImageEntry>& out) override;
+  // A damaged directory gives no entries: the short names of a part of it
+  // could differ from those of the whole.
+  int list(const ImageEntry* dir, std::vector<ImageEntry>& out) override {
+    const int crit = list_all(dir, out);
+    if (crit) out.clear();
+    return crit;
+  }
   int read_label(VolumeLabel& label) override {
     label = label_;
     return kCritNone;
@@ -144,6 +150,8 @@ class IsoFs : public ImageFs {
   bool label_writable() const override { return false; }
 
  private:
+  int list_all(const ImageEntry* dir, std::vector<ImageEntry>& out);
+
   std::shared_ptr<ImageSource> src_;
   uint32_t lbs_;
   uint32_t blocks_;
@@ -161,7 +169,7 @@ std::vector<ImageEntry::Extent> extents_of(const ImageEntry& e) {
   return all;
 }
 
-int IsoFs::list(const ImageEntry* dir, std::vector<ImageEntry>& out) {
+int IsoFs::list_all(const ImageEntry* dir, std::vector<ImageEntry>& out) {
   out.clear();
   if (!dir) dir = &root_;
   std::vector<uint8_t> sector(kSector);

@@ -108,6 +108,10 @@ class VolumeDir {
   // `fresh`. A directory the volume refuses to list is empty: kAccessDenied
   // with an empty list (lookup then tries the exact name only).
   virtual int entries(std::shared_ptr<const std::vector<DirEntry>>& out, bool fresh = false) = 0;
+  // What the directory answers after its last entry: kOk, or kFail with
+  // crit set when it could be read only as far as those entries go (a
+  // damaged image directory). A search gives the entries, then this.
+  virtual int after_entries() { return kOk; }
   // The entry named `dos_name` as the user typed it (code page 437, any
   // case): the volume's exact name first, then the 8.3 name, then a long
   // name without regard to case. `found` false when there is none. The

@@ -88,10 +88,10 @@ int VolumeDir::lookup(std::string_view dos_name, DirEntry& out, bool& found) {
     if (e.name == upper) {
       out = e;
       found = true;
-      break;
+      return kOk;
     }
   }
-  return kOk;
+  return after_entries();
 }
 
 int VolumeDir::create_file(std::string_view, OpenMode, std::unique_ptr<FileStream>&) { return kAccessDenied; }

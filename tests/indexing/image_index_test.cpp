@@ -457,6 +457,77 @@ TEST_F(ImageTest, DirectoryThatHoldsItsParentIsAReadFault) {
   EXPECT_TRUE(contains(out(), "Read fault error reading disk.\n"));
 }
 
+// Partition 1 of hdd.img (FAT16, 512-byte clusters) whose boot sector
+// claims more sectors than the partition holds, with a folder A in the root
+// whose first cluster (".", ".." and FILE01.DAT to FILE14.DAT) is the last
+// inside the partition and whose second is the first outside it, where the
+// next partition begins.
+std::vector<uint8_t> folder_past_partition_end(std::vector<uint8_t> img) {
+  const size_t base = 2048 * 512;
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(img[at] | (img[at + 1] << 8)); };
+  auto put16 = [&](size_t at, uint32_t v) {
+    img[at] = static_cast<uint8_t>(v);
+    img[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  const uint32_t reserved = u16(base + 14), fats = img[base + 16], root_entries = u16(base + 17);
+  const uint32_t total = u16(base + 19), fat_sectors = u16(base + 22);
+  const uint32_t meta = reserved + fats * fat_sectors + root_entries * 32 / 512;
+  const uint32_t inside = total - meta + 1;  // the partition's last cluster
+  put16(base + 19, total + 16);              // the FAT has slots to spare
+  for (uint32_t f = 0; f < fats; ++f) {
+    const size_t fat = base + (reserved + f * fat_sectors) * 512;
+    put16(fat + inside * 2, inside + 1);
+    put16(fat + (inside + 1) * 2, 0xFFFF);
+  }
+  auto entry = [&](size_t at, const char* name11, uint8_t attr, uint32_t cluster) {
+    std::memcpy(&img[at], name11, 11);
+    img[at + 11] = attr;
+    put16(at + 26, cluster);
+  };
+  size_t slot = base + (reserved + fats * fat_sectors) * 512;
+  while (img[slot] != 0) slot += 32;
+  entry(slot, "A          ", 0x10, inside);
+  const size_t dir = base + (meta + inside - 2) * 512;
+  entry(dir, ".          ", 0x10, inside);
+  entry(dir + 32, "..         ", 0x10, 0);
+  for (int i = 1; i <= 14; ++i) {
+    char name[12];
+    std::snprintf(name, sizeof name, "FILE%02d  DAT", i);
+    entry(dir + 32 * static_cast<size_t>(i + 1), name, 0x20, 0);
+  }
+  return img;
+}
+
+TEST_F(ImageTest, DamagedFolderKeepsWhatWasReadBeforeTheDamage) {
+  const std::string path = (shelf.path() / "hdd.img").string();
+  ASSERT_TRUE(write_bytes(path, folder_past_partition_end(fixture_image(DV_SOURCE_DIR, "fat/hdd.img"))));
+  mount(path);
+  h.dev.type(" x");
+  diskadd(ctx, kPassIndex);
+  ASSERT_EQ(ctx.cat.disk_count, 1);
+  EXPECT_EQ(disk(0), "Sick Disk  ");
+  EXPECT_TRUE(contains(out(), "Read fault error reading disk.\n")) << out();
+  EXPECT_FALSE(contains(out(), "No files match A:\\A\\")) << out();
+  // The folder's first cluster is all there, and nothing of the next
+  // partition, which the second cluster would have read.
+  Strings in_a;
+  for (const std::string& e : entries())
+    if (e.rfind("\\A:", 0) == 0) in_a.push_back(e.substr(3));
+  Strings want = {".ID"};
+  for (int i = 1; i <= 14; ++i) want.push_back("FILE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DAT");
+  EXPECT_EQ(in_a, want);
+  EXPECT_TRUE(contains(entries().front(), "Root:")) << entries().front();
+  EXPECT_EQ(subdirs(), (Strings{"\\DOS", "\\A"}));
+  // A path through the folder finds what was read; a name it does not
+  // hold there is the read fault, not a file that does not exist.
+  platform::Drives& drives = h.os.drives;
+  platform::Location at;
+  drives.crit_error = 0;
+  EXPECT_EQ(drives.locate("A:\\A\\FILE14.DAT", at), platform::kOk);
+  EXPECT_EQ(drives.locate("A:\\A\\LATER.DAT", at), platform::kFail);
+  EXPECT_EQ(drives.crit_error, platform::kCritReadFault);
+}
+
 TEST_F(ImageTest, NoMediumIsNotReadyUntilOneIsPutIn) {
   // A drive with nothing in it (here: the image is not there) asks to retry;
   // once the disk is in, the retry reads it.
