@@ -95,10 +95,11 @@ void scroll_video(Console& con) {
 }
 
 // Scrolls until n cells from the cursor no longer reach the end of the
-// screen (or the cursor is on the first row).
-void make_room(Console& con, int n, const Way& w) {
+// screen (or the cursor is on the first row); the rows scrolled.
+int make_room(Console& con, int n, const Way& w) {
   ScreenState& s = con.scr;
   int total = s.rows * s.columns;
+  int scrolled = 0;
   while (s.cursor / 2 + n >= total && s.cursor / 2 >= s.columns) {
     if (w.video) {
       scroll_video(con);
@@ -107,7 +108,19 @@ void make_room(Console& con, int n, const Way& w) {
       s.menu_intact = 0;  // the console scrolls by itself
     }
     s.cursor -= s.columns * 2;
+    ++scrolled;
   }
+  return scrolled;
+}
+
+// Room for a message placed by cursor position: the console scrolls by
+// itself only under text that runs past its end, which a message need not
+// do, so on the DOS method it is scrolled here as far as the layer's rows
+// moved up.
+void make_message_room(Console& con, int n, const Way& w) {
+  const int scrolled = make_room(con, n, w);
+  if (w.dos && scrolled > 0)
+    dos_out(con, cursor_sequence(con.scr.rows - 1, 0) + std::string(static_cast<size_t>(scrolled), '\n'));
 }
 
 // Text for the terminal on the DOS method: control bytes in it (an ESC in a
@@ -478,14 +491,14 @@ int scr_message(Console& con, std::string_view text, int flags) {
   if (!(flags & kMsgNoAlert)) scr_alert(con);
   Way screen = way_of(con, kDestScreen);
   if (flags & kMsgLastRow) {
-    make_room(con, s.columns - 1, screen);
+    make_message_room(con, s.columns - 1, screen);
     scr_goto(con, 0, s.rows - 1);
   } else if (!(flags & kMsgAtCursor)) {
     // A fresh line: under the previous messages, or under the cursor when
     // it has gone further down.
     if (s.row() >= s.next_line) s.next_line = s.row() + (s.col() != 0 ? 1 : 0);
     s.cursor = s.next_line * s.columns * 2;
-    make_room(con, s.columns, screen);
+    make_message_room(con, s.columns, screen);
     s.next_line = s.row();
     scr_goto(con, 0, s.next_line);
     ++s.next_line;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -444,6 +446,78 @@ TEST_F(ScreenTest, MessagesStackAndCtrlCBreaks) {
   scr_message(con, "three", kMsgNoWait | kMsgNoAlert);
   EXPECT_EQ(text_at(23, 0, 5), "three");
   EXPECT_EQ(h.row(24), blanks(80));
+}
+
+// What a terminal of 25 x 80 shows of the DOS method's bytes: text (with
+// the terminal's deferred wrap at the last column), line feeds (the output
+// processing adds the carriage return), carriage returns, cursor positions,
+// erasing; colours, modes and the bell change no text.
+std::vector<std::string> terminal_rows(std::string_view bytes) {
+  std::vector<std::string> rows(25, blanks(80));
+  int r = 0, c = 0;
+  bool wrap = false;
+  auto down = [&] {
+    c = 0;
+    wrap = false;
+    if (++r < 25) return;
+    rows.erase(rows.begin());
+    rows.push_back(blanks(80));
+    r = 24;
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (ch == '\033' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[j]))) ++j;
+      const std::string params(bytes.substr(i + 2, j - i - 2));
+      int a = 1, b = 1;
+      std::sscanf(params.c_str(), "%d;%d", &a, &b);
+      if (j < bytes.size() && bytes[j] == 'H') r = a - 1, c = b - 1, wrap = false;
+      if (j < bytes.size() && bytes[j] == 'K') rows[static_cast<size_t>(r)].replace(static_cast<size_t>(c), 80, blanks(80 - static_cast<size_t>(c)));
+      i = j;
+    } else if (ch == '\n') {
+      down();
+    } else if (ch == '\r') {
+      c = 0, wrap = false;
+    } else if (ch != '\a') {
+      if (wrap) down();
+      rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = ch;
+      if (c == 79) wrap = true;
+      else ++c;
+    }
+  }
+  return rows;
+}
+
+TEST_F(ScreenTest, DosMethodMessageAtTheBottomGoesBelowWhatWasWritten) {
+  // The layer scrolls to make room for the message; the console must have
+  // scrolled with it before the message is placed by position.
+  struct Case {
+    const char* what;
+    const char* last;  // the last text written, from the last row
+    int flags;
+    int text_row, message_row;
+  };
+  const Case cases[] = {
+      {"fresh line after a line end", "Suggest reviewing\n", 0, 22, 23},
+      {"fresh line under a half-written row", "Suggest reviewing", 0, 22, 23},
+      {"last row under a half-written row", "Suggest reviewing", kMsgLastRow, 23, 24},
+  };
+  for (const Case& c : cases) {
+    Harness fresh;
+    Console& k = fresh.ctx->con;
+    k.scr.method = kMethodDos;
+    scr_clear(k);
+    for (int i = 0; i < 24; ++i) scr_puts(k, "line " + std::to_string(i) + "\n");
+    scr_puts(k, c.last);
+    fresh.dev.type(" ");
+    scr_message(k, "volume \"Sick Disk\"", c.flags);
+    const std::vector<std::string> rows = terminal_rows(fresh.dev.out);
+    EXPECT_EQ(rows[static_cast<size_t>(c.text_row)].substr(0, 18), "Suggest reviewing ") << c.what;
+    EXPECT_EQ(rows[static_cast<size_t>(c.message_row)].substr(0, 33), "volume \"Sick Disk\" - hit any key ")
+        << c.what;
+    EXPECT_EQ(rows[static_cast<size_t>(c.text_row - 1)].substr(0, 8), "line 23 ") << c.what;
+  }
 }
 
 TEST_F(ScreenTest, MessagesForScreenReadersGoThroughDos) {
