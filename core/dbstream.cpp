@@ -23,6 +23,9 @@ int read_limited(platform::DosFile& f, size_t limit, std::string& out) {
 }
 
 int patch_at(platform::DosFile& f, int64_t at, const uint8_t* bytes, size_t n) {
+  // The writes still buffered go out first: their failure (a full disk) is
+  // a write error, not one of positioning.
+  if (f.flush() != platform::kOk) return 2;
   int64_t end = 0;
   if (f.seek(0, SEEK_END, end) != platform::kOk || !seek_to(f, at)) return 1;
   if (f.write(bytes, n) != platform::kOk) return 2;

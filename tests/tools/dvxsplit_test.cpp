@@ -194,6 +194,7 @@ TEST_F(DvxsplitTest, BadInputsAndAFullDiskLeaveNoOutput) {
   h.dev.input.clear();
   EXPECT_EQ(split({'W', 13}), 1);
   EXPECT_TRUE(shown("Error writing output file"));
+  EXPECT_FALSE(shown("Error positioning")) << "the buffered writes failed, not a seek";
   EXPECT_EQ(drive.read("IN.DIR"), good);
   EXPECT_EQ(files(), (std::vector<std::string>{"DIRVAULT.CNF", "IN.DIR"}));
 }

@@ -162,6 +162,7 @@ TEST_F(ToolTest, IdstampOnAFullDiskLeavesTheInputAndNoOutput) {
   h.dev.keys({13, 'Y', 13});
   EXPECT_EQ(run(idstamp_run, {"*", "IN.DIR"}), 1);
   EXPECT_TRUE(shown("Error writing output file")) << h.dev.out;
+  EXPECT_FALSE(shown("Error positioning")) << "the buffered writes failed, not a seek";
   EXPECT_EQ(drive.read("IN.DIR"), in);
   EXPECT_EQ(drive.read("ID-STAMP.DIR"), "old");
   EXPECT_EQ(files(), (std::vector<std::string>{"DIRVAULT.CNF", "ID-STAMP.DIR", "IN.DIR"}));
