@@ -193,6 +193,20 @@ std::string upper(std::string s) {
   return s;
 }
 
+// Patterns and texts come from the host as UTF-8: they are matched in code
+// page 437, upper case as typed on the full screen. One that holds a
+// character the code page lacks can match no stored text and is left out
+// (its character never becomes a wildcard).
+std::vector<std::string> catalogue_texts(const std::vector<std::string>& host) {
+  std::vector<std::string> out;
+  for (const std::string& s : host) {
+    bool lossy = false;
+    std::string t = platform::utf8_to_cp437(s, '?', &lossy);
+    if (!lossy) out.push_back(upper(std::move(t)));
+  }
+  return out;
+}
+
 // The database named on the command line. A host path (one with a '/')
 // is reached through a drive of its own on the file's directory; a DOS
 // name is completed from the default as a command-line name is.
@@ -464,7 +478,8 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
     ctx.con.message_log = nullptr;
     if (!ok) return usage(process, joined(log));
   }
-  if (a.mode == Mode::kFind) select_found(ctx, specs);
+  if (a.operands.empty()) ctx.cat.selection_count = 0;  // only texts nothing can hold
+  else if (a.mode == Mode::kFind) select_found(ctx, specs);
   else select_texts(ctx, a);
   if (ctx.cat.selection_count == 0) return kShellNothing;
   if (keys.keys[0].key != 0)
@@ -480,6 +495,7 @@ bool is_shell_mode(const std::vector<std::string>& args) { return !args.empty() 
 int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end) {
   ShellArgs a;
   if (std::string error = parse_args(args, a); !error.empty()) return usage(os.process, error);
+  a.operands = catalogue_texts(a.operands);
   SilentDevice silent;
   platform::ConsoleDevice* before = os.device;
   os.device = &silent;

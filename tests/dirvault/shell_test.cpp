@@ -111,6 +111,39 @@ TEST_F(ShellTest, FindAndSearchListTheMatchingFiles) {
   }
 }
 
+// Patterns and texts arrive from the host as UTF-8: they are matched as
+// code page 437, upper-cased as the full screen does (plain letters), and
+// one holding a character the code page lacks finds nothing.
+TEST_F(ShellTest, PatternsAndTextsInUtf8) {
+  narrow_config();
+  DbBytes b;
+  b.header(1, 1, 3).disk("DISK1", 3, 0).subdir(0, "Root");
+  b.file("CAF\x90", "TXT", 0, 0, false, "Cr\x8Ame br\x96l\x82" "e", {}, 10);  // CAFÉ.TXT, "Crème brûlée"
+  b.file("CAFE", "TXT", 0, 0, false, {}, {}, 20);
+  b.file("CAF\xC3\xA9", "TXT", 0, 0, false, {}, {}, 30);  // the bytes of é in UTF-8, as code page 437
+  drive.write("DIRVAULT.DIR", b.bytes);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{"--find", "CAFÉ.*"}, kShellFound, {"CAFÉ     TXT      10  DISK1"}},
+      {{"--find", "caf\xc3\xa9.txt"}, kShellNothing, {}},  // é stays lower case, as typed on the full screen
+      {{"--find", "CAF€.*"}, kShellNothing, {}},           // not a wildcard
+      {{"--find", "CAF€.*", "cafe.*"}, kShellFound, {"CAFE     TXT      20  DISK1"}},
+      {{"--search", "crème"}, kShellFound, {"CAFÉ     TXT      10  DISK1"}},
+      {{"--search", "brû", "€"}, kShellFound, {"CAFÉ     TXT      10  DISK1"}},
+      {{"--search", "caf€"}, kShellNothing, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(run(c.args), c.status);
+    EXPECT_EQ(lines_of(out), c.lines);
+    EXPECT_EQ(err, "");
+  }
+}
+
 // Members whose links only the whole table can settle (one the read
 // repairs, one naming an archive long before it) are listed as the
 // full-screen program holds them, with the read's warning.
