@@ -15,7 +15,8 @@ namespace dv::fuzz {
 // at its subdirectory limit.
 inline void walk_image(platform::ImageFs& fs, const platform::ImageEntry* dir, int depth, int& budget) {
   std::vector<platform::ImageEntry> entries;
-  if (depth > 16 || --budget < 0 || fs.list(dir, entries) != 0) return;
+  if (depth > 16 || --budget < 0) return;
+  fs.list(dir, entries);  // a damaged directory: the entries read before the damage
   char buf[4096];
   for (const auto& e : entries) {
     if (e.name == "." || e.name == "..") continue;
