@@ -110,8 +110,8 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
   VideoBuffer v;  // 25 x 80
   v.at(0, 0) = {'A', 0x07};
   v.at(1, 1) = {0xC9, 0x1F};  // a box corner, bright white on blue
-  v.at(4, 9) = {'E', 0x07};   // the last cell that fits
-  v.at(4, 10) = {'W', 0x07};  // just beyond the right edge
+  v.at(3, 9) = {'E', 0x07};   // the last cell that fits above the note
+  v.at(3, 10) = {'W', 0x07};  // just beyond the right edge
   v.at(20, 70) = {'Z', 0x07};
   v.cursor_row = 22;
   v.cursor_col = 40;
@@ -127,6 +127,7 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
     EXPECT_LE(std::stoi((*it)[2]), 10) << full;
   }
   EXPECT_NE(full.find("\033[5;10H\033[?25h"), std::string::npos) << "cursor clamped into view";
+  EXPECT_NE(full.find("\033[5;1H\033[0;30;47mTerminal s"), std::string::npos) << "the note in the last row";
 
   v.at(2, 4) = {'X', 0x07};
   v.cursor_row = v.cursor_col = 0;
@@ -139,6 +140,7 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
   EXPECT_EQ(small.output(), "\033[?25l\033[1;4H\033[?25h");
   // Output behind the frame's back makes the next frame a whole one.
   dev.write_stdout("\xC9\xCD");
+  dev.flush();
   EXPECT_EQ(small.output(), "\xe2\x95\x94\xe2\x95\x90");
   dev.present(v);
   EXPECT_NE(small.output().find("\033[2J"), std::string::npos);
