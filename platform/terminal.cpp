@@ -381,11 +381,11 @@ void TerminalDevice::present(const VideoBuffer& video) {
   handle_signals();
   dos_mode_ = false;
   draw(video);
+  stream_ok_ = false;  // text written now would not land on a grid
 }
 
 void TerminalDevice::present_written(const VideoBuffer& grid) {
   handle_signals();
-  if (!dos_mode_) stream_ok_ = false;  // the terminal shows a frame, not the text
   dos_mode_ = true;
   const bool small = term_rows_ < grid.rows || term_columns_ < grid.columns;
   if (stream_ok_ && !small) {

@@ -2,6 +2,7 @@
 // screen while the program runs (given back on every way out), the video
 // buffer drawn with ANSI sequences, keys and mouse through the key decoder.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <termios.h>
@@ -108,7 +109,7 @@ class TerminalDevice : public ConsoleDevice {
   // Output held until the next key wait (one update, one write).
   std::string pending_;
   int64_t pending_since_ = 0;
-  long write_calls_ = 0;
+  std::atomic<long> write_calls_{0};
   // The DOS method: the terminal shows what was written as text, and
   // stream_ok_ says that text still lands on the grid it drew (not after a
   // resize, a stop or on a terminal too small for it).

@@ -17,8 +17,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/pty.h"
+
 namespace dv::platform {
 namespace {
+
+using test::Pty;
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
@@ -26,46 +30,6 @@ using std::chrono::steady_clock;
 int elapsed_ms(steady_clock::time_point since) {
   return static_cast<int>(std::chrono::duration_cast<milliseconds>(steady_clock::now() - since).count());
 }
-
-// A pseudo-terminal of a given size; the device gets the slave side.
-struct Pty {
-  Pty(int rows = 25, int columns = 80) {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-      slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(columns);
-    if (slave >= 0) ioctl(slave, TIOCSWINSZ, &ws);
-  }
-  ~Pty() {
-    if (slave >= 0) close(slave);
-    hang_up();
-  }
-  void hang_up() {
-    if (master >= 0) close(master);
-    master = -1;
-  }
-  void send(std::string_view bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  // Everything the device has written so far.
-  std::string output() const {
-    std::string out;
-    char buf[4096];
-    pollfd p{master, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
-  termios modes() const {
-    termios t{};
-    tcgetattr(slave, &t);
-    return t;
-  }
-  int master = -1, slave = -1;
-};
 
 bool same_modes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
