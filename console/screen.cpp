@@ -486,8 +486,8 @@ int scr_message(Console& con, std::string_view text, int flags) {
   message_text(con, text);
   scr_clear_eol(con);
   if (flags & kMsgNoWait) {
-    // Work may follow for long before anything else is written.
-    if (con.os.device) con.os.device->flush();
+    // Work may follow for long before anything else is written: show it.
+    scr_show(con);
     return 0;
   }
   message_text(con, " - hit any key");

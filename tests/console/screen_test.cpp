@@ -392,7 +392,10 @@ TEST_F(ScreenTest, ShowPresentsTheBufferWithTheCursor) {
   EXPECT_EQ(h.dev.shown.at(5, 12).ch, 'h');
   s.method = kMethodDos;
   scr_show(con);
-  EXPECT_EQ(h.dev.presents, 1) << "nothing to present on the DOS method";
+  EXPECT_EQ(h.dev.presents, 1) << "no frame on the DOS method";
+  EXPECT_EQ(h.dev.written_presents, 1) << "its grid, for the terminal to redraw from";
+  EXPECT_EQ(h.dev.written.cursor_row, 5);
+  EXPECT_EQ(h.dev.written.text_attr, s.attribute);
 }
 
 struct MessageCase {

@@ -25,6 +25,10 @@ class FakeDevice : public platform::ConsoleDevice {
     shown = v;
     ++presents;
   }
+  void present_written(const platform::VideoBuffer& grid) override {
+    written = grid;
+    ++written_presents;
+  }
   int read_key_byte() override;
   int poll_key_byte() override;
   bool enable_mouse(bool on) override {
@@ -50,7 +54,8 @@ class FakeDevice : public platform::ConsoleDevice {
   std::string out;        // everything written to standard output
   int terminating = 0;    // a deferred SIGTERM or SIGHUP
   platform::VideoBuffer shown;
-  int presents = 0, suspends = 0, resumes = 0;
+  platform::VideoBuffer written;  // the DOS method's grid as last handed over
+  int presents = 0, written_presents = 0, suspends = 0, resumes = 0;
   bool mouse_available = true, mouse_on = false, pending_break = false;
   int rows = 25, columns = 80;
 };
