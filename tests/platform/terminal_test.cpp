@@ -110,6 +110,40 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
   EXPECT_NE(small.output().find("\033[2J"), std::string::npos);
 }
 
+// Text written (the DOS method) goes out as it is, once, when the program
+// waits; a terminal too small for it gets the grid the text drew instead,
+// clipped, and the text written meanwhile is left out.
+TEST_F(TerminalTest, WrittenTextOrItsGridWhenTheTerminalCannotShowIt) {
+  VideoBuffer grid;  // 25 x 80
+  const std::string text = "0123456789ABCDEF";
+  for (size_t c = 0; c < text.size(); ++c) grid.at(0, static_cast<int>(c)) = {static_cast<uint8_t>(text[c]), 0x07};
+  {
+    TerminalDevice dev(pty.slave, pty.slave);
+    pty.output();
+    dev.write_stdout("\033[H\033[2J");
+    dev.write_stdout(text);
+    EXPECT_EQ(pty.output(0), "") << "held until the wait";
+    dev.present_written(grid);
+    EXPECT_EQ(pty.output(), "\033[H\033[2J" + text);
+    dev.invalidate();  // Ctrl+L
+    dev.present_written(grid);
+    EXPECT_NE(pty.output().find("\033[2J\033[1;1H\033[0;37;40m" + text), std::string::npos);
+  }
+  Pty small(5, 10);
+  TerminalDevice dev(small.slave, small.slave);
+  small.output();
+  dev.present_written(grid);
+  std::string out = small.output();
+  EXPECT_NE(out.find("0123456789"), std::string::npos) << out;
+  EXPECT_EQ(out.find('A'), std::string::npos) << "clipped: " << out;
+  EXPECT_NE(out.find("\033[5;1H\033[0;30;47mTerminal s"), std::string::npos) << out;
+  dev.write_stdout("\rXYZ\a");
+  dev.present_written(grid);
+  out = small.output();
+  EXPECT_EQ(out.find("XYZ"), std::string::npos) << out;
+  EXPECT_EQ(out, "\a") << "only the alert; the grid has not changed";
+}
+
 TEST_F(TerminalTest, KeysAndTheEscapePause) {
   TerminalDevice dev(pty.slave, pty.slave);
   EXPECT_EQ(dev.poll_key_byte(), kNoKey);
