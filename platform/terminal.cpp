@@ -100,10 +100,11 @@ void on_continue(int) { g_continued = 1; }
 
 // SIGTSTP (from outside, or raised for the Ctrl+Z key): give the terminal
 // back, stop as the default action would, and catch the next stop again
-// once continued.
+// once continued. While the terminal is lent to a child (the command
+// processor) the stop is the child's business and this process goes on.
 void on_stop(int sig) {
+  if (!g_restore.active) return;
   int saved_errno = errno;
-  bool was_active = g_restore.active != 0;
   restore_terminal_now();
   struct sigaction dfl {}, mine {};
   dfl.sa_handler = SIG_DFL;
@@ -116,7 +117,7 @@ void on_stop(int sig) {
   raise(sig);  // stopped here until continued
   sigprocmask(SIG_BLOCK, &set, nullptr);
   sigaction(sig, &mine, nullptr);
-  if (was_active) g_stopped = 1;
+  g_stopped = 1;
   errno = saved_errno;
 }
 // Caught rather than ignored, so that a program started from here (the

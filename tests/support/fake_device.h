@@ -42,6 +42,8 @@ class FakeDevice : public platform::ConsoleDevice {
     return b;
   }
   int termination_signal() override { return terminating; }
+  void invalidate() override { ++invalidates; }
+  void stop_job() override { ++stops; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
   void size(int& r, int& c) override {
@@ -56,6 +58,7 @@ class FakeDevice : public platform::ConsoleDevice {
   platform::VideoBuffer shown;
   platform::VideoBuffer written;  // the DOS method's grid as last handed over
   int presents = 0, written_presents = 0, suspends = 0, resumes = 0;
+  int invalidates = 0, stops = 0;  // Ctrl+L and Ctrl+Z acted on
   bool mouse_available = true, mouse_on = false, pending_break = false;
   int rows = 25, columns = 80;
 };
