@@ -268,7 +268,7 @@ struct Editor {
             add_macro(m);
             break;
           }
-          scr_alert(con);
+          if (!terminal_key(con, key)) scr_alert(con);
           break;
       }
     }

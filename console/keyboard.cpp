@@ -107,6 +107,16 @@ int get_key(Console& con) {
   return key;
 }
 
+bool terminal_key(Console& con, int key) {
+  constexpr int kCtrlL = 12, kCtrlZ = 26;
+  if (key != kCtrlL && key != kCtrlZ) return false;
+  if (platform::ConsoleDevice* dev = con.os.device) {
+    if (key == kCtrlZ) dev->stop_job();
+    dev->invalidate();
+  }
+  return true;
+}
+
 void push_key(Console& con, int byte) {
   KeyboardState& k = con.kbd;
   if (k.typeahead_count > 18) return;

@@ -17,6 +17,10 @@ int get_key(Console& con);
 void push_key(Console& con, int byte);
 // Pushes a whole key code (two bytes for an extended key).
 void push_key_code(Console& con, int key);
+// The terminal's own keys, for the states where a key means nothing else:
+// Ctrl+L draws the whole screen again, Ctrl+Z stops the program as a job
+// (back redrawn). True when the key was one of them and has been acted on.
+bool terminal_key(Console& con, int key);
 // 0..25 for Alt+A..Alt+Z, -1 for any other key.
 int macro_index(int key);
 const std::string& macro_text(const Console& con, int index);

@@ -193,7 +193,7 @@ struct ListEditor {
         if (key == kKeyTab) {
           if (!stored) list = given;
           enter_grid();
-        } else {
+        } else if (!terminal_key(con, key)) {
           scr_alert(con);
         }
         continue;
@@ -229,7 +229,7 @@ struct ListEditor {
             cursor_key(key);
           } else {
             index = col * kGridRows + row;
-            scr_alert(con);
+            if (!terminal_key(con, key)) scr_alert(con);
           }
           break;
       }

@@ -23,6 +23,8 @@ bool poll_keyboard(Console& con) {
   if (!dev || con.kbd.typeahead_count >= kTypeaheadFull) return false;
   bool paused = false;
   for (;;) {
+    // A pause shows what was written so far, as it stays on the screen.
+    if (paused) scr_show(con);
     int b = paused ? dev->read_key_byte() : dev->poll_key_byte();
     if (b == platform::kNoKey) return false;
     if (b == platform::kInputEnded) {

@@ -207,6 +207,7 @@ struct Field {
       }
     }
     if (!has(EF_SWALLOW)) return k;
+    if (terminal_key(con, k)) return -1;
     scr_alert(con);
     return -1;
   }

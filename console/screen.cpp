@@ -53,7 +53,9 @@ std::string cursor_sequence(int row, int col) {
 
 Way way_of(Console& con, int dest) {
   if (dest == kDestOutput && con.listing) return {false, false, con.listing};
-  if (!direct(con)) return {false, true, nullptr};
+  // The DOS method keeps the grid of what it wrote too, so that the
+  // terminal can be drawn again (resized, too small, stopped, Ctrl+L).
+  if (!direct(con)) return {true, true, nullptr};
   if (dest == kDestDos) {
     // Text sent through DOS lands where the hardware cursor is: put it
     // there first. It also goes into video memory, as on DOS.
@@ -81,10 +83,11 @@ void fill(Console& con, int from, int count, platform::Cell c) {
     if (platform::Cell* p = cell(con, from + i)) *p = c;
 }
 
-// Moves the rows under scroll_top up by one and blanks the last row.
+// Moves the rows under scroll_top up by one and blanks the last row. The
+// console of the DOS method scrolls the whole screen.
 void scroll_video(Console& con) {
   ScreenState& s = con.scr;
-  int first = std::min(s.scroll_top, s.rows - 1);
+  int first = direct(con) ? std::min(s.scroll_top, s.rows - 1) : 0;
   for (int r = first; r + 1 < s.rows; ++r)
     for (int c = 0; c < s.columns; ++c) {
       platform::Cell* to = cell(con, r * s.columns + c);
@@ -101,12 +104,8 @@ int make_room(Console& con, int n, const Way& w) {
   int total = s.rows * s.columns;
   int scrolled = 0;
   while (s.cursor / 2 + n >= total && s.cursor / 2 >= s.columns) {
-    if (w.video) {
-      scroll_video(con);
-      if (s.scroll_top == 0) s.menu_intact = 0;
-    } else {
-      s.menu_intact = 0;  // the console scrolls by itself
-    }
+    if (w.video) scroll_video(con);
+    if (!direct(con) || s.scroll_top == 0) s.menu_intact = 0;  // the DOS console scrolls by itself
     s.cursor -= s.columns * 2;
     ++scrolled;
   }
@@ -336,31 +335,25 @@ void scr_clear(Console& con) {
   ScreenState& s = con.scr;
   s.scroll_top = s.below_menu = s.next_line = s.output_below = s.menu_intact = 0;
   s.blank_cell = static_cast<uint16_t>(0x20 | s.attribute << 8);
-  if (direct(con))
-    fill(con, 0, s.rows * s.columns, blank_of(s));
-  else
-    dos_out(con, "\033[H\033[2J");
+  fill(con, 0, s.rows * s.columns, blank_of(s));
+  if (!direct(con)) dos_out(con, "\033[H\033[2J");
   s.cursor = 0;
 }
 
 void scr_clear_eol(Console& con) {
   ScreenState& s = con.scr;
-  if (!direct(con)) {
-    dos_out(con, "\033[K");
-    return;
-  }
   int at = s.cursor / 2;
   int end = (at / s.columns + 1) * s.columns;
-  fill(con, at, end - at, blank_of(s));
+  // The terminal erases in the colours of the text being written.
+  fill(con, at, end - at, direct(con) ? blank_of(s) : platform::Cell{' ', s.attribute});
+  if (!direct(con)) dos_out(con, "\033[K");
 }
 
 void scr_blank(Console& con, int n) {
   ScreenState& s = con.scr;
   if (n <= 0) return;
-  if (direct(con)) {
-    fill(con, s.cursor / 2, n, blank_of(s));
-    return;
-  }
+  fill(con, s.cursor / 2, n, direct(con) ? blank_of(s) : platform::Cell{' ', s.attribute});
+  if (direct(con)) return;
   dos_out(con, std::string(static_cast<size_t>(n), ' '));
   dos_out(con, cursor_sequence(s.row(), s.col()));
 }
@@ -505,7 +498,11 @@ int scr_message(Console& con, std::string_view text, int flags) {
   }
   message_text(con, text);
   scr_clear_eol(con);
-  if (flags & kMsgNoWait) return 0;
+  if (flags & kMsgNoWait) {
+    // Work may follow for long before anything else is written: show it.
+    scr_show(con);
+    return 0;
+  }
   message_text(con, " - hit any key");
   int key = get_key(con);
   if (key == 3) con.kbd.user_break = 1;
@@ -581,11 +578,17 @@ void scr_raw_mode(Console& con, int kind) {
 }
 
 void scr_show(Console& con) {
-  if (!direct(con) || !con.os.device) return;
+  if (!con.os.device) return;
   ScreenState& s = con.scr;
   con.video.cursor_row = std::clamp(s.row(), 0, s.rows - 1);
   con.video.cursor_col = std::clamp(s.col(), 0, s.columns - 1);
-  con.os.device->present(con.video);
+  if (direct(con)) {
+    con.video.text_attr = -1;
+    con.os.device->present(con.video);
+  } else {
+    con.video.text_attr = s.attribute;
+    con.os.device->present_written(con.video);
+  }
 }
 
 }  // namespace dv

@@ -12,6 +12,20 @@ constexpr uint16_t kPageStart = 0x8000;
 
 bool is_arrow(int key) { return key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight; }
 
+// The paging keys of other terminal pagers, as the page keys they stand
+// for: each acts as that key does, exchanged with it when the page keys
+// are inverted. Ctrl+L and Ctrl+Z act at once and give 0.
+int pager_key(Console& con, int key) {
+  const bool inverted = con.kbd.invert_pages != 0;
+  const int next = inverted ? kKeyPgUp : kKeyPgDn;
+  const int prev = inverted ? kKeyPgDn : kKeyPgUp;
+  switch (key) {
+    case kKeySpace: case kKeyDown: case 'j': return next;
+    case kKeyUp: case 'k': return prev;
+    default: return terminal_key(con, key) ? 0 : key;
+  }
+}
+
 }  // namespace
 
 int hit_any_key_menu(Console& con) {
@@ -41,7 +55,7 @@ int screen_pager(Console& con, int& index, int& pages, bool at_end, const std::v
   scr_puts(con, text);
   scr_role(con, role);
   for (;;) {
-    int key = get_key(con);
+    int key = pager_key(con, get_key(con));
     if (key == kKeyEscape || key == 'Q' || key == 'q') return 1;
     if (key == kKeyHome) {
       pages = 0;

@@ -160,7 +160,7 @@ struct Browser {
         }
         break;
       default:
-        scr_alert(con);
+        if (!terminal_key(con, key)) scr_alert(con);
         break;
     }
   }

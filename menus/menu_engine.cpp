@@ -17,6 +17,36 @@ namespace {
 
 bool direct(const Context& ctx) { return ctx.con.scr.method != kMethodDos; }
 
+// F1 in the main menu: the keys on one screen, and where to read more.
+void show_key_help(Console& con) {
+  static constexpr const char* kLines[] = {
+      "\fDirvault keys\t",
+      "",
+      "\fMenus\t",
+      "  Highlighted letter    run that entry (a ^ before it: hold Ctrl)",
+      "  Arrows, Home, End     move the bar     Return or Space  run the entry",
+      "  Escape                back to the menu before",
+      "\fQuestions\t",
+      "  Escape                cancel the command",
+      "  TAB                   browse for a file (at a file name)",
+      "  Ins                   insert or overtype     Alt+letter  a keyboard macro",
+      "\fListings on the screen\t",
+      "  PgDn, Space, Down, j  next page        PgUp, Up, k  page before",
+      "  Home                  first page       Q or Escape  back to the menu",
+      "  Ctrl+S                pause output     Ctrl+C       stop output",
+      "\fTerminal\t",
+      "  Ctrl+L                draw the screen again",
+      "  Ctrl+Z                suspend; the shell's fg brings it back",
+      "  F1                    this screen (in the main menu)",
+      "",
+      "More in the manual: \fman dirvault\t",
+  };
+  scr_clear(con);
+  for (const char* line : kLines) scr_puts_line(con, line);
+  hit_any_key_menu(con);
+  scr_clear(con);
+}
+
 long number_of(const ValueRef& r) {
   if (int* p = r.as_int()) return *p;
   if (uint16_t* p = r.as_u16()) return *p;
@@ -352,6 +382,12 @@ int menu_do(Context& ctx, MenuItem* menu, bool status_hook) {
         case kKeyRight:
           set_current(c.right);
           break;
+        case kKeyF1:
+          if (menu == menu_tables(ctx).main) {
+            show_key_help(con);
+            redraw = true;
+          }
+          break;
         default:
           break;
       }
@@ -362,6 +398,7 @@ int menu_do(Context& ctx, MenuItem* menu, bool status_hook) {
       for (int i = 1; i <= n && target < 0; ++i)
         if (menu[i].hot_key != 0 && menu[i].hot_key == ch) target = i;
       mode = kModeHotKey;
+      if (target < 0 && terminal_key(con, key)) continue;
       if (target < 0 && menu[cur].kind < kMenuYesNo) {
         push_key(con, key & 0xFF);
         target = cur;

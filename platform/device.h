@@ -25,6 +25,9 @@ struct VideoBuffer {
   std::vector<Cell> cells = std::vector<Cell>(25 * 80);
   int cursor_row = 0;
   int cursor_col = 0;
+  // The attribute text written after this frame is drawn in (-1: none);
+  // the DOS method keeps writing in it after a redraw.
+  int text_attr = -1;
   void resize(int r, int c) {
     rows = r;
     columns = c;
@@ -57,6 +60,20 @@ class ConsoleDevice {
   // Shows the video buffer of a direct method (only changed cells need be
   // drawn). Called each time the program waits for a key.
   virtual void present(const VideoBuffer& video) = 0;
+  // The DOS method before a key wait: what write_stdout sent since drew
+  // `grid`. Shows it as written when the terminal can; otherwise (a
+  // terminal smaller than the grid, a redraw that is due) draws the grid
+  // itself, clipped, as present does.
+  virtual void present_written(const VideoBuffer& grid) { (void)grid; }
+  // Sends what is collected for the terminal now (output is otherwise held
+  // until the program waits, so that one update is one write).
+  virtual void flush() {}
+  // The next frame is drawn whole (Ctrl-L: the screen may hold anything).
+  virtual void invalidate() {}
+  // Stops the program as the job-control stop key does (terminal given
+  // back first); returns once it is continued, the terminal taken again
+  // and a whole redraw due. Does nothing where nothing could resume it.
+  virtual void stop_job() {}
   // Blocks until a key byte is there; kInputEnded when input has ended.
   virtual int read_key_byte() = 0;
   // A key byte if one is waiting, else kNoKey (or kInputEnded).

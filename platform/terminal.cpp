@@ -41,6 +41,9 @@ volatile sig_atomic_t g_terminate = 0;
 constexpr unsigned kRescueSeconds = 10;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
+// Set when a job-control stop gave the terminal back; the device takes it
+// again at its next look at the signals.
+volatile sig_atomic_t g_stopped = 0;
 bool g_exit_registered = false;
 
 // Mouse off, colours reset, cursor shown, main screen back.
@@ -94,6 +97,29 @@ void on_terminate(int sig) {
 void on_rescue_timeout(int) { on_fatal_signal(g_terminate ? g_terminate : SIGTERM); }
 void on_resize(int) { g_resized = 1; }
 void on_continue(int) { g_continued = 1; }
+
+// SIGTSTP (from outside, or raised for the Ctrl+Z key): give the terminal
+// back, stop as the default action would, and catch the next stop again
+// once continued. While the terminal is lent to a child (the command
+// processor) the stop is the child's business and this process goes on.
+void on_stop(int sig) {
+  if (!g_restore.active) return;
+  int saved_errno = errno;
+  restore_terminal_now();
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // stopped here until continued
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(sig, &mine, nullptr);
+  g_stopped = 1;
+  errno = saved_errno;
+}
 // Caught rather than ignored, so that a program started from here (the
 // command processor) gets the default action back on exec.
 void on_nothing(int) {}
@@ -109,9 +135,8 @@ constexpr Handled kSignals[] = {
     {SIGALRM, on_rescue_timeout, false, false},
     {SIGQUIT, on_fatal_signal, true, false},  {SIGINT, on_interrupt, true, false},
     {SIGWINCH, on_resize, false, false},      {SIGCONT, on_continue, false, false},
-    // Ctrl+Z from outside does not stop the program; a closed output is a
-    // write error, not death with the terminal left raw.
-    {SIGTSTP, on_nothing, true, false},       {SIGPIPE, on_nothing, true, false},
+    // A closed output is a write error, not death with the terminal left raw.
+    {SIGTSTP, on_stop, true, false},          {SIGPIPE, on_nothing, true, false},
     {SIGSEGV, on_fatal_signal, false, true},  {SIGBUS, on_fatal_signal, false, true},
     {SIGFPE, on_fatal_signal, false, true},   {SIGILL, on_fatal_signal, false, true},
     {SIGABRT, on_fatal_signal, false, true},
@@ -174,6 +199,18 @@ void append_cursor(std::string& out, int row, int col) {
   out += ';';
   out += std::to_string(col + 1);
   out += 'H';
+}
+
+// Output held longer than this, or more of it, goes out without waiting
+// for the next key wait, so that long work still shows its progress.
+constexpr int64_t kHoldMs = 40;
+constexpr size_t kHoldBytes = 64 * 1024;
+// Shown over the last visible row of a terminal too small for the screen.
+constexpr uint8_t kNoteAttr = 0x70;
+
+std::string size_note(int rows, int columns) {
+  return "Terminal smaller than " + std::to_string(columns) + " x " + std::to_string(rows) +
+         ": enlarge it to see the whole screen";
 }
 
 }  // namespace
@@ -241,21 +278,30 @@ void TerminalDevice::take_terminal() {
   set_raw_modes();
   active_ = true;
   g_restore.active = 1;
+  enter_screen();
+}
+
+void TerminalDevice::enter_screen() {
   if (out_tty_) {
-    write_all(kEnterScreen);
-    if (mouse_on_) write_all(kMouseOn);
+    std::string out = kEnterScreen;
+    if (mouse_on_) out += kMouseOn;
+    write_all(out);
   }
   shown_valid_ = false;
+  // The screen was just cleared: text written from here on draws on it.
+  stream_ok_ = true;
 }
 
 void TerminalDevice::give_back_terminal() {
   if (!active_) return;
+  flush();
   active_ = false;
   restore_terminal_now();
 }
 
 void TerminalDevice::write_all(std::string_view bytes) {
   while (!bytes.empty() && !out_gone_) {
+    ++write_calls_;
     ssize_t n = write(out_fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
@@ -272,12 +318,55 @@ void TerminalDevice::write_all(std::string_view bytes) {
 
 void TerminalDevice::write_stdout(std::string_view bytes) {
   if (bytes.empty()) return;
-  write_all(cp437_to_utf8(bytes));
+  handle_signals();
+  const bool alert_only = bytes.find_first_not_of('\a') == std::string_view::npos;
+  if (dos_mode_ && !stream_ok_ && !alert_only) {
+    // The terminal shows the screen's grid, drawn at the next key wait; the
+    // text would land wrapped or on a screen it does not match.
+    hold(std::string(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\a')), '\a'));
+    return;
+  }
+  hold(cp437_to_utf8(bytes));
   // Anything but the alert may have changed the screen behind the frame.
-  if (bytes.find_first_not_of('\a') != std::string_view::npos) {
-    shown_valid_ = false;
+  if (!alert_only) {
+    if (!dos_mode_) shown_valid_ = false;
     frame_is_last_ = false;
   }
+  if (!active_) flush();
+}
+
+void TerminalDevice::hold(std::string_view bytes) {
+  if (bytes.empty()) return;
+  int64_t now = now_ms();
+  if (pending_.empty()) pending_since_ = now;
+  pending_ += bytes;
+  if (pending_.size() >= kHoldBytes || now - pending_since_ >= kHoldMs) flush();
+}
+
+void TerminalDevice::flush_if_due() {
+  if (!pending_.empty() && now_ms() - pending_since_ >= kHoldMs) flush();
+}
+
+void TerminalDevice::flush() {
+  if (pending_.empty()) return;
+  std::string out;
+  out.swap(pending_);
+  write_all(out);
+}
+
+void TerminalDevice::invalidate() {
+  shown_valid_ = false;
+  stream_ok_ = false;
+}
+
+void TerminalDevice::stop_job() {
+  struct sigaction now {};
+  sigaction(SIGTSTP, nullptr, &now);
+  // Ignored since start-up (no job control there): nothing could resume it.
+  if ((now.sa_flags & SA_SIGINFO) || now.sa_handler != on_stop) return;
+  flush();
+  raise(SIGTSTP);
+  handle_signals();
 }
 
 void TerminalDevice::update_size() {
@@ -291,15 +380,51 @@ void TerminalDevice::update_size() {
 
 void TerminalDevice::present(const VideoBuffer& video) {
   handle_signals();
-  bool full = !shown_valid_ || shown_.rows != video.rows || shown_.columns != video.columns;
-  int rows = std::min(video.rows, term_rows_);
-  int cols = std::min(video.columns, term_columns_);
-  std::string out = "\033[?25l";
+  dos_mode_ = false;
+  draw(video);
+  stream_ok_ = false;  // text written now would not land on a grid
+}
+
+void TerminalDevice::present_written(const VideoBuffer& grid) {
+  handle_signals();
+  dos_mode_ = true;
+  const bool small = term_rows_ < grid.rows || term_columns_ < grid.columns;
+  if (stream_ok_ && !small) {
+    flush();
+    last_ = shown_ = grid;
+    shown_valid_ = true;
+    frame_is_last_ = true;
+    redraw_pending_ = false;
+    return;
+  }
+  // What was written drew this grid; draw it instead, keeping the alerts.
+  pending_.assign(static_cast<size_t>(std::count(pending_.begin(), pending_.end(), '\a')), '\a');
+  draw(grid);
+}
+
+void TerminalDevice::draw(const VideoBuffer& video) {
+  last_ = video;
+  const int rows = std::min(video.rows, term_rows_);
+  const int cols = std::min(video.columns, term_columns_);
+  const bool small = rows < video.rows || cols < video.columns;
+  // The frame as the terminal will show it: with the note over the last
+  // visible row when the terminal cannot hold the whole screen.
+  VideoBuffer frame = video;
+  if (small && rows > 0) {
+    std::string note = size_note(video.rows, video.columns);
+    for (int c = 0; c < cols; ++c)
+      frame.at(rows - 1, c) = {static_cast<uint8_t>(c < static_cast<int>(note.size()) ? note[static_cast<size_t>(c)] : ' '),
+                               kNoteAttr};
+  }
+  bool full = !shown_valid_ || shown_.rows != frame.rows || shown_.columns != frame.columns;
+  std::string out;
+  out.swap(pending_);
+  out += "\033[?25l";
   if (full) out += "\033[0m\033[2J";
   int at_row = -1, at_col = -1, attr = -1;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      const Cell& cell = video.at(r, c);
+      const Cell& cell = frame.at(r, c);
       if (!full && shown_.at(r, c) == cell) continue;
       if (r != at_row || c != at_col) append_cursor(out, r, c);
       if (cell.attr != attr) {
@@ -316,20 +441,40 @@ void TerminalDevice::present(const VideoBuffer& video) {
     int cursor_row = std::clamp(video.cursor_row, 0, rows - 1);
     int cursor_col = std::clamp(video.cursor_col, 0, cols - 1);
     // Nothing new at all: the terminal already shows this frame.
-    if (!drew && cursor_row == shown_.cursor_row && cursor_col == shown_.cursor_col) return;
+    if (!drew && cursor_row == shown_.cursor_row && cursor_col == shown_.cursor_col) {
+      out.resize(out.size() - std::strlen("\033[?25l"));
+      write_all(out);
+      return;
+    }
     append_cursor(out, cursor_row, cursor_col);
+    if (video.text_attr >= 0 && video.text_attr != attr)
+      append_attribute(out, static_cast<uint8_t>(video.text_attr));
     out += "\033[?25h";
   }
   write_all(out);
-  shown_ = video;
+  shown_ = frame;
   shown_.cursor_row = std::clamp(video.cursor_row, 0, std::max(rows - 1, 0));
   shown_.cursor_col = std::clamp(video.cursor_col, 0, std::max(cols - 1, 0));
   shown_valid_ = true;
   frame_is_last_ = true;
   redraw_pending_ = false;
+  // Text written from here on lands on the frame just drawn, unless the
+  // terminal cut it.
+  stream_ok_ = !small;
 }
 
 void TerminalDevice::handle_signals() {
+  if (g_stopped) {
+    g_stopped = 0;
+    // A stop gave the terminal back: take it again and draw it all.
+    if (active_) {
+      set_raw_modes();
+      g_restore.active = 1;
+      enter_screen();
+      stream_ok_ = false;
+      redraw_pending_ = true;
+    }
+  }
   if (g_continued) {
     g_continued = 0;
     // Whoever stopped the program may have changed the terminal's modes
@@ -337,6 +482,7 @@ void TerminalDevice::handle_signals() {
     if (active_) {
       set_raw_modes();
       shown_valid_ = false;
+      stream_ok_ = false;
       redraw_pending_ = true;
     }
   }
@@ -344,6 +490,7 @@ void TerminalDevice::handle_signals() {
     g_resized = 0;
     update_size();
     shown_valid_ = false;
+    stream_ok_ = false;
     redraw_pending_ = true;
   }
 }
@@ -355,8 +502,8 @@ void TerminalDevice::redraw_if_pending() {
   // Only a frame that is still what the screen shows is drawn again; after
   // DOS-method output the program draws by itself.
   if (frame_is_last_ && active_) {
-    VideoBuffer again = shown_;
-    present(again);
+    VideoBuffer again = last_;
+    draw(again);
   }
 }
 
@@ -372,6 +519,7 @@ void TerminalDevice::read_available() {
 
 void TerminalDevice::wait_input(int timeout_ms) {
   redraw_if_pending();
+  flush();
   int escape_wait = decoder_.wait_ms(now_ms());
   int t = timeout_ms;
   if (escape_wait >= 0 && (t < 0 || escape_wait < t)) t = escape_wait;
@@ -406,6 +554,7 @@ int TerminalDevice::read_key_byte() {
 
 int TerminalDevice::poll_key_byte() {
   handle_signals();
+  flush_if_due();
   if (g_terminate) return kInputEnded;
   if (!decoder_.has_key() && !ended_) {
     pollfd p{in_fd_, POLLIN, 0};
@@ -448,6 +597,7 @@ MouseReport TerminalDevice::wait_mouse(int timeout_ms) {
 }
 
 bool TerminalDevice::take_break() {
+  flush_if_due();
   bool b = g_break != 0;
   g_break = 0;
   return b;

@@ -2,6 +2,7 @@
 // screen while the program runs (given back on every way out), the video
 // buffer drawn with ANSI sequences, keys and mouse through the key decoder.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <termios.h>
@@ -27,8 +28,13 @@ std::unique_ptr<ConsoleDevice> make_terminal_device();
 //   With defer_termination, SIGTERM and SIGHUP first end input (key reads
 //   give kInputEnded) so that the program can end through program_exit;
 //   SIGALRM ends it by the signal should that take over ten seconds.
-//   SIGINT from outside sets the break flag; SIGTSTP is ignored; SIGWINCH
-//   redraws at the new size; SIGCONT takes the terminal again.
+//   SIGINT from outside sets the break flag; SIGTSTP gives the terminal
+//   back and stops the program (unless inherited as ignored), which takes
+//   the terminal again and redraws when continued; SIGWINCH redraws at the
+//   new size; SIGCONT takes the terminal modes again.
+// - Output is held and written once at each key wait (or when held for
+//   long); a terminal smaller than the screen gets it clipped with a note
+//   in its last row.
 // - Standard input that is not a terminal is read as a plain byte stream
 //   (LF is Enter); standard output that is not a terminal gets no mode
 //   sequences.
@@ -46,6 +52,10 @@ class TerminalDevice : public ConsoleDevice {
 
   void write_stdout(std::string_view bytes) override;
   void present(const VideoBuffer& video) override;
+  void present_written(const VideoBuffer& grid) override;
+  void flush() override;
+  void invalidate() override;
+  void stop_job() override;
   int read_key_byte() override;
   int poll_key_byte() override;
   bool enable_mouse(bool on) override;
@@ -58,11 +68,19 @@ class TerminalDevice : public ConsoleDevice {
   void resume() override;
   void size(int& rows, int& columns) override;
   bool is_terminal() override { return out_tty_; }
+  // The write(2) calls made on the terminal so far.
+  long write_calls() const { return write_calls_; }
 
  private:
   void set_raw_modes();
   void take_terminal();
+  void enter_screen();
   void give_back_terminal();
+  // Draws a frame (changed cells only, clipped, with the size note on a
+  // small terminal) together with the held output, in one write.
+  void draw(const VideoBuffer& video);
+  void hold(std::string_view bytes);
+  void flush_if_due();
   // Waits at most timeout_ms (-1: no limit, besides the ESC pause) for
   // input and decodes what arrives.
   void wait_input(int timeout_ms);
@@ -87,6 +105,16 @@ class TerminalDevice : public ConsoleDevice {
   bool shown_valid_ = false;   // the terminal shows shown_ (else: draw all)
   bool frame_is_last_ = false; // nothing was written since shown_ was drawn
   bool redraw_pending_ = false;
+  VideoBuffer last_;           // the frame or grid last given, for redraws
+  // Output held until the next key wait (one update, one write).
+  std::string pending_;
+  int64_t pending_since_ = 0;
+  std::atomic<long> write_calls_{0};
+  // The DOS method: the terminal shows what was written as text, and
+  // stream_ok_ says that text still lands on the grid it drew (not after a
+  // resize, a stop or on a terminal too small for it).
+  bool dos_mode_ = false;
+  bool stream_ok_ = true;
 };
 
 }  // namespace dv::platform

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/prompts.h"
 #include "console/screen.h"
 #include "tests/support/harness.h"
 
@@ -89,6 +90,18 @@ struct MouseCase {
   int key;
   int16_t dx_after, dy_after;
 };
+
+// Ctrl+L and Ctrl+Z where a key means nothing else: in a name prompt they
+// redraw and stop the program, neither typing nor sounding the alert.
+TEST_F(KeyboardTest, TerminalKeysRedrawAndStop) {
+  constexpr int kCtrlL = 12, kCtrlZ = 26;
+  EXPECT_FALSE(terminal_key(con, 'l'));
+  h.dev.keys({'a', kCtrlL, 'b', kCtrlZ, kKeyEnter});
+  EXPECT_EQ(getname(con, 8, false, ""), std::optional<std::string>("ab"));
+  EXPECT_EQ(h.dev.invalidates, 2) << "a stop redraws too";
+  EXPECT_EQ(h.dev.stops, 1);
+  EXPECT_EQ(h.dev.out.find('\a'), std::string::npos) << "no alert";
+}
 
 TEST_F(KeyboardTest, MouseGivesSpaceEnterAndArrows) {
   const MouseCase cases[] = {

@@ -119,21 +119,27 @@ TEST_F(ScreenTest, ControlBytesInTextNeverReachTheTerminalAsCommands) {
   EXPECT_EQ(h.row(0)[0], '\x1b');
 }
 
-TEST_F(ScreenTest, DosMethodKeepsTheCursorAndLeavesVideoAlone) {
+// The DOS method keeps a grid of what it wrote (for redrawing the terminal):
+// text and blanks as written, no painted attributes, and the whole screen
+// scrolling as the console does, menu box included.
+TEST_F(ScreenTest, DosMethodKeepsTheCursorAndAGridOfWhatItWrote) {
   scr_goto(con, 10, 3);
-  scr_puts(con, "abc");
+  scr_puts(con, "abcdef");
+  scr_goto(con, 13, 3);
   scr_blank(con, 4);
   scr_paint(con, kPaintShadow, 4);
   EXPECT_EQ(s.row(), 3);
   EXPECT_EQ(s.col(), 13);
-  EXPECT_EQ(h.row(3), blanks(80)) << "nothing goes into video memory";
+  EXPECT_EQ(h.row(3), blanks(10) + "abc" + blanks(67));
   EXPECT_EQ(h.attr(3, 10), 0x07);
   // At the bottom the console scrolls by itself: the layer follows.
   s.menu_intact = 1;
+  s.scroll_top = 5;
   scr_goto(con, 0, 24);
   scr_newline(con);
   EXPECT_EQ(s.row(), 24);
   EXPECT_EQ(s.menu_intact, 0);
+  EXPECT_EQ(h.row(2), blanks(10) + "abc" + blanks(67)) << "the whole screen scrolled";
 }
 
 struct DisplayCase {
@@ -388,7 +394,10 @@ TEST_F(ScreenTest, ShowPresentsTheBufferWithTheCursor) {
   EXPECT_EQ(h.dev.shown.at(5, 12).ch, 'h');
   s.method = kMethodDos;
   scr_show(con);
-  EXPECT_EQ(h.dev.presents, 1) << "nothing to present on the DOS method";
+  EXPECT_EQ(h.dev.presents, 1) << "no frame on the DOS method";
+  EXPECT_EQ(h.dev.written_presents, 1) << "its grid, for the terminal to redraw from";
+  EXPECT_EQ(h.dev.written.cursor_row, 5);
+  EXPECT_EQ(h.dev.written.text_attr, s.attribute);
 }
 
 struct MessageCase {

@@ -121,9 +121,13 @@ Tmux::Tmux(std::vector<std::string> args, TmuxOptions opts, std::string program)
   if (opts.capture_stderr) line += " 2> " + shell_quote(state_path("stderr"));
 
   std::ofstream script(state_path("run.sh"));
+  if (opts.job_control) script << "set -m\n";
   script << "stty -g > " << shell_quote(state_path("stty.before")) << " 2>/dev/null\n"
          << line << "\n"
-         << "echo $? > " << shell_quote(state_path("status.tmp")) << "\n"
+         << "st=$?\n";
+  // 148: stopped by SIGTSTP.
+  if (opts.job_control) script << "while [ \"$st\" = 148 ]; do echo dvsh-stopped; read line; fg; st=$?; done\n";
+  script << "echo $st > " << shell_quote(state_path("status.tmp")) << "\n"
          << "stty -g > " << shell_quote(state_path("stty.after")) << " 2>/dev/null\n"
          << "mv " << shell_quote(state_path("status.tmp")) << " " << shell_quote(state_path("status")) << "\n"
          << "exec env -u ENV PS1='dvsh$ ' /bin/sh -i\n";
@@ -189,6 +193,21 @@ std::string Tmux::screen_text() {
   std::string all;
   for (const auto& l : screen()) all += l + "\n";
   return all;
+}
+
+void Tmux::write_to_terminal(std::string_view bytes) {
+  std::string tty = trim_newline(tmux("display-message -p -t dv '#{pane_tty}'"));
+  std::ofstream out(tty, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Tmux::wait_for_screen(const std::vector<std::string>& rows, int timeout_ms) {
+  auto start = Clock::now();
+  for (;;) {
+    if (screen() == rows) return true;
+    if (elapsed_ms(start) > timeout_ms) return false;
+    sleep_ms(kPollMs);
+  }
 }
 
 bool Tmux::wait_for(std::string_view text, int timeout_ms) {

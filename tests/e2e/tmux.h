@@ -23,6 +23,10 @@ struct TmuxOptions {
   // Standard error to a file (read back with stderr_text()) instead of the
   // terminal.
   bool capture_stderr = false;
+  // Runs the program as a job of a shell with job control: when it stops,
+  // the shell shows "dvsh-stopped" and a line typed then (say "fg") is
+  // answered by bringing the program back with fg.
+  bool job_control = false;
 };
 
 // A program running in tmux. After the program ends, an interactive shell
@@ -48,8 +52,12 @@ class Tmux {
   void type(std::string_view text);
   // Gives the terminal a new size (the program gets SIGWINCH).
   void resize(int columns, int rows);
+  // Writes to the pane's terminal from outside, as another process would.
+  void write_to_terminal(std::string_view bytes);
   // Polls the screen until `text` shows (true) or the time is up (false).
   bool wait_for(std::string_view text, int timeout_ms = 5000);
+  // Polls until the screen is `rows` exactly.
+  bool wait_for_screen(const std::vector<std::string>& rows, int timeout_ms = 5000);
   // The screen as `rows` lines (trailing blanks removed), and joined.
   std::vector<std::string> screen();
   std::string screen_text();

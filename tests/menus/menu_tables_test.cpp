@@ -200,6 +200,7 @@ TEST_F(MenuTablesTest, MainMenuOnTheDosMethod) {
       "",
   };
   EXPECT_EQ(ansi_rows(h.dev.out, 18), expected);
+  EXPECT_EQ(boxed_rows(h, 18), expected) << "the grid kept of what was written";
   for (uint8_t box : {201, 205, 187, 186, 200, 188})
     EXPECT_EQ(h.dev.out.find(static_cast<char>(box)), std::string::npos) << int{box};
   EXPECT_EQ(ctx.con.scr.below_menu, 17);
@@ -263,6 +264,25 @@ TEST_F(MenuTablesTest, ListingMenuOnADirectMethod) {
   for (int r = 1; r <= 13; ++r) EXPECT_EQ(h.attr(r, 75), 0) << r;
   for (int c = 8; c <= 76; ++c) EXPECT_EQ(h.attr(14, c), 0) << c;
   EXPECT_EQ(h.attr(14, 7), kNormal);
+}
+
+// F1 in the main menu shows the keys and where to read more, and any key
+// brings the menu back; in another menu F1 does nothing.
+TEST_F(MenuTablesTest, F1ShowsTheKeysFromTheMainMenu) {
+  h.dev.keys({kKeyF1});
+  draw(tables().main);
+  EXPECT_EQ(h.row(0).substr(0, 13), "Dirvault keys");
+  EXPECT_TRUE(h.on_screen("Ctrl+L                draw the screen again"));
+  EXPECT_TRUE(h.on_screen("man dirvault"));
+  EXPECT_EQ(h.row(24).substr(0, 32), "Hit any key to return to menu...");
+  h.dev.keys({kKeyF1, 'x'});
+  draw(tables().main);
+  EXPECT_TRUE(h.on_screen("Dirvault Main Menu"));
+  EXPECT_FALSE(h.on_screen("Dirvault keys"));
+  h.dev.keys({kKeyF1});
+  draw(tables().listing);
+  EXPECT_TRUE(h.on_screen("File/volume listing Menu"));
+  EXPECT_FALSE(h.on_screen("Dirvault keys"));
 }
 
 TEST_F(MenuTablesTest, MovesFollowTheLinksAndRefuseLabels) {

@@ -17,8 +17,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/pty.h"
+
 namespace dv::platform {
 namespace {
+
+using test::Pty;
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
@@ -26,46 +30,6 @@ using std::chrono::steady_clock;
 int elapsed_ms(steady_clock::time_point since) {
   return static_cast<int>(std::chrono::duration_cast<milliseconds>(steady_clock::now() - since).count());
 }
-
-// A pseudo-terminal of a given size; the device gets the slave side.
-struct Pty {
-  Pty(int rows = 25, int columns = 80) {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-      slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(columns);
-    if (slave >= 0) ioctl(slave, TIOCSWINSZ, &ws);
-  }
-  ~Pty() {
-    if (slave >= 0) close(slave);
-    hang_up();
-  }
-  void hang_up() {
-    if (master >= 0) close(master);
-    master = -1;
-  }
-  void send(std::string_view bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  // Everything the device has written so far.
-  std::string output() const {
-    std::string out;
-    char buf[4096];
-    pollfd p{master, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
-  termios modes() const {
-    termios t{};
-    tcgetattr(slave, &t);
-    return t;
-  }
-  int master = -1, slave = -1;
-};
 
 bool same_modes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
@@ -110,8 +74,8 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
   VideoBuffer v;  // 25 x 80
   v.at(0, 0) = {'A', 0x07};
   v.at(1, 1) = {0xC9, 0x1F};  // a box corner, bright white on blue
-  v.at(4, 9) = {'E', 0x07};   // the last cell that fits
-  v.at(4, 10) = {'W', 0x07};  // just beyond the right edge
+  v.at(3, 9) = {'E', 0x07};   // the last cell that fits above the note
+  v.at(3, 10) = {'W', 0x07};  // just beyond the right edge
   v.at(20, 70) = {'Z', 0x07};
   v.cursor_row = 22;
   v.cursor_col = 40;
@@ -127,6 +91,7 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
     EXPECT_LE(std::stoi((*it)[2]), 10) << full;
   }
   EXPECT_NE(full.find("\033[5;10H\033[?25h"), std::string::npos) << "cursor clamped into view";
+  EXPECT_NE(full.find("\033[5;1H\033[0;30;47mTerminal s"), std::string::npos) << "the note in the last row";
 
   v.at(2, 4) = {'X', 0x07};
   v.cursor_row = v.cursor_col = 0;
@@ -139,9 +104,44 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
   EXPECT_EQ(small.output(), "\033[?25l\033[1;4H\033[?25h");
   // Output behind the frame's back makes the next frame a whole one.
   dev.write_stdout("\xC9\xCD");
+  dev.flush();
   EXPECT_EQ(small.output(), "\xe2\x95\x94\xe2\x95\x90");
   dev.present(v);
   EXPECT_NE(small.output().find("\033[2J"), std::string::npos);
+}
+
+// Text written (the DOS method) goes out as it is, once, when the program
+// waits; a terminal too small for it gets the grid the text drew instead,
+// clipped, and the text written meanwhile is left out.
+TEST_F(TerminalTest, WrittenTextOrItsGridWhenTheTerminalCannotShowIt) {
+  VideoBuffer grid;  // 25 x 80
+  const std::string text = "0123456789ABCDEF";
+  for (size_t c = 0; c < text.size(); ++c) grid.at(0, static_cast<int>(c)) = {static_cast<uint8_t>(text[c]), 0x07};
+  {
+    TerminalDevice dev(pty.slave, pty.slave);
+    pty.output();
+    dev.write_stdout("\033[H\033[2J");
+    dev.write_stdout(text);
+    EXPECT_EQ(pty.output(0), "") << "held until the wait";
+    dev.present_written(grid);
+    EXPECT_EQ(pty.output(), "\033[H\033[2J" + text);
+    dev.invalidate();  // Ctrl+L
+    dev.present_written(grid);
+    EXPECT_NE(pty.output().find("\033[2J\033[1;1H\033[0;37;40m" + text), std::string::npos);
+  }
+  Pty small(5, 10);
+  TerminalDevice dev(small.slave, small.slave);
+  small.output();
+  dev.present_written(grid);
+  std::string out = small.output();
+  EXPECT_NE(out.find("0123456789"), std::string::npos) << out;
+  EXPECT_EQ(out.find('A'), std::string::npos) << "clipped: " << out;
+  EXPECT_NE(out.find("\033[5;1H\033[0;30;47mTerminal s"), std::string::npos) << out;
+  dev.write_stdout("\rXYZ\a");
+  dev.present_written(grid);
+  out = small.output();
+  EXPECT_EQ(out.find("XYZ"), std::string::npos) << out;
+  EXPECT_EQ(out, "\a") << "only the alert; the grid has not changed";
 }
 
 TEST_F(TerminalTest, KeysAndTheEscapePause) {

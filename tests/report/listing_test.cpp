@@ -228,6 +228,41 @@ TEST_F(ListingTest, ScreenListingPages) {
   EXPECT_NE(h.row(0).find("page   2"), std::string::npos);
 }
 
+// The pager's keys, those of other terminal pagers among them, each acting
+// as the page key it stands for (exchanged with it when the page keys are
+// inverted). The listing has two pages; every row ends by leaving it.
+TEST_F(ListingTest, PagerKeysTurnThePagesTheyStandFor) {
+  for (int i = 0; i < 30; ++i)
+    test::add_file(ctx, ("F" + std::to_string(100 + i)).c_str(), "TXT", 1, 0x1821, 0, 1, 0);
+  constexpr int kCtrlL = 12;
+  struct Case {
+    std::vector<int> keys;
+    bool inverted;
+    int page;  // the page shown when the listing is left
+  } cases[] = {
+      {{kKeyPgDn, 'q'}, false, 2},          {{kKeySpace, 'q'}, false, 2},
+      {{kKeyDown, 'q'}, false, 2},          {{'j', 'q'}, false, 2},
+      {{kKeyPgDn, kKeyPgUp, 'q'}, false, 1}, {{kKeyPgDn, kKeyUp, 'q'}, false, 1},
+      {{kKeyPgDn, 'k', 'q'}, false, 1},     {{kKeyUp, 'k', 'q'}, false, 1},
+      {{'q'}, false, 1},                    {{kKeyEscape}, false, 1},
+      {{'Q'}, false, 1},                    {{kCtrlL, 'x', 'q'}, false, 1},
+      {{kKeyPgDn, kKeyEscape}, false, 2},   {{kKeyPgUp, 'q'}, true, 2},
+      {{'k', 'q'}, true, 2},                {{kKeyUp, 'q'}, true, 2},
+      {{kKeySpace, kKeyDown, 'j', 'q'}, true, 1}, {{kKeyPgUp, kKeySpace, 'q'}, true, 1},
+  };
+  for (const Case& c : cases) {
+    ctx.con.kbd.invert_pages = c.inverted;
+    h.dev.type("\r1\rs");
+    for (int k : c.keys) h.dev.keys({k});
+    std::string what = "keys";
+    for (int k : c.keys) what += " " + std::to_string(k);
+    EXPECT_EQ(list_files(ctx, kListSelect), 0) << what;
+    EXPECT_TRUE(h.dev.input.empty()) << what;
+    EXPECT_NE(h.row(0).find("page   " + std::to_string(c.page)), std::string::npos) << what << "\n" << h.row(0);
+    h.dev.input.clear();
+  }
+}
+
 // Names, comments and categories come from outside: on the screen their
 // control bytes show as characters and never reach the terminal as
 // commands, on the DOS method as on a direct one.

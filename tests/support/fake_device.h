@@ -25,6 +25,10 @@ class FakeDevice : public platform::ConsoleDevice {
     shown = v;
     ++presents;
   }
+  void present_written(const platform::VideoBuffer& grid) override {
+    written = grid;
+    ++written_presents;
+  }
   int read_key_byte() override;
   int poll_key_byte() override;
   bool enable_mouse(bool on) override {
@@ -38,6 +42,8 @@ class FakeDevice : public platform::ConsoleDevice {
     return b;
   }
   int termination_signal() override { return terminating; }
+  void invalidate() override { ++invalidates; }
+  void stop_job() override { ++stops; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
   void size(int& r, int& c) override {
@@ -50,7 +56,9 @@ class FakeDevice : public platform::ConsoleDevice {
   std::string out;        // everything written to standard output
   int terminating = 0;    // a deferred SIGTERM or SIGHUP
   platform::VideoBuffer shown;
-  int presents = 0, suspends = 0, resumes = 0;
+  platform::VideoBuffer written;  // the DOS method's grid as last handed over
+  int presents = 0, written_presents = 0, suspends = 0, resumes = 0;
+  int invalidates = 0, stops = 0;  // Ctrl+L and Ctrl+Z acted on
   bool mouse_available = true, mouse_on = false, pending_break = false;
   int rows = 25, columns = 80;
 };
