@@ -192,12 +192,13 @@ int command_line_info(const platform::Process& process, const std::vector<std::s
     process.write_stdout(std::string("dirvault ") + kVersion + " (" + kReleaseDate + ")\n");
     return 0;
   }
-  if (args[0] != "--help") return -1;
+  // -h is no configuration file anyone names: it asks for help as well.
+  if (args[0] != "--help" && args[0] != "-h") return -1;
   process.write_stdout(
       "Usage: dirvault [CONFIGURATION [DATABASE]]\n"
       "       dirvault --find SPEC... | --search TEXT... | --volumes\n"
       "                [--db FILE] [--csv] [--sort KEYS]\n"
-      "       dirvault --help | --version\n"
+      "       dirvault --help | -h | --version\n"
       "\n"
       "Catalogues disks (directories, USB sticks, floppy images): volume names,\n"
       "space, the directory tree, every file and the members of archives, with\n"

@@ -101,6 +101,16 @@ std::string cp437_to_utf8(std::string_view bytes) {
   return out;
 }
 
+std::string cp437_text_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n' || c == '\f' || c == '\t') out += c;
+    else append_utf8(out, cp437_glyph(static_cast<uint8_t>(c)));
+  }
+  return out;
+}
+
 std::string utf8_to_cp437(std::string_view utf8, char missing, bool* lossy) {
   std::string out;
   out.reserve(utf8.size());

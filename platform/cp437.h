@@ -18,6 +18,11 @@ int cp437_from_unicode(char32_t cp);
 // UTF-8 text of code page 437 bytes; bytes below 0x80 pass unchanged.
 std::string cp437_to_utf8(std::string_view bytes);
 
+// UTF-8 of a code page 437 text for a text printer: CR, LF, FF and TAB stay
+// controls that lay out the page; every other byte is the character the
+// code page shows for it, control bytes included.
+std::string cp437_text_to_utf8(std::string_view bytes);
+
 // Code page 437 bytes of UTF-8 text. A code point outside the code page, or
 // a byte that is not valid UTF-8, becomes `missing`; `lossy` tells if any did.
 std::string utf8_to_cp437(std::string_view utf8, char missing, bool* lossy = nullptr);

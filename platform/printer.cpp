@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 
@@ -57,35 +58,118 @@ bool write_all(int fd, std::string_view text) {
   return ok;
 }
 
+// Starts the plan with `in` as its standard input and `out` as its standard
+// output (-1: /dev/null); standard error is discarded. The child's pid, or
+// -1.
+pid_t start_child(ExecPlan& plan, int in, int out) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  int null = open("/dev/null", O_RDWR);
+  dup2(in >= 0 ? in : null, 0);
+  dup2(out >= 0 ? out : null, 1);
+  dup2(null, 2);
+  signal(SIGPIPE, SIG_DFL);
+  exec_plan(plan);
+  _exit(127);
+}
+
+// The standard output of a program that reads nothing; nullopt when it could
+// not be run or did not exit with 0.
+std::optional<std::string> output_of(std::vector<std::string> argv, const std::map<std::string, std::string>& vars) {
+  ExecPlan plan = plan_exec(std::move(argv), vars);
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  pid_t pid = start_child(plan, -1, out[1]);
+  close(out[1]);
+  std::string text;
+  if (pid > 0) {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = read(out[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  if (pid < 0 || !wait_child(pid, status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+// Whether the default destination of lp has a driver that reads text, as
+// its make and model says: a raw queue is "Local Raw Printer", and a
+// destination that lpoptions cannot name is taken as raw.
+bool queue_reads_text(const std::map<std::string, std::string>& vars) {
+  std::optional<std::string> listing = output_of({"lpoptions"}, vars);
+  if (!listing) return false;
+  std::optional<std::string> model = lpoptions_value(*listing, "printer-make-and-model");
+  return model && !model->empty() && *model != "Local Raw Printer";
+}
+
 }  // namespace
 
-int print_text(const Environment& env, std::string_view port, std::string_view text) {
-  std::vector<std::string> argv_strings = words(env.get("DVXLP").value_or("lp"));
-  if (argv_strings.empty()) return kWriteFault;
+std::optional<std::string> lpoptions_value(std::string_view listing, std::string_view name) {
+  size_t i = 0;
+  while (i < listing.size()) {
+    while (i < listing.size() && (listing[i] == ' ' || listing[i] == '\t' || listing[i] == '\n')) ++i;
+    size_t key_start = i;
+    while (i < listing.size() && listing[i] != '=' && listing[i] != ' ' && listing[i] != '\t' && listing[i] != '\n')
+      ++i;
+    std::string_view key = listing.substr(key_start, i - key_start);
+    std::string value;
+    if (i < listing.size() && listing[i] == '=') {
+      ++i;
+      char quote = 0;
+      for (; i < listing.size(); ++i) {
+        char c = listing[i];
+        if (c == '\\' && i + 1 < listing.size()) {
+          value += listing[++i];
+        } else if (quote != 0) {
+          if (c == quote) quote = 0;
+          else value += c;
+        } else if (c == '\'' || c == '"') {
+          quote = c;
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+          break;
+        } else {
+          value += c;
+        }
+      }
+    }
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
+
+int print_text(const Environment& env, std::string_view port, std::string_view text, PrintFormat format) {
   std::map<std::string, std::string> vars = env.all();
   vars["DVXPORT"] = std::string(port);
+  std::vector<std::string> argv_strings;
+  std::string converted;
+  if (std::optional<std::string> command = env.get("DVXLP")) {
+    argv_strings = words(*command);
+  } else {
+    argv_strings = {"lp"};
+    if (format == PrintFormat::kPostScript) {
+      argv_strings.insert(argv_strings.end(), {"-o", "document-format=application/postscript"});
+    } else if (queue_reads_text(vars)) {
+      argv_strings.insert(argv_strings.end(), {"-o", "document-format=text/plain;charset=utf-8"});
+      converted = cp437_text_to_utf8(text);
+      text = converted;
+    }
+  }
+  if (argv_strings.empty()) return kWriteFault;
   ExecPlan plan = plan_exec(std::move(argv_strings), vars);
 
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) return kWriteFault;
-  pid_t pid = fork();
+  pid_t pid = start_child(plan, in[0], -1);
+  close(in[0]);
   if (pid < 0) {
-    close(in[0]);
     close(in[1]);
     return kWriteFault;
   }
-  if (pid == 0) {
-    dup2(in[0], 0);
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    signal(SIGPIPE, SIG_DFL);
-    exec_plan(plan);
-    _exit(127);
-  }
-  close(in[0]);
   bool written = write_all(in[1], text);
   close(in[1]);
   int status = 0;

@@ -278,9 +278,10 @@ int close_output(Context& ctx, OutputTarget& out) {
   int rc = platform::kOk;
   // Every report that printed PostScript ends its program here, once.
   if (out.postscript && out.destination != 0) ps_trailer(ctx, out);
+  const auto format = out.postscript ? platform::PrintFormat::kPostScript : platform::PrintFormat::kText;
   out.postscript = false;
   if (out.destination == 'P') {
-    rc = platform::print_text(ctx.os.env, out.name, out.printed);
+    rc = platform::print_text(ctx.os.env, out.name, out.printed, format);
     out.printed.clear();
   } else if (out.file.is_open()) {
     rc = out.file.close();

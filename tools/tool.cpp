@@ -162,7 +162,7 @@ int tool_main(int argc, char** argv, ToolRun run, const ToolInfo& info) {
     os.process.write_stdout(std::string(info.name) + " 5.22 (" + info.release_date + ")\n");
     return 0;
   }
-  if (argc > 1 && std::string_view(argv[1]) == "--help") {
+  if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     os.process.write_stdout(info.help);
     return 0;
   }

@@ -130,8 +130,9 @@ TEST(StartupTest, HoldOnAStoppedClockEndsWithoutRealWaiting) {
   EXPECT_TRUE(contains(shown(h), "DIRVAULT disk indexing program version 5.22 - May 29, 1992"));
 }
 
-// --help and --version print on standard output and say the program is
-// done; anything else (also --help after another argument) runs it.
+// --help (or -h) and --version print on standard output and say the
+// program is done; anything else (also --help after another argument) runs
+// it.
 TEST(StartupTest, HelpAndVersion) {
   struct Case {
     std::vector<std::string> args;
@@ -141,9 +142,12 @@ TEST(StartupTest, HelpAndVersion) {
   const Case cases[] = {
       {{"--help"}, 0, "Usage: dirvault [CONFIGURATION [DATABASE]]"},
       {{"--help"}, 0, "3000 files, 600 subdirectories and 300 disks"},
+      {{"-h"}, 0, "Usage: dirvault [CONFIGURATION [DATABASE]]"},
       {{"--version"}, 0, "dirvault 5.22 (May 29, 1992)\n"},
       {{}, -1, ""},
       {{"WORK.CNF", "--help"}, -1, ""},
+      {{"WORK.CNF", "-h"}, -1, ""},
+      {{"-hx"}, -1, ""},
   };
   for (const Case& tc : cases) {
     platform::Process process;

@@ -216,10 +216,11 @@ int PrivateCups::client(const std::string& command, std::string* out) const {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool PrivateCups::add_printer(const std::string& name) {
+bool PrivateCups::add_printer(const std::string& name, const std::string& driver) {
   // No SNMP queries: the device is nothing but the socket.
-  const std::string command =
+  std::string command =
       "lpadmin -p " + name + " -E -v socket://127.0.0.1:" + std::to_string(port_) + "/?snmp=false";
+  if (!driver.empty()) command += " " + driver;
   std::string said;
   if (client(command, &said) == 0) return true;
   error_ = command + ": " + said;

@@ -34,10 +34,12 @@ class PrivateCups {
   // The value of CUPS_SERVER for clients of this scheduler.
   const std::string& server() const { return socket_path_; }
 
-  // Adds a raw printer (no driver: the bytes reach the device as sent)
-  // whose device is the loopback socket. False on failure, with the tool's
-  // output in error().
-  bool add_printer(const std::string& name);
+  // Adds a printer whose device is the loopback socket, or changes the
+  // driver of one: without `driver` a raw printer (the bytes reach the
+  // device as sent), else the words given to lpadmin for its driver
+  // ("-m drv:///...", "-P file.ppd", "-o option=value"). False on failure,
+  // with the tool's output in error().
+  bool add_printer(const std::string& name, const std::string& driver = "");
 
   // Runs a client program (lp, lpstat, ...) of this scheduler through the
   // shell; its exit status, its output in `out`.

@@ -1,4 +1,4 @@
-// --help and --version of every installed program: printed on standard
+// --help (and -h) and --version of every installed program: printed on standard
 // output before the terminal is touched, so a script or a package check can
 // ask them anywhere.
 #include <gtest/gtest.h>
@@ -26,14 +26,14 @@ const Program kPrograms[] = {
 // were (no raw mode, no alternate screen left behind).
 TEST(ProgramInfoE2E, HelpAndVersionLeaveTheTerminalAlone) {
   for (const Program& p : kPrograms) {
-    for (const char* arg : {"--help", "--version"}) {
+    for (const char* arg : {"--help", "-h", "--version"}) {
       SCOPED_TRACE(std::string(p.name) + " " + arg);
       TmuxOptions opts;
       opts.capture_stderr = true;
       opts.rows = 60;  // the whole of the longest help text stays on the screen
       Tmux t({arg}, opts, p.path);
       ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
-      const std::string shows = arg == std::string("--help") ? std::string("Usage: ") + p.name
+      const std::string shows = arg != std::string("--version") ? std::string("Usage: ") + p.name
                                                              : std::string(p.name) + " 5.22";
       EXPECT_NE(t.screen_text().find(shows), std::string::npos) << t.screen_text();
       EXPECT_FALSE(t.stty_before().empty());

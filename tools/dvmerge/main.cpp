@@ -6,7 +6,7 @@ namespace {
 constexpr dv::ToolInfo kInfo{
     "dvmerge", "May 29, 1992",
     "Usage: dvmerge [CONFIGURATION [INPUT1 [INPUT2 [OUTPUT [CATEGORY1 [CATEGORY2]]]]]]\n"
-    "       dvmerge --help | --version\n"
+    "       dvmerge --help | -h | --version\n"
     "\n"
     "Joins two DIRVAULT databases into a third; the output is a large database\n"
     "(BIGVAULT) when the sum passes the standard limits.\n"

@@ -6,7 +6,7 @@ namespace {
 constexpr dv::ToolInfo kInfo{
     "dvxsplit", "May 28, 1992",
     "Usage: dvxsplit [CONFIGURATION [INPUT [OUTPUT1 [OUTPUT2]]]]\n"
-    "       dvxsplit --help | --version\n"
+    "       dvxsplit --help | -h | --version\n"
     "\n"
     "Divides a DIRVAULT database into two: disks left unmarked on the full-screen\n"
     "list go to OUTPUT1, marked disks to OUTPUT2.\n"

@@ -6,7 +6,7 @@ namespace {
 constexpr dv::ToolInfo kInfo{
     "idstamp", "May 29, 1992",
     "Usage: idstamp [CONFIGURATION [DATABASE]]\n"
-    "       idstamp --help | --version\n"
+    "       idstamp --help | -h | --version\n"
     "\n"
     "Copies a DIRVAULT database, adding the .ID entries of disks and directories\n"
     "that it lacks (the output name is asked for, default ID-STAMP.DIR).\n"
