@@ -2,6 +2,7 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,9 +32,10 @@ std::vector<std::string> words(std::string_view command) {
   return out;
 }
 
-// Writes all of `text` to fd; a reader that went away is a failure, not a
-// signal that ends the program.
-bool write_all(int fd, std::string_view text) {
+// Writes all of `text` to the non-blocking fd, waiting for room, unless
+// stop_fd becomes readable first; a reader that went away is a failure,
+// not a signal that ends the program.
+bool write_all(int fd, std::string_view text, int stop_fd) {
   sigset_t pipe_set, old;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
@@ -41,7 +43,14 @@ bool write_all(int fd, std::string_view text) {
   bool ok = true;
   while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pollfd p[2] = {{fd, POLLOUT, 0}, {stop_fd, POLLIN, 0}};
+      if (poll(p, 2, -1) > 0 && (p[1].revents & POLLIN)) {
+        ok = false;
+        break;
+      }
+      continue;
+    }
     if (n <= 0) {
       ok = false;
       break;
@@ -59,7 +68,7 @@ bool write_all(int fd, std::string_view text) {
 
 }  // namespace
 
-int print_text(const Environment& env, std::string_view port, std::string_view text) {
+int print_text(const Environment& env, std::string_view port, std::string_view text, int stop_fd) {
   std::vector<std::string> argv_strings = words(env.get("DVXLP").value_or("lp"));
   if (argv_strings.empty()) return kWriteFault;
   std::map<std::string, std::string> vars = env.all();
@@ -86,10 +95,19 @@ int print_text(const Environment& env, std::string_view port, std::string_view t
     _exit(127);
   }
   close(in[0]);
-  bool written = write_all(in[1], text);
-  close(in[1]);
+  fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
+  bool written = write_all(in[1], text, stop_fd);
   int status = 0;
-  if (!wait_child(pid, status)) return kWriteFault;
+  if (!written && stop_fd >= 0 && readable(stop_fd)) {
+    // Ended before its input is complete, the command prints nothing.
+    kill(pid, SIGTERM);
+    close(in[1]);
+    end_child(pid, status);
+    return kWriteFault;
+  }
+  close(in[1]);
+  // With all of its text the command may finish on its own.
+  if (wait_child(pid, status, stop_fd) != ChildWait::kEnded) return kWriteFault;
   bool exited_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return written && exited_ok ? kOk : kWriteFault;
 }

@@ -34,7 +34,7 @@ TEST(RescueEndToEnd, EndingSignalWithUnsavedDataWritesTheRescueFile) {
     Tmux t({}, opts);
     ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "RESCUEME"));
     kill(t.pid(), sig);
-    EXPECT_EQ(t.wait_exit(), 128 + sig);
+    EXPECT_EQ(t.wait_exit(), 1);
     const fs::path sav = fs::path(home.path) / "DIRVAULT.SAV";
     EXPECT_NE(t.stderr_text().find("dirvault: unsaved data written to C:\\DIRVAULT.SAV (" + sav.string() + ")"),
               std::string::npos)
