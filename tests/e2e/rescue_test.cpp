@@ -83,6 +83,24 @@ bool wait_gone(int pid, int timeout_ms) {
   return true;
 }
 
+// A process whose parent is `pid`, 0 when there is none.
+int child_of(int pid) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream f(e.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == pid)
+      return std::atoi(name.c_str());
+  }
+  return 0;
+}
+
 // The host path that the rescue message names ("... written to C:\X (PATH)").
 std::string rescue_path(const std::string& err) {
   const std::string said = "dirvault: unsaved data written to ";
@@ -194,6 +212,51 @@ TEST(RescueEndToEnd, ClosingTheWindowWritesTheRescueFile) {
       EXPECT_NE(volumes.find("RESCUEME"), std::string::npos) << volumes;
     }
   }
+}
+
+// SIGTERM while the user is in the DOS shell with unsaved work: the wait
+// for the shell wakes, the rescue file is written, the shell gets its
+// hang-up and ends, and the program ends at once (not after its time
+// bound), leaving a terminal the user's own shell can use.
+TEST(RescueEndToEnd, TerminationInTheDosShellWritesTheRescueAndEndsTheShell) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
+  TempTree disk, home;
+  ASSERT_FALSE(disk.path.empty());
+  disk.write(".dvxlabel", "RESCUEME\n");
+  disk.write("a.txt", "a\n");
+  TmuxOptions opts;
+  opts.cwd = home.path;
+  opts.env["DVXDRIVES"] = "A=" + disk.path;
+  opts.env["COMSPEC"] = "/bin/sh";
+  opts.capture_stderr = true;
+  opts.interactive_shell = true;
+  Tmux t({}, opts);
+  ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "RESCUEME"));
+  const int pid = t.pid();
+  ASSERT_GT(pid, 0);
+  t.keys({"S"});
+  ASSERT_TRUE(t.wait_for("type EXIT to return to DIRVAULT")) << t.screen_text();
+  int shell = 0;
+  for (int i = 0; i < 100 && shell == 0; ++i) {
+    shell = child_of(pid);
+    if (shell == 0) sleep_ms(20);
+  }
+  ASSERT_GT(shell, 0) << "no DOS shell";
+  sleep_ms(200);  // the shell at its prompt
+
+  const auto start = std::chrono::steady_clock::now();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(t.wait_exit(8000), 1);
+  EXPECT_LT(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count(), 5000);
+  EXPECT_TRUE(wait_gone(shell, 3000)) << "the DOS shell still runs";
+  const std::string err = t.stderr_text();
+  const std::string sav = rescue_path(err);
+  ASSERT_FALSE(sav.empty()) << err;
+  EXPECT_NE(volumes_of(sav).find("RESCUEME"), std::string::npos);
+  ASSERT_TRUE(t.wait_for("dvsh$", 3000)) << t.screen_text();
+  t.type("echo ok-$((40+2))");
+  t.keys({"Enter"});
+  EXPECT_TRUE(t.wait_for("ok-42", 3000)) << t.screen_text();
 }
 
 }  // namespace
