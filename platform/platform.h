@@ -73,6 +73,6 @@ ChildWait wait_child(int pid, int& status, int stop_fd = -1, int timeout_ms = -1
 // did), then is left to finish on its own.
 bool end_child(int pid, int& status);
 // True when fd is valid and has something to read (a wake descriptor).
-bool readable(int fd);
+bool fd_readable(int fd);
 
 }  // namespace dv::platform

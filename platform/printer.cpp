@@ -98,7 +98,7 @@ int print_text(const Environment& env, std::string_view port, std::string_view t
   fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
   bool written = write_all(in[1], text, stop_fd);
   int status = 0;
-  if (!written && stop_fd >= 0 && readable(stop_fd)) {
+  if (!written && stop_fd >= 0 && fd_readable(stop_fd)) {
     // Ended before its input is complete, the command prints nothing.
     kill(pid, SIGTERM);
     close(in[1]);

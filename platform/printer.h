@@ -13,9 +13,9 @@ namespace dv::platform {
 // `text` to its standard input; its own output is discarded so that it
 // cannot draw over the screen. kOk, or kWriteFault when the command could
 // not be started, did not take all the text, or did not exit with 0.
-// When `stop_fd` becomes readable (the program must end) the command is
-// ended before it has all the text, so that nothing half is printed, and
-// the result is kWriteFault.
+// When `stop_fd` becomes readable (the program must end) the wait ends at
+// once with kWriteFault: a command that has not had all the text is ended,
+// so that nothing half is printed; one that has it is left to finish.
 int print_text(const Environment& env, std::string_view port, std::string_view text, int stop_fd = -1);
 
 }  // namespace dv::platform

@@ -80,7 +80,7 @@ void take_terminal_back(pid_t our_group_had_it) {
 
 }  // namespace
 
-bool readable(int fd) {
+bool fd_readable(int fd) {
   if (fd < 0) return false;
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
@@ -99,7 +99,7 @@ ChildWait wait_child(int pid, int& status, int stop_fd, int timeout_ms) {
       break;
     }
     if (r < 0 && errno != EINTR) break;
-    if (readable(stop_fd)) {
+    if (fd_readable(stop_fd)) {
       result = ChildWait::kStopped;
       break;
     }

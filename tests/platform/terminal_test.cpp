@@ -19,6 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "tests/support/pty.h"
 
 namespace dv::platform {
@@ -249,11 +250,6 @@ TEST_F(TerminalTest, OutsideInterruptSetsAWatchedFlagAtOnce) {
   dev.watch_break(nullptr);
 }
 
-bool readable(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return fd >= 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
-}
-
 // With termination deferred, SIGTERM, SIGHUP and the end of input are one
 // event: the long work stops (the break flag), input ends even with a key
 // waiting, and the wake descriptor wakes the waits that are safe points; a
@@ -277,13 +273,13 @@ TEST_F(TerminalTest, DeferredTerminationEndsInputAndBreaksLongWork) {
     volatile sig_atomic_t flag = 0;
     dev.watch_break(&flag);
     dev.defer_termination(true);
-    EXPECT_FALSE(readable(dev.termination_wake_fd()));
+    EXPECT_FALSE(fd_readable(dev.termination_wake_fd()));
     p.send("x");
     c.event(p);
     EXPECT_EQ(dev.read_key_byte(), kInputEnded) << "even with a key waiting";
     EXPECT_EQ(dev.termination_signal(), c.sig);
     EXPECT_EQ(flag, 1);
-    EXPECT_TRUE(readable(dev.termination_wake_fd()));
+    EXPECT_TRUE(fd_readable(dev.termination_wake_fd()));
     EXPECT_EQ(dev.poll_key_byte(), kInputEnded);
     raise(SIGTERM);
     EXPECT_EQ(dev.termination_signal(), c.sig);
