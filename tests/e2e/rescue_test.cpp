@@ -121,10 +121,10 @@ std::string volumes_of(const std::string& db) {
   return out;
 }
 
-// A FAT32 image of 8M clusters with nothing on it but its label: counting
+// A FAT32 image of 2M clusters with nothing on it but its label: counting
 // its free clusters keeps the indexing busy for a while. Sparse on disk.
 void write_slow_image(const std::string& path) {
-  constexpr uint32_t kClusters = 8u << 20, kBps = 512, kReserved = 32;
+  constexpr uint32_t kClusters = 2u << 20, kBps = 512, kReserved = 32;
   constexpr uint32_t kFatSectors = ((kClusters + 2) * 4 + kBps - 1) / kBps;
   constexpr uint32_t kTotal = kReserved + kFatSectors + kClusters;
   std::string boot(512, '\0');
