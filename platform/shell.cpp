@@ -65,11 +65,29 @@ int64_t now_ms() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// A child that took the terminal for its own process group (an
-// interactive shell) and ended without giving it back: the terminal goes
-// back to this program's group, as the child would have given it.
+// The process group the child (an interactive shell) or its job put in
+// the terminal's foreground in place of ours, or 0.
+pid_t foreground_taken(pid_t our_group_had_it) {
+  if (our_group_had_it != getpgrp()) return 0;
+  const pid_t now = tcgetpgrp(STDIN_FILENO);
+  return now > 0 && now != getpgrp() ? now : 0;
+}
+
+// The hang-up a terminal that goes away gives: to the child and to the
+// foreground job it runs.
+void hang_up(pid_t pid, pid_t our_group_had_it) {
+  kill(pid, SIGHUP);
+  if (pid_t job = foreground_taken(our_group_had_it)) {
+    killpg(job, SIGHUP);
+    killpg(job, SIGCONT);
+  }
+}
+
+// A child that took the terminal for its own process group and ended
+// without giving it back: the terminal goes back to this program's group,
+// as the child would have given it.
 void take_terminal_back(pid_t our_group_had_it) {
-  if (our_group_had_it != getpgrp() || tcgetpgrp(STDIN_FILENO) == getpgrp()) return;
+  if (!foreground_taken(our_group_had_it)) return;
   sigset_t tty_out, old;
   sigemptyset(&tty_out);
   sigaddset(&tty_out, SIGTTOU);
@@ -157,7 +175,7 @@ int run_program(const std::string& program, const std::map<std::string, std::str
   const ChildWait waited = wait_child(pid, status, stop.fd);
   if (waited == ChildWait::kStopped) {
     if (stop.before_end) stop.before_end();
-    kill(pid, SIGHUP);
+    hang_up(pid, terminal_group);
     if (end_child(pid, status)) take_terminal_back(terminal_group);
     return kProgramStopped;
   }

@@ -215,9 +215,9 @@ TEST(RescueEndToEnd, ClosingTheWindowWritesTheRescueFile) {
 }
 
 // SIGTERM while the user is in the DOS shell with unsaved work: the wait
-// for the shell wakes, the rescue file is written, the shell gets its
-// hang-up and ends, and the program ends at once (not after its time
-// bound), leaving a terminal the user's own shell can use.
+// for the shell wakes, the rescue file is written, the shell and the job it
+// runs get their hang-up and end, and the program ends at once (not after
+// its time bound), leaving a terminal the user's own shell can use.
 TEST(RescueEndToEnd, TerminationInTheDosShellWritesTheRescueAndEndsTheShell) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
   TempTree disk, home;
@@ -243,12 +243,22 @@ TEST(RescueEndToEnd, TerminationInTheDosShellWritesTheRescueAndEndsTheShell) {
   }
   ASSERT_GT(shell, 0) << "no DOS shell";
   sleep_ms(200);  // the shell at its prompt
+  // A job in the shell's foreground, as a terminal's hang-up reaches it.
+  t.type("sleep 30");
+  t.keys({"Enter"});
+  int job = 0;
+  for (int i = 0; i < 100 && job == 0; ++i) {
+    job = child_of(shell);
+    if (job == 0) sleep_ms(20);
+  }
+  ASSERT_GT(job, 0) << t.screen_text();
 
   const auto start = std::chrono::steady_clock::now();
   kill(pid, SIGTERM);
   EXPECT_EQ(t.wait_exit(8000), 1);
   EXPECT_LT(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count(), 5000);
   EXPECT_TRUE(wait_gone(shell, 3000)) << "the DOS shell still runs";
+  EXPECT_TRUE(wait_gone(job, 3000)) << "the shell's job still runs";
   const std::string err = t.stderr_text();
   const std::string sav = rescue_path(err);
   ASSERT_FALSE(sav.empty()) << err;
