@@ -182,6 +182,8 @@ int push_to_dos(Context& ctx) {
   }
   int status = platform::run_program(shell, env.all(), stop);
   if (status == platform::kProgramStopped) program_exit(con, 1);
+  // The shell may have ended by the same hang-up.
+  end_if_terminating(con);
   if (dev) dev->resume();
 
   scr_apply_display(con, con.scr.method);
