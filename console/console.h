@@ -3,6 +3,7 @@
 // console routine takes it by reference.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "console/keyboard_state.h"
 #include "console/screen_state.h"
@@ -46,16 +47,30 @@ struct Console {
   // terminal is given back: keeps what must not be lost (the main program
   // writes unsaved data to its rescue file).
   std::function<void(Console&)> rescue;
+  // The report file being written (a DOS path, empty when none): a
+  // termination that ends the program before the report is closed removes
+  // it rather than leave half a report.
+  std::string unfinished_file;
   // When set, every scr_message text also goes here (the command-line
   // modes put them on standard error, as no screen shows them).
   std::function<void(std::string_view text)> message_log;
 };
 
 // Restores the terminal and ends the program with `status` through the
-// platform (whose exit a test replaces), or, when a deferred SIGTERM or
-// SIGHUP is ending it, runs the rescue and ends it by that signal. Never
-// returns.
+// platform (whose exit a test replaces), or, when a deferred termination
+// (SIGTERM, SIGHUP, input that has ended) is ending it, runs the rescue and
+// ends it with status 1. Never returns.
 [[noreturn]] void program_exit(Console& con, int status);
+
+// The safe point's work of a termination, once: the rescue (unsaved data to
+// its file) and the removal of an unfinished report file. A wait that must
+// do it while something else still runs (the command processor) calls it
+// there; program_exit calls it otherwise.
+void run_rescue(Console& con);
+
+// A safe point outside a key wait: a deferred termination that has begun
+// ends the program now, through program_exit.
+void end_if_terminating(Console& con);
 
 // Holds the banner: waits until the clock's seconds have differed from the
 // previous reading three times (the first reading counts), one to two

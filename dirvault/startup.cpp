@@ -173,7 +173,17 @@ int push_to_dos(Context& ctx) {
     dev->suspend();
     dev->write_stdout("\nLoading secondary command processor, type EXIT to return to DIRVAULT\n");
   }
-  int status = platform::run_program(shell, env.all());
+  // The wait for the shell is a safe point: a termination writes the
+  // rescue while the shell still runs, then ends the shell and the program.
+  platform::WaitStop stop;
+  if (dev) {
+    stop.fd = dev->termination_wake_fd();
+    stop.before_end = [&con] { run_rescue(con); };
+  }
+  int status = platform::run_program(shell, env.all(), stop);
+  if (status == platform::kProgramStopped) program_exit(con, 1);
+  // The shell may have ended by the same hang-up.
+  end_if_terminating(con);
   if (dev) dev->resume();
 
   scr_apply_display(con, con.scr.method);

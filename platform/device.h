@@ -90,13 +90,22 @@ class ConsoleDevice {
   // stays false), so that long work that tests the flag stops without
   // reading keys. Null goes back to take_break.
   virtual void watch_break(volatile sig_atomic_t* flag) { (void)flag; }
-  // With `on`, SIGTERM and SIGHUP do not end the program at once: they set
-  // the break flag, input ends, and the program ends at its next key wait
-  // through program_exit, which first saves what must not be lost. Should
-  // that take too long, the signal ends the program anyway.
+  // With `on`, SIGTERM, SIGHUP and the end of input (end of file, a read
+  // error) do not end the program at once: they set the break flag, input
+  // ends, and the program ends at its next safe point (a key wait, the
+  // wait for a child) through program_exit, which first saves what must
+  // not be lost. Should it reach none in time, the signal ends it anyway.
   virtual void defer_termination(bool on) { (void)on; }
-  // The deferred SIGTERM or SIGHUP that is ending the program, or 0.
+  // The deferred SIGTERM or SIGHUP that is ending the program (SIGHUP for
+  // input that has ended), or 0.
   virtual int termination_signal() { return 0; }
+  // A descriptor that becomes readable, and stays so, once a deferred
+  // termination has begun: the long waits outside key reads poll it. -1
+  // when there is none.
+  virtual int termination_wake_fd() { return -1; }
+  // Around the rescue at a safe point: the time bound of the termination
+  // does not run while it is written, and starts again after it.
+  virtual void rescue_running(bool on) { (void)on; }
   // Gives the terminal back to the shell (exit, "Push to DOS") and takes it
   // again afterwards.
   virtual void suspend() = 0;

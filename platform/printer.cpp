@@ -2,6 +2,7 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,9 +33,10 @@ std::vector<std::string> words(std::string_view command) {
   return out;
 }
 
-// Writes all of `text` to fd; a reader that went away is a failure, not a
-// signal that ends the program.
-bool write_all(int fd, std::string_view text) {
+// Writes all of `text` to the non-blocking fd, waiting for room, unless
+// stop_fd becomes readable first; a reader that went away is a failure,
+// not a signal that ends the program.
+bool write_all(int fd, std::string_view text, int stop_fd) {
   sigset_t pipe_set, old;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
@@ -42,7 +44,14 @@ bool write_all(int fd, std::string_view text) {
   bool ok = true;
   while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pollfd p[2] = {{fd, POLLOUT, 0}, {stop_fd, POLLIN, 0}};
+      if (poll(p, 2, -1) > 0 && (p[1].revents & POLLIN)) {
+        ok = false;
+        break;
+      }
+      continue;
+    }
     if (n <= 0) {
       ok = false;
       break;
@@ -93,7 +102,7 @@ std::optional<std::string> output_of(std::vector<std::string> argv, const std::m
   }
   close(out[0]);
   int status = 0;
-  if (pid < 0 || !wait_child(pid, status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (pid < 0 || wait_child(pid, status) != ChildWait::kEnded || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
 }
 
@@ -142,7 +151,8 @@ std::optional<std::string> lpoptions_value(std::string_view listing, std::string
   return std::nullopt;
 }
 
-int print_text(const Environment& env, std::string_view port, std::string_view text, PrintFormat format) {
+int print_text(const Environment& env, std::string_view port, std::string_view text, PrintFormat format,
+               int stop_fd) {
   std::map<std::string, std::string> vars = env.all();
   vars["DVXPORT"] = std::string(port);
   std::vector<std::string> argv_strings;
@@ -170,10 +180,19 @@ int print_text(const Environment& env, std::string_view port, std::string_view t
     close(in[1]);
     return kWriteFault;
   }
-  bool written = write_all(in[1], text);
-  close(in[1]);
+  fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
+  bool written = write_all(in[1], text, stop_fd);
   int status = 0;
-  if (!wait_child(pid, status)) return kWriteFault;
+  if (!written && stop_fd >= 0 && fd_readable(stop_fd)) {
+    // Ended before its input is complete, the command prints nothing.
+    kill(pid, SIGTERM);
+    close(in[1]);
+    end_child(pid, status);
+    return kWriteFault;
+  }
+  close(in[1]);
+  // With all of its text the command may finish on its own.
+  if (wait_child(pid, status, stop_fd) != ChildWait::kEnded) return kWriteFault;
   bool exited_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return written && exited_ok ? kOk : kWriteFault;
 }

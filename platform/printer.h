@@ -24,8 +24,11 @@ enum class PrintFormat { kText, kPostScript };
 // queue's) is converted to UTF-8 and goes as text/plain;charset=utf-8. A raw
 // queue, a destination lpoptions cannot name, and a DVXLP command get the
 // bytes as they are.
+// When `stop_fd` becomes readable (the program must end) the wait ends at
+// once with kWriteFault: a command that has not had all the text is ended,
+// so that nothing half is printed; one that has it is left to finish.
 int print_text(const Environment& env, std::string_view port, std::string_view text,
-               PrintFormat format = PrintFormat::kText);
+               PrintFormat format = PrintFormat::kText, int stop_fd = -1);
 
 // The value of option `name` in a listing of lpoptions (name=value words,
 // values quoted with ' or " or escaped with \); nullopt when absent.

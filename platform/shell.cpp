@@ -1,10 +1,16 @@
 // Starting the command processor ("Push to DOS"): fork and exec without a
 // shell in between, with exactly the environment given, and wait for it.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "platform/platform.h"
@@ -49,16 +55,99 @@ int exec_plan(ExecPlan& plan) {
   return err;
 }
 
-bool wait_child(int pid, int& status) {
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+namespace {
+
+constexpr int kEndGraceMs = 1000;
+
+int64_t now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int run_program(const std::string& program, const std::map<std::string, std::string>& env) {
+// The process group the child (an interactive shell) or its job put in
+// the terminal's foreground in place of ours, or 0.
+pid_t foreground_taken(pid_t our_group_had_it) {
+  if (our_group_had_it != getpgrp()) return 0;
+  const pid_t now = tcgetpgrp(STDIN_FILENO);
+  return now > 0 && now != getpgrp() ? now : 0;
+}
+
+// The hang-up a terminal that goes away gives: to the child and to the
+// foreground job it runs.
+void hang_up(pid_t pid, pid_t our_group_had_it) {
+  kill(pid, SIGHUP);
+  if (pid_t job = foreground_taken(our_group_had_it)) {
+    killpg(job, SIGHUP);
+    killpg(job, SIGCONT);
+  }
+}
+
+// A child that took the terminal for its own process group and ended
+// without giving it back: the terminal goes back to this program's group,
+// as the child would have given it.
+void take_terminal_back(pid_t our_group_had_it) {
+  if (!foreground_taken(our_group_had_it)) return;
+  sigset_t tty_out, old;
+  sigemptyset(&tty_out);
+  sigaddset(&tty_out, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &tty_out, &old);
+  tcsetpgrp(STDIN_FILENO, getpgrp());
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+bool fd_readable(int fd) {
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+ChildWait wait_child(int pid, int& status, int stop_fd, int timeout_ms) {
+  // The child's pidfd wakes poll() when it ends; without one, look a few
+  // times a second.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  const int64_t deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
+  ChildWait result = ChildWait::kFailed;
+  for (;;) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      result = ChildWait::kEnded;
+      break;
+    }
+    if (r < 0 && errno != EINTR) break;
+    if (fd_readable(stop_fd)) {
+      result = ChildWait::kStopped;
+      break;
+    }
+    int wait_ms = pidfd >= 0 ? -1 : 100;
+    if (deadline >= 0) {
+      int64_t left = deadline - now_ms();
+      if (left <= 0) {
+        result = ChildWait::kStopped;
+        break;
+      }
+      if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
+    }
+    pollfd p[2] = {{pidfd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    poll(p, 2, wait_ms);
+  }
+  if (pidfd >= 0) close(pidfd);
+  return result;
+}
+
+bool end_child(int pid, int& status) {
+  // A stopped child could not act on the signal.
+  kill(pid, SIGCONT);
+  return wait_child(pid, status, -1, kEndGraceMs) == ChildWait::kEnded;
+}
+
+int run_program(const std::string& program, const std::map<std::string, std::string>& env,
+                const WaitStop& stop) {
   if (program.empty()) return -1;
   ExecPlan plan = plan_exec({program}, env);
+  const pid_t terminal_group = tcgetpgrp(STDIN_FILENO);
 
   // The child reports a failed exec through a close-on-exec pipe.
   int fds[2];
@@ -83,7 +172,15 @@ int run_program(const std::string& program, const std::map<std::string, std::str
   while (n < 0 && errno == EINTR);
   close(fds[0]);
   int status = 0;
-  if (!wait_child(pid, status)) return -1;
+  const ChildWait waited = wait_child(pid, status, stop.fd);
+  if (waited == ChildWait::kStopped) {
+    if (stop.before_end) stop.before_end();
+    hang_up(pid, terminal_group);
+    if (end_child(pid, status)) take_terminal_back(terminal_group);
+    return kProgramStopped;
+  }
+  if (waited != ChildWait::kEnded) return -1;
+  take_terminal_back(terminal_group);
   if (n > 0) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "platform/cp437.h"
@@ -34,11 +35,15 @@ Restore g_restore;
 volatile sig_atomic_t g_break = 0;
 // The flag an outside interrupt sets directly, when the program gave one.
 volatile sig_atomic_t* volatile g_break_flag = nullptr;
-// SIGTERM/SIGHUP end the program at its next key wait (g_terminate holds
-// the signal), unless it is still running kRescueSeconds later.
+// SIGTERM/SIGHUP (and input that has ended) end the program at its next
+// safe point (g_terminate holds the signal), unless it is still running
+// g_bound_ms later. The wake pipe becomes readable then and stays so, for
+// the waits that are safe points to poll.
 volatile sig_atomic_t g_defer = 0;
 volatile sig_atomic_t g_terminate = 0;
-constexpr unsigned kRescueSeconds = 10;
+constexpr int kDefaultBoundMs = 10000;
+int g_bound_ms = kDefaultBoundMs;
+int g_wake[2] = {-1, -1};
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
 // Set when a job-control stop gave the terminal back; the device takes it
@@ -80,17 +85,35 @@ void on_interrupt(int) {
     g_break = 1;
 }
 
-// SIGTERM and SIGHUP: with deferral on, stop the long work and let the
-// program end at its next key wait; a repeat changes nothing.
+// Async-signal-safe: setitimer() only. 0 stops the bound.
+void set_bound_timer(int ms) {
+  itimerval t{};
+  t.it_value.tv_sec = ms / 1000;
+  t.it_value.tv_usec = (ms % 1000) * 1000;
+  setitimer(ITIMER_REAL, &t, nullptr);
+}
+
+// The start of a deferred termination: the long work stops (the break
+// flag), the waits wake, and the time bound runs. A repeat changes nothing.
+void begin_termination(int sig) {
+  if (g_terminate) return;
+  g_terminate = sig;
+  on_interrupt(SIGINT);
+  if (g_wake[1] >= 0) {
+    ssize_t ignored = write(g_wake[1], "x", 1);
+    (void)ignored;
+  }
+  set_bound_timer(g_bound_ms);
+}
+
+// SIGTERM and SIGHUP: with deferral on, the program ends at its next safe
+// point, through its rescue.
 void on_terminate(int sig) {
   if (!g_defer) {
     on_fatal_signal(sig);
     return;
   }
-  if (g_terminate) return;
-  g_terminate = sig;
-  on_interrupt(SIGINT);
-  alarm(kRescueSeconds);
+  begin_termination(sig);
 }
 
 // The program did not get to its end in time: the signal ends it now.
@@ -157,6 +180,10 @@ void install_signals() {
     sa.sa_flags = 0;  // no SA_RESTART: a waiting poll() wakes up to look
     sigaction(h.sig, &sa, nullptr);
   }
+}
+
+void open_wake_pipe() {
+  if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
 }
 
 void remove_signals() {
@@ -242,6 +269,7 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(o
   g_restore.have_termios = have_termios_;
   g_restore.out_tty = out_tty_;
   g_restore.termios_saved = saved_;
+  open_wake_pipe();
   install_signals();
   if (!g_exit_registered) {
     std::atexit(restore_at_exit);
@@ -256,9 +284,14 @@ TerminalDevice::~TerminalDevice() {
   remove_signals();
   // What the program asked of the signals ends with the device.
   g_break_flag = nullptr;
+  set_bound_timer(0);
   g_defer = 0;
   g_terminate = 0;
-  alarm(0);
+  g_bound_ms = kDefaultBoundMs;
+  // A wake left in the pipe would wake the next device's waits.
+  char drain[16];
+  while (g_wake[0] >= 0 && read(g_wake[0], drain, sizeof drain) > 0) {
+  }
 }
 
 void TerminalDevice::set_raw_modes() {
@@ -523,8 +556,10 @@ void TerminalDevice::wait_input(int timeout_ms) {
   int escape_wait = decoder_.wait_ms(now_ms());
   int t = timeout_ms;
   if (escape_wait >= 0 && (t < 0 || escape_wait < t)) t = escape_wait;
-  pollfd p{in_fd_, POLLIN, 0};
-  int r = poll(&p, 1, t);
+  // The wake pipe: a termination that arrives just before poll() still
+  // wakes it.
+  pollfd p[2] = {{in_fd_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  int r = poll(p, 2, t);
   if (r < 0) {
     if (errno != EINTR && errno != EAGAIN) ended_ = true;
     return;
@@ -533,10 +568,17 @@ void TerminalDevice::wait_input(int timeout_ms) {
     decoder_.expire(now_ms());
     return;
   }
-  if (p.revents & POLLIN)
+  if (p[0].revents & POLLIN)
     read_available();
-  else if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+  else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))
     ended_ = true;
+}
+
+int TerminalDevice::input_end() {
+  // Input gone is a hang-up for a program that asked for deferral: the
+  // same safe point, the same rescue.
+  if (g_defer) begin_termination(SIGHUP);
+  return kInputEnded;
 }
 
 int TerminalDevice::read_key_byte() {
@@ -546,7 +588,7 @@ int TerminalDevice::read_key_byte() {
     if (ended_) {
       decoder_.expire(0, true);
       if (decoder_.has_key()) continue;
-      return kInputEnded;
+      return input_end();
     }
     wait_input(-1);
   }
@@ -569,7 +611,7 @@ int TerminalDevice::poll_key_byte() {
   if (decoder_.has_key()) return decoder_.next_key_byte();
   if (ended_) {
     decoder_.expire(0, true);
-    return decoder_.has_key() ? decoder_.next_key_byte() : kInputEnded;
+    return decoder_.has_key() ? decoder_.next_key_byte() : input_end();
   }
   return kNoKey;
 }
@@ -585,7 +627,7 @@ MouseReport TerminalDevice::wait_mouse(int timeout_ms) {
   int64_t deadline = now_ms() + std::max(timeout_ms, 0);
   for (;;) {
     if (decoder_.has_mouse()) return decoder_.take_mouse();
-    if (decoder_.has_key() || ended_) return {};
+    if (decoder_.has_key() || ended_ || g_terminate) return {};
     if (timeout_ms < 0) {
       wait_input(-1);
       continue;
@@ -608,6 +650,23 @@ void TerminalDevice::watch_break(volatile sig_atomic_t* flag) { g_break_flag = f
 void TerminalDevice::defer_termination(bool on) { g_defer = on ? 1 : 0; }
 
 int TerminalDevice::termination_signal() { return g_terminate; }
+
+int TerminalDevice::termination_wake_fd() { return g_wake[0]; }
+
+void TerminalDevice::rescue_running(bool on) {
+  if (!g_terminate) return;
+  if (!on) {
+    set_bound_timer(g_bound_ms);
+    return;
+  }
+  set_bound_timer(0);
+  // From here the program only ends. Another process may hold the terminal
+  // now (the command processor): the message on it, or giving it back,
+  // must not stop the program.
+  signal(SIGTTOU, SIG_IGN);
+}
+
+void TerminalDevice::set_termination_bound(int ms) { g_bound_ms = ms > 0 ? ms : kDefaultBoundMs; }
 
 void TerminalDevice::suspend() { give_back_terminal(); }
 

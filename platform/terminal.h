@@ -25,9 +25,12 @@ std::unique_ptr<ConsoleDevice> make_terminal_device();
 //   line), the alternate screen. suspend(), the destructor, exit() and the
 //   signals SIGTERM, SIGHUP and SIGQUIT (and crashes not caught elsewhere)
 //   give it back; the signals then end the program as they would have.
-//   With defer_termination, SIGTERM and SIGHUP first end input (key reads
-//   give kInputEnded) so that the program can end through program_exit;
-//   SIGALRM ends it by the signal should that take over ten seconds.
+//   With defer_termination, SIGTERM, SIGHUP and input that has ended are
+//   one event: the break flag is set, key reads give kInputEnded, the wake
+//   descriptor becomes readable, so that the program ends through
+//   program_exit at its next safe point; SIGALRM ends it by the signal
+//   should it reach none within the bound (ten seconds unless set), which
+//   does not run while the rescue is written and starts again after it.
 //   SIGINT from outside sets the break flag; SIGTSTP gives the terminal
 //   back and stops the program (unless inherited as ignored), which takes
 //   the terminal again and redraws when continued; SIGWINCH redraws at the
@@ -64,6 +67,11 @@ class TerminalDevice : public ConsoleDevice {
   void watch_break(volatile sig_atomic_t* flag) override;
   void defer_termination(bool on) override;
   int termination_signal() override;
+  int termination_wake_fd() override;
+  void rescue_running(bool on) override;
+  // The time bound of a deferred termination, in milliseconds (tests make
+  // it short); the device's end sets it back.
+  static void set_termination_bound(int ms);
   void suspend() override;
   void resume() override;
   void size(int& rows, int& columns) override;
@@ -89,6 +97,8 @@ class TerminalDevice : public ConsoleDevice {
   void redraw_if_pending();
   void update_size();
   void write_all(std::string_view bytes);
+  // kInputEnded, and with deferral the start of the termination.
+  int input_end();
 
   int in_fd_, out_fd_;
   bool in_tty_ = false, out_tty_ = false;

@@ -157,6 +157,7 @@ int open_output(Context& ctx, OutputTarget& out, int flags) {
       scr_message(con, text, 0);
       return 1;
     }
+    con.unfinished_file = out.name;
   }
   if (out.postscript) ps_prologue(ctx, out);
   out.abort_request = false;
@@ -281,11 +282,16 @@ int close_output(Context& ctx, OutputTarget& out) {
   const auto format = out.postscript ? platform::PrintFormat::kPostScript : platform::PrintFormat::kText;
   out.postscript = false;
   if (out.destination == 'P') {
-    rc = platform::print_text(ctx.os.env, out.name, out.printed, format);
+    platform::ConsoleDevice* dev = ctx.os.device;
+    rc = platform::print_text(ctx.os.env, out.name, out.printed, format, dev ? dev->termination_wake_fd() : -1);
     out.printed.clear();
   } else if (out.file.is_open()) {
     rc = out.file.close();
   }
+  // A termination that stopped the print command ends the program here;
+  // the file of a report closed whole stays.
+  if (out.destination == 'P') end_if_terminating(ctx.con);
+  ctx.con.unfinished_file.clear();
   bool failed = out.error;
   out.destination = 0;
   if (rc == platform::kOk || failed) return failed ? 1 : 0;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "tests/support/harness.h"
@@ -70,6 +73,38 @@ TEST_F(KeyboardTest, EndedInputEndsTheProgram) {
     FAIL() << "get_key returned without input";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.status, 1);
+  }
+}
+
+// A termination ends the program with status 1 whatever the way out, after
+// the rescue (once, with the time bound held) and the removal of a report
+// file that was not finished.
+TEST_F(KeyboardTest, TerminationEndsThroughTheRescueOnce) {
+  test::TempDir& drive = h.mount_temp('C');
+  int rescues = 0;
+  bool held = false;
+  for (int status : {0, 1}) {
+    SCOPED_TRACE(status);
+    drive.write("HALF.TXT", "half a rep");
+    con.unfinished_file = "C:\\HALF.TXT";
+    con.rescue = [&](Console&) {
+      ++rescues;
+      held = h.dev.rescue_held;
+    };
+    h.dev.terminating = SIGHUP;
+    try {
+      program_exit(con, status);
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(rescues, 1 + status);
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(h.dev.rescue_held);
+    EXPECT_FALSE(std::filesystem::exists(drive.path() / "HALF.TXT"));
+    EXPECT_TRUE(con.unfinished_file.empty());
+    // Once: a second way out finds nothing left to do.
+    EXPECT_THROW(get_key(con), ProgramExit);
+    EXPECT_EQ(rescues, 1 + status);
   }
 }
 

@@ -60,6 +60,8 @@ TEST_F(TerminalE2E, QuitGivesTheTerminalBack) {
   expect_terminal_given_back(t);
 }
 
+// SIGTERM and SIGHUP end the program as ended input does (status 1, after
+// its rescue); SIGQUIT ends it by the signal.
 TEST_F(TerminalE2E, EndingSignalsGiveTheTerminalBack) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     Tmux t;
@@ -67,7 +69,7 @@ TEST_F(TerminalE2E, EndingSignalsGiveTheTerminalBack) {
     int pid = t.pid();
     ASSERT_GT(pid, 0);
     kill(pid, sig);
-    EXPECT_EQ(t.wait_exit(), 128 + sig) << strsignal(sig);
+    EXPECT_EQ(t.wait_exit(), sig == SIGQUIT ? 128 + sig : 1) << strsignal(sig);
     expect_terminal_given_back(t);
   }
 }

@@ -133,9 +133,20 @@ Tmux::Tmux(std::vector<std::string> args, TmuxOptions opts, std::string program)
          << "exec env -u ENV PS1='dvsh$ ' /bin/sh -i\n";
   script.close();
 
+  std::string pane = "exec /bin/sh " + shell_quote(state_path("run.sh"));
+  if (opts.interactive_shell)
+    pane = "exec env -i HOME=\"$HOME\" PATH=\"$PATH\" TERM=\"$TERM\" HISTFILE=/dev/null PS1='ish$ ' "
+           "bash --norc --noprofile -i";
   tmux("new-session -d -s dv -x " + std::to_string(opts.columns) + " -y " + std::to_string(opts.rows) +
-       " -c " + shell_quote(cwd_) + " " + shell_quote("exec /bin/sh " + shell_quote(state_path("run.sh"))));
+       " -c " + shell_quote(cwd_) + " " + shell_quote(pane));
+  if (opts.interactive_shell && wait_for("ish$")) {
+    // The script's lines run in that shell, each a job of its own.
+    type(". " + shell_quote(state_path("run.sh")));
+    keys({"Enter"});
+  }
 }
+
+void Tmux::close() { tmux("kill-session -t dv"); }
 
 Tmux::~Tmux() {
   tmux("kill-server");

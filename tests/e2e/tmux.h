@@ -27,6 +27,11 @@ struct TmuxOptions {
   // the shell shows "dvsh-stopped" and a line typed then (say "fg") is
   // answered by bringing the program back with fg.
   bool job_control = false;
+  // Started the way a user starts it: typed into an interactive bash (job
+  // control on) that is the pane's own process, rather than run by a plain
+  // script. Closing the pane then reaches the program as it would from a
+  // terminal window: end of input first, the shell's SIGHUP after.
+  bool interactive_shell = false;
 };
 
 // A program running in tmux. After the program ends, an interactive shell
@@ -69,6 +74,8 @@ class Tmux {
   std::optional<int> wait_exit(int timeout_ms = 5000);
   // The program's process id, 0 once it has ended.
   int pid();
+  // Closes the pane and its terminal, as closing the window would.
+  void close();
   // `stty -g` of the pane just before the program started and just after it
   // ended (empty until then).
   std::string stty_before() const;

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/dos.h"
 #include "platform/drives.h"
@@ -148,6 +154,55 @@ TEST(Shell, RunsTheProgramWithTheGivenEnvironment) {
   EXPECT_EQ(run_program(prog + " ; exit 5", {{"CODE", "0"}}), -1);
   EXPECT_EQ(run_program((t.path() / "missing").string(), {}), -1);
   EXPECT_EQ(run_program("", {}), -1);
+}
+
+// A wait for the command processor that the program's end stops: what
+// must be done first runs while the shell still runs, then the shell gets
+// a hang-up; one that ignores it is left to finish on its own.
+TEST(Shell, StoppedWaitRunsTheRescueThenHangsUpTheShell) {
+  test::TempDir t;
+  // (Its output away from the test's, which it may outlive.)
+  t.write("shell", "#!/bin/sh\nexec >/dev/null 2>&1\necho $$ > \"$PIDFILE\"\n"
+                   "if [ -n \"$IGNORE\" ]; then trap '' HUP; else trap 'echo hup > \"$PIDFILE.hup\"; exit 0' HUP; fi\n"
+                   "sleep 3 & wait; wait\n");
+  const std::string shell = (t.path() / "shell").string();
+  chmod(shell.c_str(), 0755);
+  for (bool ignores : {false, true}) {
+    SCOPED_TRACE(ignores ? "ignores the hang-up" : "ends on the hang-up");
+    const std::string pidfile = (t.path() / (ignores ? "p2" : "p1")).string();
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    // Stop once the shell is there.
+    std::thread later([&] {
+      for (int i = 0; i < 200 && !std::filesystem::exists(pidfile); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ssize_t ignored = write(stop[1], "x", 1);
+      (void)ignored;
+    });
+    bool alive_at_rescue = false;
+    int rescues = 0;
+    WaitStop ws;
+    ws.fd = stop[0];
+    ws.before_end = [&] {
+      ++rescues;
+      int pid = 0;
+      std::ifstream(pidfile) >> pid;
+      alive_at_rescue = pid > 0 && kill(pid, 0) == 0;
+    };
+    std::map<std::string, std::string> env = {{"PIDFILE", pidfile}};
+    if (ignores) env["IGNORE"] = "1";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_program(shell, env, ws), kProgramStopped);
+    later.join();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+              2500);
+    EXPECT_EQ(rescues, 1);
+    EXPECT_TRUE(alive_at_rescue);
+    EXPECT_EQ(std::filesystem::exists(pidfile + ".hup"), !ignores);
+    close(stop[0]);
+    close(stop[1]);
+  }
 }
 
 }  // namespace

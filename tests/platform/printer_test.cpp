@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -103,6 +108,48 @@ TEST(Printer, DefaultLpIsToldWhatTheJobIs) {
   ASSERT_EQ(print_text(env, "PRN", listing, PrintFormat::kPostScript), kOk);
   EXPECT_EQ(dir.read("job.args"), "-d|desk|");
   EXPECT_EQ(dir.read("job"), listing);
+}
+
+// The program must end while the print command runs: a command that has
+// not taken all the text is ended (nothing half printed); one that has it
+// all is left to finish. Either way the wait ends at once.
+TEST(Printer, StopEndsTheWaitAtOnce) {
+  test::TempDir dir;
+  // Reads its input or not, then lingers; says when it is ready and when
+  // it is ended.
+  dir.write("slow.sh",
+            "#!/bin/sh\n[ \"$1\" = all ] && cat >/dev/null\ntrap 'echo ended > \"$2\"; exit 1' TERM\n"
+            ": > \"$2.ready\"\nsleep 5 & wait\n");
+  const std::string script = (dir.path() / "slow.sh").string();
+  chmod(script.c_str(), 0755);
+  Environment env;
+  env.isolate();
+  struct Case {
+    const char* takes;
+    size_t size;  // beyond a pipe's buffer, or within it
+    bool ended;
+  };
+  for (const Case& c : {Case{"none", 1u << 20, true}, Case{"all", 1000, false}}) {
+    SCOPED_TRACE(c.takes);
+    const std::string mark = (dir.path() / c.takes).string();
+    env.set("DVXLP", script + " " + c.takes + " " + mark);
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    std::thread later([&] {
+      for (int i = 0; i < 300 && !std::filesystem::exists(mark + ".ready"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ssize_t ignored = write(stop[1], "x", 1);
+      (void)ignored;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(print_text(env, "PRN", std::string(c.size, 'x'), PrintFormat::kText, stop[0]), kWriteFault);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+              4000);
+    later.join();
+    EXPECT_EQ(std::filesystem::exists(mark), c.ended);
+    close(stop[0]);
+    close(stop[1]);
+  }
 }
 
 }  // namespace

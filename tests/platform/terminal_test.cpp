@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <poll.h>
 #include <regex>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "tests/support/pty.h"
 
 namespace dv::platform {
@@ -171,6 +174,7 @@ TEST_F(TerminalTest, HangUpEndsInputAtOnce) {
   EXPECT_EQ(dev.poll_key_byte(), kInputEnded);
   EXPECT_TRUE(dev.wait_mouse(1000).left_presses == 0);
   EXPECT_LT(elapsed_ms(start), 500);
+  EXPECT_EQ(dev.termination_signal(), 0) << "a program that did not ask for the rescue just ends";
 }
 
 TEST_F(TerminalTest, PlainStreamInput) {
@@ -246,35 +250,83 @@ TEST_F(TerminalTest, OutsideInterruptSetsAWatchedFlagAtOnce) {
   dev.watch_break(nullptr);
 }
 
-// With termination deferred, SIGTERM and SIGHUP stop the long work (the
-// break flag) and end input, so that the program ends at its next key wait
-// through its rescue; a repeat changes nothing.
+// With termination deferred, SIGTERM, SIGHUP and the end of input are one
+// event: the long work stops (the break flag), input ends even with a key
+// waiting, and the wake descriptor wakes the waits that are safe points; a
+// repeat changes nothing. A signal that arrives during a key wait, on
+// whichever thread, ends that wait.
 TEST_F(TerminalTest, DeferredTerminationEndsInputAndBreaksLongWork) {
+  struct Case {
+    const char* what;
+    int sig;
+    std::function<void(Pty&)> event;
+  };
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, [](Pty&) { raise(SIGTERM); }},
+      {"SIGHUP", SIGHUP, [](Pty&) { raise(SIGHUP); }},
+      {"terminal closed", SIGHUP, [](Pty& p) { p.hang_up(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty p;
+    TerminalDevice dev(p.slave, p.slave);
+    volatile sig_atomic_t flag = 0;
+    dev.watch_break(&flag);
+    dev.defer_termination(true);
+    EXPECT_FALSE(fd_readable(dev.termination_wake_fd()));
+    p.send("x");
+    c.event(p);
+    EXPECT_EQ(dev.read_key_byte(), kInputEnded) << "even with a key waiting";
+    EXPECT_EQ(dev.termination_signal(), c.sig);
+    EXPECT_EQ(flag, 1);
+    EXPECT_TRUE(fd_readable(dev.termination_wake_fd()));
+    EXPECT_EQ(dev.poll_key_byte(), kInputEnded);
+    raise(SIGTERM);
+    EXPECT_EQ(dev.termination_signal(), c.sig);
+    dev.watch_break(nullptr);
+  }
+
   TerminalDevice dev(pty.slave, pty.slave);
-  volatile sig_atomic_t flag = 0;
-  dev.watch_break(&flag);
   dev.defer_termination(true);
-  pty.send("x");
-  raise(SIGTERM);
-  EXPECT_EQ(dev.termination_signal(), SIGTERM);
-  EXPECT_EQ(flag, 1);
-  EXPECT_EQ(dev.read_key_byte(), kInputEnded) << "even with a key waiting";
-  EXPECT_EQ(dev.poll_key_byte(), kInputEnded);
-  raise(SIGHUP);
+  std::thread later([] {
+    std::this_thread::sleep_for(milliseconds(100));
+    kill(getpid(), SIGTERM);
+  });
+  auto start = steady_clock::now();
+  EXPECT_EQ(dev.read_key_byte(), kInputEnded);
+  EXPECT_LT(elapsed_ms(start), 2000);
+  later.join();
   EXPECT_EQ(dev.termination_signal(), SIGTERM);
 }
 
-// A program that does not get to a key wait is ended by the signal anyway.
+// A program that reaches no safe point is ended by the signal after the
+// bound; the bound does not run while the rescue is written, and starts
+// again after it.
 TEST_F(TerminalTest, DeferredTerminationIsBoundedInTime) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr int kBoundMs = 150;
   EXPECT_EXIT(
       {
         TerminalDevice dev(pty.slave, pty.slave);
+        TerminalDevice::set_termination_bound(kBoundMs);
         dev.defer_termination(true);
         raise(SIGHUP);
         for (;;) pause();
       },
       ::testing::KilledBySignal(SIGHUP), "");
+  EXPECT_EXIT(
+      {
+        TerminalDevice dev(pty.slave, pty.slave);
+        TerminalDevice::set_termination_bound(kBoundMs);
+        dev.defer_termination(true);
+        raise(SIGTERM);
+        dev.rescue_running(true);
+        std::this_thread::sleep_for(milliseconds(4 * kBoundMs));
+        fprintf(stderr, "rescue written\n");
+        dev.rescue_running(false);
+        for (;;) pause();
+      },
+      ::testing::KilledBySignal(SIGTERM), "rescue written");
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class FakeDevice : public platform::ConsoleDevice {
   int termination_signal() override { return terminating; }
   void invalidate() override { ++invalidates; }
   void stop_job() override { ++stops; }
+  void rescue_running(bool on) override { rescue_held = on; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
   void size(int& r, int& c) override {
@@ -55,6 +56,7 @@ class FakeDevice : public platform::ConsoleDevice {
   std::deque<platform::MouseReport> mouse_events;
   std::string out;        // everything written to standard output
   int terminating = 0;    // a deferred SIGTERM or SIGHUP
+  bool rescue_held = false;  // between rescue_running(true) and (false)
   platform::VideoBuffer shown;
   platform::VideoBuffer written;  // the DOS method's grid as last handed over
   int presents = 0, written_presents = 0, suspends = 0, resumes = 0;
