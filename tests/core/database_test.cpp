@@ -535,6 +535,45 @@ TEST_F(DatabaseTest, OnlyTheEntriesTheCallerWantsAreKeptWithTheirArchives) {
   }
 }
 
+TEST_F(DatabaseTest, FilteredReadKeepsTheWholeReadsEntriesWhateverTheMarkers) {
+  // Only "C" announces a line, for the entries a filter drops as for those
+  // it keeps: each marker byte below is followed by the next marker, so a
+  // reader taking it as the start of a line would run into the records
+  // after it.
+  const char markers[] = {' ', 'X', '\0', '\n', 'c', 'C'};
+  Bytes b;
+  constexpr int kFiles = 60;
+  b.header(1, 1, kFiles).disk("D", 0, 0, kFiles, 0, 0, 'N').subdir(0, "Root");
+  for (int i = 0; i < kFiles; ++i) {
+    b.file((i % 2 ? "K" : "F") + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i));
+    for (const char m : {markers[i % 6], markers[i / 6 % 6]}) m == 'C' ? b.text("text " + std::to_string(i)) : b.raw(std::string(1, m));
+  }
+  ASSERT_EQ(load(b.s, {13}), 0);
+  ASSERT_EQ(ctx.cat.file_count, kFiles);
+  const std::vector<FileEntry> whole(ctx.cat.files.begin(), ctx.cat.files.begin() + kFiles);
+  int wrong = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string text = "text " + std::to_string(i);
+    wrong += whole[static_cast<size_t>(i)].size != static_cast<uint32_t>(i) ||
+             whole[static_cast<size_t>(i)].comment != (markers[i % 6] == 'C' ? text : "") ||
+             whole[static_cast<size_t>(i)].category != (markers[i / 6 % 6] == 'C' ? text : "");
+  }
+  EXPECT_EQ(wrong, 0);
+  keep = [](const FileEntry& e, int) { return e.name[0] == 'K'; };
+  tables(kFiles, 5, 5);
+  ASSERT_EQ(load(b.s, {13}), 0);
+  ASSERT_EQ(ctx.cat.file_count, kFiles / 2);
+  for (int k = 0; k < kFiles / 2; ++k) {
+    const FileEntry& e = ctx.cat.files[static_cast<size_t>(k)];
+    const FileEntry& w = whole[static_cast<size_t>(2 * k + 1)];
+    SCOPED_TRACE(w.name);
+    EXPECT_STREQ(e.name, w.name);
+    EXPECT_EQ(e.size, w.size);
+    EXPECT_EQ(e.comment, w.comment);
+    EXPECT_EQ(e.category, w.category);
+  }
+}
+
 TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
   // Enough records that some straddle the edges of the file's read buffer.
   // The last comment runs past the format's 1023 characters: 1024 of them
