@@ -267,7 +267,7 @@ Loader::Outcome Loader::store_text(std::string_view text, bool comment, std::str
 
 // An entry's fixed fields just read into its slot: its texts cleared
 // (should the record end early, release() empties them), its indices
-// shifted for a merge and checked; true when its texts are to be kept.
+// shifted for a merge and checked; true when the entry is kept.
 [[gnu::always_inline]] inline bool Loader::check_file(FileEntry& e, int i) {
   e.comment.clear();
   e.category.clear();

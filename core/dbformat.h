@@ -31,8 +31,9 @@ inline constexpr std::string_view kDbMagic = "DIRVAULT";
 inline constexpr std::string_view kDbMagicLarge = "BIGVAULT";
 inline constexpr std::string_view kDbVersion = "5.22";
 
-// Longest lines the readers take (longer ones are outside the format: only
-// this many characters are read, the rest stays in the stream).
+// Longest lines the readers take. Longer ones are outside the format: the
+// main program reads only this many characters and leaves the rest in the
+// stream, the companion programs refuse the file.
 inline constexpr size_t kDbMagicMax = 8;
 inline constexpr size_t kDbVersionMax = 6;
 inline constexpr size_t kDbPathMax = 254;

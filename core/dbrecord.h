@@ -56,7 +56,8 @@ struct DbFileView {
   bool has_comment = false, has_category = false;
   std::string_view comment, category;
   // Both markers are "C" or a blank, as the writers make them: the record's
-  // bytes can be copied as they stand.
+  // bytes can be copied as they stand (read under the companion programs'
+  // rules).
   bool canonical = false;
   // How far a record that ends early was decoded: the main program checks
   // an entry's fields, and keeps its comment, before it finds that out.
@@ -66,14 +67,15 @@ struct DbFileView {
 // The marker at b[at] and the line it announces under `rules`, among the
 // `avail` bytes at b: kDbOk with `at` past them (`text` empty when no line
 // is announced), kDbShort when the bytes end first, or kDbLongLine.
+// `canonical` is cleared when a marker other than "C" announces the line.
 inline int db_decode_line(const uint8_t* b, size_t avail, size_t& at, size_t limit, DbLineRules rules,
                           bool& present, std::string_view& text, bool& canonical) {
   if (at >= avail) return kDbShort;
   const uint8_t marker = b[at++];
-  canonical &= marker == 'C' || marker == ' ';
   present = rules.markers == DbMarkers::kOnlyC ? marker == 'C' : marker != ' ';
   text = {};
   if (!present) return kDbOk;
+  canonical &= marker == 'C';
   const uint8_t* line = b + at;
   const size_t room = avail - at;
   size_t len = 0;
@@ -98,24 +100,29 @@ inline int db_decode_line(const uint8_t* b, size_t avail, size_t& at, size_t lim
 inline int db_decode_file(const uint8_t* b, size_t avail, DbVariant v, bool release1, DbLineRules rules,
                           DbFileView& r) {
   const size_t fixed = db_file_fixed_size(v);
-  r.part = DbFileView::kNothing;
-  if (avail <= fixed) return kDbShort;
+  if (avail <= fixed) {
+    r.part = DbFileView::kNothing;
+    return kDbShort;
+  }
   r.bytes = b;
   r.disk = db_get_word(b + kDbFileDisk, v);
   r.dir = db_get_word(b + kDbFileDisk + db_word_size(v), v);
-  r.canonical = !release1;
-  r.part = DbFileView::kFixed;
   size_t at = fixed;
-  if (int rc = db_decode_line(b, avail, at, kDbCommentMax, rules, r.has_comment, r.comment, r.canonical);
-      rc != kDbOk)
+  bool canonical = !release1;
+  if (int rc = db_decode_line(b, avail, at, kDbCommentMax, rules, r.has_comment, r.comment, canonical);
+      rc != kDbOk) {
+    r.part = DbFileView::kFixed;
     return rc;
-  r.part = DbFileView::kComment;
+  }
   r.has_category = false;
   r.category = {};
   if (!release1)
-    if (int rc = db_decode_line(b, avail, at, kDbCategoryMax, rules, r.has_category, r.category, r.canonical);
-        rc != kDbOk)
+    if (int rc = db_decode_line(b, avail, at, kDbCategoryMax, rules, r.has_category, r.category, canonical);
+        rc != kDbOk) {
+      r.part = DbFileView::kComment;
       return rc;
+    }
+  r.canonical = canonical;
   r.part = DbFileView::kWhole;
   r.size = at;
   return kDbOk;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "config/textline.h"
 
@@ -71,6 +72,51 @@ int DbCopyRun::flush() {
   begin_ = end_ = nullptr;
   patches_ = 0;
   return failed_;
+}
+
+namespace {
+
+// Decodes the records from `index` on among the `avail` bytes at p, each
+// while at least the longest record's worth is shown (or the file's end),
+// at most `max`: how many are sound, with `used` the bytes they take.
+// kDbOk, or what is wrong with the first one when none is.
+template <DbVariant v>
+int decode_batch(const uint8_t* p, size_t avail, const DbHead& h, uint32_t index, DbFileView* out, size_t max,
+                 size_t& n, size_t& used) {
+  size_t at = 0;
+  n = 0;
+  do {
+    DbFileView& r = out[n];
+    int rc = db_decode_file(p + at, avail - at, v, h.release1, kDbCopyRules, r);
+    if (rc == kDbOk && (db_disk_index(v, r.disk) >= h.counts.disks ||
+                        (db_is_member(v, r.disk) ? r.dir >= index : r.dir >= h.counts.subdirs)))
+      rc = kDbBadIndex;
+    if (rc != kDbOk) {
+      used = at;
+      return n == 0 ? rc : kDbOk;  // the next batch starts with it
+    }
+    at += r.size;
+    ++index;
+  } while (++n < max && avail - at >= kDbFileRecordMax);
+  used = at;
+  return kDbOk;
+}
+
+}  // namespace
+
+int DbFileReader::refill(uint32_t index) {
+  // The views of the last batch are all used: the buffer may move now.
+  if (f_.buffered() < kDbFileRecordMax)
+    for (int i = 0; i < nruns_; ++i) runs_[i]->flush();
+  size_t avail = 0, used = 0;
+  const uint8_t* p = f_.peek(kDbFileRecordMax, avail);
+  if (!p) return kDbShort;
+  pos_ = 0;
+  const int rc = h_.variant == DbVariant::kLarge
+                     ? decode_batch<DbVariant::kLarge>(p, avail, h_, index, batch_, std::size(batch_), count_, used)
+                     : decode_batch<DbVariant::kOrdinary>(p, avail, h_, index, batch_, std::size(batch_), count_, used);
+  f_.consume(used);
+  return rc;
 }
 
 int db_write_view(platform::DosFile& f, DbVariant from, DbVariant v, const DbFileView& r, uint32_t disk,

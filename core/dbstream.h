@@ -103,9 +103,9 @@ class DbCopyRun {
   Patch patch_[kMaxPatches];
 };
 
-// The file records of one input in order, each read in place under the
-// companion programs' rules; the runs attached are flushed before the read
-// moves the buffer.
+// The file records of one input in order, read in place under the
+// companion programs' rules, as many at a time as the buffer holds; the
+// runs attached are flushed before the read moves the buffer.
 class DbFileReader {
  public:
   DbFileReader(platform::DosFile& f, const DbHead& h) : f_(f), h_(h) {}
@@ -115,22 +115,20 @@ class DbFileReader {
   // one; else a read result or kDbBadIndex. `r` stays valid until the next
   // call.
   int next(uint32_t index, const DbFileView*& r) {
-    if (f_.buffered() < kDbFileRecordMax)
-      for (int i = 0; i < nruns_; ++i) runs_[i]->flush();
-    r = &view_;
-    if (int rc = db_read_file(f_, h_.variant, h_.release1, kDbCopyRules, view_); rc != kDbOk) return rc;
-    const DbVariant v = h_.variant;
-    if (db_disk_index(v, view_.disk) >= h_.counts.disks) return kDbBadIndex;
-    if (db_is_member(v, view_.disk) ? view_.dir >= index : view_.dir >= h_.counts.subdirs) return kDbBadIndex;
+    if (pos_ == count_)
+      if (int rc = refill(index); rc != kDbOk) return rc;
+    r = &batch_[pos_++];
     return kDbOk;
   }
 
  private:
+  int refill(uint32_t index);
   platform::DosFile& f_;
   const DbHead& h_;
   DbCopyRun* runs_[2] = {};
   int nruns_ = 0;
-  DbFileView view_;
+  size_t pos_ = 0, count_ = 0;
+  DbFileView batch_[256];
 };
 
 // Where the counts lie in a file this program wrote (after the magic and the
