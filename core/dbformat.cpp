@@ -84,15 +84,19 @@ int db_read_subdir(platform::DosFile& f, DbVariant v, uint32_t& disk, std::strin
   return read_text_line(f, path, kDbPathMax + 1) ? kDbOk : kDbShort;
 }
 
-int db_write_header(platform::DosFile& f, DbVariant v, const DbCounts& c) {
-  std::string_view magic = v == DbVariant::kLarge ? kDbMagicLarge : kDbMagic;
-  if (write_text_line(f, magic) != 0 || write_text_line(f, kDbVersion) != 0) return 1;
-  uint8_t b[12];
+size_t db_put_counts(uint8_t* b, DbVariant v, const DbCounts& c) {
   const size_t w = db_word_size(v);
   db_put_word(b, v, c.disks);
   db_put_word(b + w, v, c.subdirs);
   db_put_word(b + 2 * w, v, c.files);
-  return f.write(b, 3 * w) == platform::kOk ? 0 : 1;
+  return 3 * w;
+}
+
+int db_write_header(platform::DosFile& f, DbVariant v, const DbCounts& c) {
+  std::string_view magic = v == DbVariant::kLarge ? kDbMagicLarge : kDbMagic;
+  if (write_text_line(f, magic) != 0 || write_text_line(f, kDbVersion) != 0) return 1;
+  uint8_t b[12];
+  return f.write(b, db_put_counts(b, v, c)) == platform::kOk ? 0 : 1;
 }
 
 int db_write_disk(platform::DosFile& f, DbVariant v, const DbDisk& d) {

@@ -99,6 +99,9 @@ int db_read_subdir(platform::DosFile& f, DbVariant v, uint32_t& disk, std::strin
 // and a line feed inside one becomes a blank, so that what is written can
 // always be read back record for record.
 int db_write_header(platform::DosFile& f, DbVariant v, const DbCounts& c);
+// The three counts in the variant's width at b (room for 12 bytes); how
+// many bytes they take.
+size_t db_put_counts(uint8_t* b, DbVariant v, const DbCounts& c);
 int db_write_disk(platform::DosFile& f, DbVariant v, const DbDisk& d);
 int db_write_subdir(platform::DosFile& f, DbVariant v, uint32_t disk, std::string_view path);
 // `comment` / `category`: nullopt writes a blank marker, a text writes "C",

@@ -147,11 +147,7 @@ int db_write_id_entry(platform::DosFile& f, DbVariant v, uint32_t disk, uint32_t
 
 int db_patch_counts(platform::DosFile& f, DbVariant v, const DbCounts& c) {
   uint8_t b[12];
-  const size_t w = db_word_size(v);
-  db_put_word(b, v, c.disks);
-  db_put_word(b + w, v, c.subdirs);
-  db_put_word(b + 2 * w, v, c.files);
-  return patch_at(f, kDbCountsAt, b, 3 * w);
+  return patch_at(f, kDbCountsAt, b, db_put_counts(b, v, c));
 }
 
 int db_patch_file_count(platform::DosFile& f, DbVariant v, uint32_t files) {
