@@ -147,10 +147,12 @@ inline int db_read_file(platform::DosFile& f, DbVariant v, bool release1, DbLine
 template <size_t N>
 void db_copy_clean(char (&dst)[N], const void* src) {
   const auto* from = static_cast<const char*>(src);
-  size_t n = 0;
-  while (n + 1 < N && from[n] != 0) ++n;
-  std::memcpy(dst, from, n);
-  std::memset(dst + n, 0, N - n);
+  bool ended = false;
+  for (size_t i = 0; i + 1 < N; ++i) {
+    ended = ended || from[i] == 0;
+    dst[i] = ended ? 0 : from[i];
+  }
+  dst[N - 1] = 0;
 }
 
 // The fixed fields of a decoded record into a catalogue entry (its texts
