@@ -83,13 +83,15 @@ namespace {
 template <DbVariant v>
 int decode_batch(const uint8_t* p, size_t avail, const DbHead& h, uint32_t index, DbFileView* out, size_t max,
                  size_t& n, size_t& used) {
+  const bool release1 = h.release1;
+  const uint32_t disks = h.counts.disks, subdirs = h.counts.subdirs;
   size_t at = 0;
   n = 0;
   do {
     DbFileView& r = out[n];
-    int rc = db_decode_file(p + at, avail - at, v, h.release1, kDbCopyRules, r);
-    if (rc == kDbOk && (db_disk_index(v, r.disk) >= h.counts.disks ||
-                        (db_is_member(v, r.disk) ? r.dir >= index : r.dir >= h.counts.subdirs)))
+    int rc = db_decode_file(p + at, avail - at, v, release1, kDbCopyRules, r);
+    if (rc == kDbOk &&
+        (db_disk_index(v, r.disk) >= disks || (db_is_member(v, r.disk) ? r.dir >= index : r.dir >= subdirs)))
       rc = kDbBadIndex;
     if (rc != kDbOk) {
       used = at;
