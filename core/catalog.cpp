@@ -94,8 +94,9 @@ int clamp_limit(int v) {
 }
 
 // Allocates the tables in the order files, selection, subdirectories,
-// disks. False when memory is short (nothing is kept then).
-bool allocate_tables(Context& ctx) {
+// disks; with `grow_files` the file table is only reserved, for a filtered
+// read to grow. False when memory is short (nothing is kept then).
+bool allocate_tables(Context& ctx, bool grow_files) {
   Catalog& cat = ctx.cat;
   const Settings& s = ctx.set;
   if (table_bytes(s.limit_files, s.limit_subdirs, s.limit_disks) > ctx.os.memory.available())
@@ -103,7 +104,7 @@ bool allocate_tables(Context& ctx) {
   try {
     // A read that keeps only some entries grows the table as it goes: the
     // pages of the slots never used are never touched.
-    if (ctx.hooks.keep_entry)
+    if (grow_files)
       cat.files.reserve(static_cast<size_t>(s.limit_files));
     else
       cat.files.assign(static_cast<size_t>(s.limit_files), FileEntry{});
@@ -123,11 +124,11 @@ bool allocate_tables(Context& ctx) {
 // The plain database read (no merge question: the catalogue is empty, or
 // the reload goes on from the merge question already asked). A program may
 // put its own reader in the hook.
-void load_database(Context& ctx) {
+void load_database(Context& ctx, const LoadFilter& keep) {
   if (ctx.hooks.getdvx)
-    ctx.hooks.getdvx(ctx, 0);
+    ctx.hooks.getdvx(ctx, 0, keep);
   else
-    getdvx(ctx, 0);
+    getdvx(ctx, 0, keep);
 }
 
 bool limits_differ(const Context& ctx) {
@@ -330,7 +331,7 @@ void show_statistics(Context& ctx) {
 
 void set_default_settings(Context& ctx) { set_config_defaults(ctx); }
 
-int apply_size_limits(Context& ctx, int mode) {
+int apply_size_limits(Context& ctx, int mode, const LoadFilter& keep) {
   Catalog& cat = ctx.cat;
   Settings& s = ctx.set;
   Console& con = ctx.con;
@@ -367,7 +368,7 @@ int apply_size_limits(Context& ctx, int mode) {
     if (cat.has_tables()) free_catalog(ctx);
     release_tables(cat);
     ctx.prog.previous_subset = false;
-    if (!allocate_tables(ctx)) {
+    if (!allocate_tables(ctx, static_cast<bool>(keep))) {
       release_tables(cat);
       scr_message(con, "Not enough memory.  Do you want to give up and return to DOS? ",
                   kMsgNoWait);
@@ -388,7 +389,7 @@ int apply_size_limits(Context& ctx, int mode) {
       ctx.prog.db_name_given = true;
       cat.unsaved = false;
     }
-    load_database(ctx);
+    load_database(ctx, keep);
     ctx.prog.db_name_given = false;
   }
   return 0;

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,14 @@ struct Catalog {
   bool has_tables() const { return max_files != 0; }
 };
 
+// Which file entries a plain database read keeps (empty: all), asked for
+// each entry as read (and repaired) with its index in the file. The table
+// then holds the kept entries in their order (a member's archive brought
+// along, without its texts, and the member's `dir` renumbered to it), grown
+// as they come: the slots of the others are never touched. The read itself,
+// its checks, messages and count limits stay the same.
+using LoadFilter = std::function<bool(const FileEntry&, int index)>;
+
 // The links of an entry, checked against the tables (a damaged catalogue,
 // kept as read, may hold any index): the disk of the entry, the archive of
 // a member (a non-member entry before it), and the subdirectory an entry
@@ -149,6 +158,7 @@ void set_default_settings(Context& ctx);
 // allocation, database load), 3 reload with the configuration file, 5 apply
 // only, 6 apply and show the statistics. 0 on success; 1 when the tables
 // could not be allocated and the user chose to stay (capacities are then 0).
-int apply_size_limits(Context& ctx, int mode);
+// `keep` filters the database load of modes 0 and 3.
+int apply_size_limits(Context& ctx, int mode, const LoadFilter& keep = {});
 
 }  // namespace dv

@@ -46,8 +46,9 @@ struct MenuTables;  // menus/menu.h
 
 // Calls that go upward across the library layers, set by each program.
 struct Hooks {
-  // Loads the database (mode as getdvx); a test may put its own reader here.
-  std::function<int(Context&, int mode)> getdvx;
+  // Loads the database (mode and filter as getdvx); a test may put its own
+  // reader here.
+  std::function<int(Context&, int mode, const LoadFilter& keep)> getdvx;
   // Start-up's routines the menu commands run (set by the program).
   std::function<void(Context&)> show_banner;
   std::function<int(Context&, bool quick)> quit_program;
@@ -59,19 +60,6 @@ struct Hooks {
   // The comment editor over the SelectionList, run by indexing after a
   // disk with "Auto-Comment" on.
   std::function<void(Context&)> comment_new_entries;
-  // Which file entries' comment and category a database read keeps (unset:
-  // all), asked for each entry as read (and repaired) with the index it
-  // takes. A caller that looks at the texts of a few entries only saves the
-  // memory and the copying of the others; the read itself, its checks and
-  // messages stay the same.
-  std::function<bool(const FileEntry&, int index)> keep_texts;
-  // Which file entries a plain read keeps at all (unset: all), asked as
-  // keep_texts is; when set, keep_texts is not asked and a kept entry keeps
-  // its texts. The table then holds the kept entries in their order (a
-  // member's archive brought along, without its texts, and the member's
-  // `dir` renumbered to it), grown as they come: the slots of the others
-  // are never touched. The counts are still checked against the limits.
-  std::function<bool(const FileEntry&, int index)> keep_entry;
 };
 
 struct Context {

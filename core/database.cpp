@@ -12,6 +12,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "core/dbformat.h"
+#include "core/dbrecord.h"
 #include "platform/dos.h"
 #include "platform/safe_save.h"
 
@@ -58,11 +59,12 @@ void leave_empty(Context& ctx) {
 // messages need.
 class Loader {
  public:
-  Loader(Context& ctx, bool merging)
+  Loader(Context& ctx, bool merging, const LoadFilter& keep)
       : ctx_(ctx),
         cat_(ctx.cat),
         merging_(merging),
-        some_(!merging && ctx.hooks.keep_entry),
+        keep_(keep),
+        some_(!merging && keep),
         slots_(static_cast<int>(ctx.cat.files.size())) {
     if (merging_) {
       a_ = cat_.disk_count;
@@ -80,12 +82,8 @@ class Loader {
   Outcome read_all(platform::DosFile& f);
   Outcome read_header(platform::DosFile& f);
   Outcome read_file(platform::DosFile& f, int i);
-  Outcome take_file(const uint8_t* record, std::string_view comment, std::string_view category, int i);
   FileEntry& slot_for(int i);
-  Outcome read_text(platform::DosFile& f, uint8_t marker, bool comment, bool keep, std::string& into);
   Outcome store_text(std::string_view text, bool comment, std::string& into);
-  void pass_text(size_t length, bool comment);
-  bool start_file(const DbFileFixed& r, int i, int slot);
   bool check_file(FileEntry& e, int i);
   Outcome settle(int i, bool keep);
   void check_subdir(const FileEntry& e);
@@ -98,7 +96,8 @@ class Loader {
   Context& ctx_;
   Catalog& cat_;
   bool merging_;
-  // Only the entries keep_entry wants are kept (some_): each is read into
+  const LoadFilter& keep_;
+  // Only the entries keep_ wants are kept (some_): each is read into
   // the slot after the kept ones; slot_of_ gives a kept entry's slot by its
   // index in the file, and the last dropped non-member waits in pending_
   // in case a kept member names it as its archive.
@@ -118,7 +117,6 @@ class Loader {
   int v_ = 0;             // disk of the last entry with a valid disk index
   bool subdir_reported_ = false, member_reported_ = false, cut_ = false;
   int last_reindexed_ = -1;
-  std::string line_;  // the comment or category being read, reused
 };
 
 bool Loader::take(size_t bytes) {
@@ -244,21 +242,9 @@ Loader::Outcome Loader::read_all(platform::DosFile& f) {
     last_file_ = b_;
     return kReadError;
   }
-  // Most records lie whole in the file's buffer and are taken from there;
-  // the others are read piece by piece.
-  for (int i = b_; i < nf_;) {
-    Outcome out = kDone;
-    db_view_ordinary_files(f, release1_, static_cast<size_t>(nf_ - i),
-                           [&](const uint8_t* record, std::string_view comment, std::string_view category) {
-                             last_file_ = i;
-                             out = take_file(record, comment, category, i++);
-                             return out == kDone;
-                           });
-    if (out != kDone) return out;
-    if (i < nf_) {
-      last_file_ = i;
-      if (Outcome r = read_file(f, i++); r != kDone) return r;
-    }
+  for (int i = b_; i < nf_; ++i) {
+    last_file_ = i;
+    if (Outcome r = read_file(f, i); r != kDone) return r;
   }
   last_file_ = nf_;
   return kDone;
@@ -279,37 +265,9 @@ Loader::Outcome Loader::store_text(std::string_view text, bool comment, std::str
   return kDone;
 }
 
-// A text the caller does not keep: only a cut is noted.
-void Loader::pass_text(size_t length, bool comment) {
-  if (comment && length > static_cast<size_t>(ctx_.set.max_comment_len)) cut_ = true;
-}
-
-// One text of an entry from the file: stored when kept, else only read
-// past.
-Loader::Outcome Loader::read_text(platform::DosFile& f, uint8_t marker, bool comment, bool keep, std::string& into) {
-  const size_t limit = comment ? kDbCommentMax : kDbCategoryMax;
-  bool present;
-  if (!keep) {
-    size_t length;
-    if (db_skip_marked_line(f, marker, DbMarkers::kOnlyC, limit, length, present) != kDbOk) return kReadError;
-    pass_text(length, comment);
-    return kDone;
-  }
-  if (db_read_marked_line(f, marker, DbMarkers::kOnlyC, limit, line_, present) != kDbOk) return kReadError;
-  return store_text(line_, comment, into);
-}
-
-// The entry of a record in its slot, checked; true when its texts are to
-// be kept.
-bool Loader::start_file(const DbFileFixed& r, int i, int slot) {
-  FileEntry& e = cat_.files[slot];
-  file_from_record(r, DbVariant::kOrdinary, e);
-  return check_file(e, i);
-}
-
 // An entry's fixed fields just read into its slot: its texts cleared
 // (should the record end early, release() empties them), its indices
-// shifted for a merge and checked; true when its texts are to be kept.
+// shifted for a merge and checked; true when the entry is kept.
 [[gnu::always_inline]] inline bool Loader::check_file(FileEntry& e, int i) {
   e.comment.clear();
   e.category.clear();
@@ -330,8 +288,7 @@ bool Loader::start_file(const DbFileFixed& r, int i, int slot) {
   // A damaged index the checks report but do not repair is kept as read, so
   // that a save writes it back unchanged; every use of `disk` and `dir`
   // checks its range.
-  if (some_) return ctx_.hooks.keep_entry(e, i);
-  return !ctx_.hooks.keep_texts || ctx_.hooks.keep_texts(e, i);
+  return !some_ || keep_(e, i);
 }
 
 // The entry just read into the slot after the kept ones, when only some
@@ -383,36 +340,27 @@ bool Loader::start_file(const DbFileFixed& r, int i, int slot) {
   return cat_.files[static_cast<size_t>(kept_)];
 }
 
-// Record i as it lies in the file's buffer.
-Loader::Outcome Loader::take_file(const uint8_t* record, std::string_view comment, std::string_view category,
-                                  int i) {
-  FileEntry& e = slot_for(i);
-  db_ordinary_fields(record, e);
-  const bool keep = check_file(e, i);
-  if (keep) {
-    if (Outcome o = store_text(comment, true, e.comment); o != kDone) return o;
-    if (Outcome o = store_text(category, false, e.category); o != kDone) return o;
-  } else {
-    pass_text(comment.size(), true);
-  }
-  if (e.disk_index() < nd_) v_ = e.disk_index();
-  return some_ ? settle(i, keep) : kDone;
-}
-
-// Record i piece by piece, as the rules for a long or cut line ask.
+// Record i into its slot. Its fields are checked before its texts are
+// taken, and its comment before its category, also when the record then
+// turns out to end early.
 Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
-  const int slot = some_ ? kept_ : i;
+  DbFileView r;
+  const int rc = db_read_file(f, DbVariant::kOrdinary, release1_, kDbLoadRules, r);
+  if (r.part == DbFileView::kNothing) return kReadError;
   FileEntry& e = slot_for(i);
-  DbFileFixed r;
-  uint8_t marker;
-  if (db_read_file_fixed(f, DbVariant::kOrdinary, r, marker) != kDbOk) return kReadError;
-  const bool keep = start_file(r, i, slot);
-  if (Outcome o = read_text(f, marker, true, keep, e.comment); o != kDone) return o;
-  if (e.disk_index() < nd_) v_ = e.disk_index();
-  if (!release1_) {
-    if (db_read_marker(f, marker) != kDbOk) return kReadError;
-    if (Outcome o = read_text(f, marker, false, keep, e.category); o != kDone) return o;
+  db_file_fields(r, DbVariant::kOrdinary, e);
+  const bool keep = check_file(e, i);
+  if (r.part >= DbFileView::kComment) {
+    if (keep) {
+      if (Outcome o = store_text(r.comment, true, e.comment); o != kDone) return o;
+    } else if (r.comment.size() > static_cast<size_t>(ctx_.set.max_comment_len)) {
+      cut_ = true;  // a text not kept still warns of its cut
+    }
   }
+  if (rc != kDbOk) return kReadError;
+  if (keep)
+    if (Outcome o = store_text(r.category, false, e.category); o != kDone) return o;
+  if (e.disk_index() < nd_) v_ = e.disk_index();
   return some_ ? settle(i, keep) : kDone;
 }
 
@@ -468,7 +416,7 @@ void Loader::check_member(FileEntry& e, int i) {
 }
 
 // The plain read, or the merge once it has been decided.
-int read_database(Context& ctx) {
+int read_database(Context& ctx, const LoadFilter& keep) {
   Console& con = ctx.con;
   std::string& name = ctx.prog.db_file_name;
   if (!ctx.prog.db_name_given) {
@@ -487,7 +435,7 @@ int read_database(Context& ctx) {
   }
   ctx.prog.previous_subset = false;
   if (!ctx.prog.merging) free_catalog(ctx);
-  return Loader(ctx, ctx.prog.merging).run(f);
+  return Loader(ctx, ctx.prog.merging, keep).run(f);
 }
 
 // "Unable to open file %s for output", and on a line of its own why: the
@@ -531,7 +479,7 @@ int write_new_file(Context& ctx, platform::SafeSave& save) {
 
 std::string backup_name(std::string_view db_name) { return platform::with_extension(db_name, ".BAK"); }
 
-int getdvx(Context& ctx, int mode) {
+int getdvx(Context& ctx, int mode, const LoadFilter& keep) {
   Console& con = ctx.con;
   // Whoever asks the merge question ends the merge; a read nested in the
   // configuration reload of mode 1 keeps the one already under way.
@@ -560,7 +508,7 @@ int getdvx(Context& ctx, int mode) {
     if (ask_file_name(con, 0, ctx.prog.cnf_file_name) != 0) return 1;
     return apply_size_limits(ctx, 3);
   }
-  return read_database(ctx);
+  return read_database(ctx, keep);
 }
 
 int save_database(Context& ctx) {

@@ -15,11 +15,11 @@ namespace dv {
 // ctx.prog.db_file_name / db_name_given. A failed plain read leaves an
 // empty catalogue with its root entry; a failed merge leaves the catalogue
 // as it was. 0 when a file was read (repairs and warnings included), 1 when
-// the command ended without one, 2 when a read with hooks.keep_entry met an
+// the command ended without one, 2 when a plain read with `keep` met an
 // entry whose links it cannot keep without the entries it dropped (a
 // member's archive long gone, or one the read repairs): the catalogue is
-// left empty, and a read without the hook gives the whole answer.
-int getdvx(Context& ctx, int mode);
+// left empty, and a read without the filter gives the whole answer.
+int getdvx(Context& ctx, int mode, const LoadFilter& keep = {});
 
 // "Write database to disk". The new file is written beside the old one under
 // a temporary name, synced, and renamed over the database name in one step;

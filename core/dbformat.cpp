@@ -2,12 +2,11 @@
 // load and save and by the companion programs' streaming copies.
 #include "core/dbformat.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "config/textline.h"
+#include "core/dbrecord.h"
 #include "platform/dos.h"
 
 namespace dv {
@@ -15,22 +14,11 @@ namespace {
 
 // Disk record offsets (the file count is the variant's width).
 constexpr size_t kDiskName = 0, kDiskTotal = 11, kDiskFree = 15, kDiskFiles = 19;
-constexpr size_t kMaxFixed = 29;
-
-uint32_t get_word(const uint8_t* p, DbVariant v) {
-  return v == DbVariant::kLarge ? le32(p) : le16(p);
-}
-void put_word(uint8_t* p, DbVariant v, uint32_t value) {
-  if (v == DbVariant::kLarge)
-    put_le32(p, value);
-  else
-    put_le16(p, static_cast<uint16_t>(value));
-}
 
 int read_word(platform::DosFile& f, DbVariant v, uint32_t& value) {
   uint8_t b[4];
   if (!read_exact(f, b, db_word_size(v))) return kDbShort;
-  value = get_word(b, v);
+  value = db_get_word(b, v);
   return kDbOk;
 }
 
@@ -83,7 +71,7 @@ int db_read_disk(platform::DosFile& f, DbVariant v, DbDisk& d) {
   d.name[11] = 0;
   d.bytes_total = le32(b + kDiskTotal);
   d.bytes_free = le32(b + kDiskFree);
-  d.file_count = get_word(b + kDiskFiles, v);
+  d.file_count = db_get_word(b + kDiskFiles, v);
   const uint8_t* rest = b + kDiskFiles + w;
   d.subdir_count = le16(rest);
   d.date_indexed = le16(rest + 2);
@@ -96,73 +84,19 @@ int db_read_subdir(platform::DosFile& f, DbVariant v, uint32_t& disk, std::strin
   return read_text_line(f, path, kDbPathMax + 1) ? kDbOk : kDbShort;
 }
 
-namespace {
-
-void decode_fixed(const uint8_t* b, DbVariant v, DbFileFixed& r) {
-  std::memcpy(r.name, b + kDbFileName, sizeof r.name);
-  std::memcpy(r.ext, b + kDbFileExt, sizeof r.ext);
-  r.date = le16(b + kDbFileDate);
-  r.time = le16(b + kDbFileTime);
-  r.size = le32(b + kDbFileSize);
-  r.disk = get_word(b + kDbFileDisk, v);
-  r.dir = get_word(b + kDbFileDisk + db_word_size(v), v);
-}
-
-}  // namespace
-
-int db_read_file_fixed(platform::DosFile& f, DbVariant v, DbFileFixed& r, uint8_t& comment_marker) {
-  const size_t n = db_file_fixed_size(v);
-  // The comment marker is read with the fixed part, from the file's buffer
-  // where it holds them whole.
-  uint8_t copy[kMaxFixed + 1];
-  const uint8_t* b = f.read_view(n + 1);
-  if (!b) {
-    if (!read_exact(f, copy, n + 1)) return kDbShort;
-    b = copy;
-  }
-  decode_fixed(b, v, r);
-  comment_marker = b[n];
-  return kDbOk;
-}
-
-int db_read_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit,
-                        std::string& text, bool& present) {
-  present = rule == DbMarkers::kOnlyC ? marker == 'C' : marker != ' ';
-  if (!present) {
-    text.clear();
-    return kDbOk;
-  }
-  return read_text_line(f, text, limit + 1) ? kDbOk : kDbShort;
-}
-
-int db_skip_marked_line(platform::DosFile& f, uint8_t marker, DbMarkers rule, size_t limit, size_t& length,
-                        bool& present) {
-  present = rule == DbMarkers::kOnlyC ? marker == 'C' : marker != ' ';
-  length = 0;
-  if (!present) return kDbOk;
-  // read_text_line's rule: limit + 1 characters at most are taken, limit kept.
-  size_t count;
-  if (f.skip_line(limit + 1, count) == platform::DosFile::kEnd) return kDbShort;
-  length = std::min(count, limit);
-  return kDbOk;
-}
-
-int db_read_marker(platform::DosFile& f, uint8_t& marker) {
-  int c = f.getc();
-  if (c < 0) return kDbShort;
-  marker = static_cast<uint8_t>(c);
-  return kDbOk;
+size_t db_put_counts(uint8_t* b, DbVariant v, const DbCounts& c) {
+  const size_t w = db_word_size(v);
+  db_put_word(b, v, c.disks);
+  db_put_word(b + w, v, c.subdirs);
+  db_put_word(b + 2 * w, v, c.files);
+  return 3 * w;
 }
 
 int db_write_header(platform::DosFile& f, DbVariant v, const DbCounts& c) {
   std::string_view magic = v == DbVariant::kLarge ? kDbMagicLarge : kDbMagic;
   if (write_text_line(f, magic) != 0 || write_text_line(f, kDbVersion) != 0) return 1;
   uint8_t b[12];
-  const size_t w = db_word_size(v);
-  put_word(b, v, c.disks);
-  put_word(b + w, v, c.subdirs);
-  put_word(b + 2 * w, v, c.files);
-  return f.write(b, 3 * w) == platform::kOk ? 0 : 1;
+  return f.write(b, db_put_counts(b, v, c)) == platform::kOk ? 0 : 1;
 }
 
 int db_write_disk(platform::DosFile& f, DbVariant v, const DbDisk& d) {
@@ -171,7 +105,7 @@ int db_write_disk(platform::DosFile& f, DbVariant v, const DbDisk& d) {
   std::memcpy(b + kDiskName, d.name, 11);
   put_le32(b + kDiskTotal, d.bytes_total);
   put_le32(b + kDiskFree, d.bytes_free);
-  put_word(b + kDiskFiles, v, d.file_count);
+  db_put_word(b + kDiskFiles, v, d.file_count);
   uint8_t* rest = b + kDiskFiles + w;
   put_le16(rest, d.subdir_count);
   put_le16(rest + 2, d.date_indexed);
@@ -181,24 +115,9 @@ int db_write_disk(platform::DosFile& f, DbVariant v, const DbDisk& d) {
 
 int db_write_subdir(platform::DosFile& f, DbVariant v, uint32_t disk, std::string_view path) {
   uint8_t b[4];
-  put_word(b, v, disk);
+  db_put_word(b, v, disk);
   if (f.write(b, db_word_size(v)) != platform::kOk) return 1;
   return write_line(f, path, kDbPathMax);
-}
-
-uint8_t* db_put_marked(uint8_t* p, const std::string_view* text, size_t limit) {
-  if (!text) {
-    *p++ = ' ';
-    return p;
-  }
-  *p++ = 'C';
-  std::string_view t = text->substr(0, limit);
-  std::memcpy(p, t.data(), t.size());
-  for (void* nl = std::memchr(p, '\n', t.size()); nl; nl = std::memchr(nl, '\n', t.size() - (static_cast<uint8_t*>(nl) - p)))
-    *static_cast<uint8_t*>(nl) = ' ';
-  p += t.size();
-  *p++ = '\n';
-  return p;
 }
 
 int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
@@ -209,18 +128,15 @@ int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
 int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r, const std::string_view* comment,
                   const std::string_view* category) {
   // The whole record is built here and handed over in one write.
-  uint8_t b[kMaxFixed + kDbCommentMax + kDbCategoryMax + 4];
-  std::memcpy(b + kDbFileName, r.name, sizeof r.name);
-  std::memcpy(b + kDbFileExt, r.ext, sizeof r.ext);
-  put_le16(b + kDbFileDate, r.date);
-  put_le16(b + kDbFileTime, r.time);
-  put_le32(b + kDbFileSize, r.size);
-  put_word(b + kDbFileDisk, v, r.disk);
-  put_word(b + kDbFileDisk + db_word_size(v), v, r.dir);
-  uint8_t* p = b + db_file_fixed_size(v);
-  p = db_put_marked(p, comment, kDbCommentMax);
-  p = db_put_marked(p, category, kDbCategoryMax);
-  return f.write(b, static_cast<size_t>(p - b)) == platform::kOk ? 0 : 1;
+  uint8_t head[kDbFileHead];
+  std::memcpy(head + kDbFileName, r.name, sizeof r.name);
+  std::memcpy(head + kDbFileExt, r.ext, sizeof r.ext);
+  put_le16(head + kDbFileDate, r.date);
+  put_le16(head + kDbFileTime, r.time);
+  put_le32(head + kDbFileSize, r.size);
+  uint8_t b[kDbFileRecordMax];
+  const uint8_t* end = db_encode_file(b, v, head, r.disk, r.dir, comment, category);
+  return f.write(b, static_cast<size_t>(end - b)) == platform::kOk ? 0 : 1;
 }
 
 DbDisk disk_record(const DiskEntry& e) {
@@ -257,17 +173,6 @@ DbFileFixed file_record(const FileEntry& e, DbVariant v) {
   r.disk = e.disk_index() | (e.is_member() ? db_member_flag(v) : 0);
   r.dir = e.dir;
   return r;
-}
-
-void file_from_record(const DbFileFixed& r, DbVariant v, FileEntry& e) {
-  db_copy_clean(e.name, r.name);
-  db_copy_clean(e.ext, r.ext);
-  e.date = r.date;
-  e.time = r.time;
-  e.size = r.size;
-  const bool member = (r.disk & db_member_flag(v)) != 0;
-  e.disk = static_cast<uint16_t>((r.disk & kDiskMask) | (member ? MEMBER_FLAG : 0));
-  e.dir = static_cast<uint16_t>(r.dir);
 }
 
 int db_write_catalog(platform::DosFile& f, const Catalog& cat, DbVariant v) {

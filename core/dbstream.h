@@ -1,8 +1,7 @@
 // Whole database files as streams, for the companion programs: the header
-// read and checked, each file record read whole in the input's buffer
-// (fixed part, markers and their lines) and written in either variant, runs
-// of records that stay as they are copied as one block, and the counts
-// patched in place once the records are out. Nothing is kept between
+// read and checked, each file record read in place (core/dbrecord.h) and
+// written in either variant, runs of records that stay as they are copied
+// as one block, and the counts patched in place once the records are out. Nothing is kept between
 // records, so memory stays the same whatever the size of the file.
 #pragma once
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string_view>
 
 #include "core/dbformat.h"
+#include "core/dbrecord.h"
 
 namespace dv {
 
@@ -38,33 +38,6 @@ struct DbSubdirRecord {
 // Subdirectory record `index` of the file: its disk must be one of the
 // file's disks (the root record, 0, may name disk 0 of a file without disks).
 int db_stream_subdir(platform::DosFile& f, const DbHead& h, uint32_t index, DbSubdirRecord& r);
-
-// The longest file record the readers take, with room to tell a line that
-// is too long and to scan it in 16-byte steps: a reader shown this many
-// bytes holds the whole record, or knows the file is damaged or ends.
-inline constexpr size_t kDbFileRecordMax = 29 + 1 + (kDbCommentMax + 2) + 1 + (kDbCategoryMax + 2) + 16;
-
-// A file record where it lies in the input's buffer (valid until the next
-// read of that file). Any marker byte but a blank announces a line, as the
-// companion programs have always read them.
-struct DbFileView {
-  const uint8_t* bytes = nullptr;  // the whole record, `size` bytes
-  size_t size = 0;
-  uint32_t disk = 0, dir = 0;  // the stored words, the member flag in `disk`
-  bool has_comment = false, has_category = false;
-  std::string_view comment, category;
-  // Both markers are "C" or a blank, as the writers make them: the record's
-  // bytes can be copied as they stand.
-  bool canonical = false;
-};
-// File record `index`: a disk of the file, and a `dir` that names a
-// subdirectory of the file, or for a member a record before this one.
-int db_view_file(platform::DosFile& f, const DbHead& h, uint32_t index, DbFileView& r);
-// Sound records from `index` on whose lines lie whole in the buffer, as
-// many as come before the buffer runs low, at most `max`: each as
-// db_view_file gives it. Stops before anything else (db_view_file then
-// reads it and tells what is wrong). Returns how many.
-size_t db_view_files(platform::DosFile& f, const DbHead& h, uint32_t index, DbFileView* out, size_t max);
 
 // The disk word's parts in a variant, and the word made from them.
 inline uint32_t db_disk_index(DbVariant v, uint32_t word) { return word & ~db_member_flag(v); }
@@ -130,24 +103,26 @@ class DbCopyRun {
   Patch patch_[kMaxPatches];
 };
 
-// The file records of one input in order, read in place a batch at a time;
-// the runs attached are flushed before the buffer moves.
+// The file records of one input in order, read in place under the
+// companion programs' rules, as many at a time as the buffer holds; the
+// runs attached are flushed before the read moves the buffer.
 class DbFileReader {
  public:
   DbFileReader(platform::DosFile& f, const DbHead& h) : f_(f), h_(h) {}
   void attach(DbCopyRun& run) { runs_[nruns_++] = &run; }
-  // Record `index` (the next one), as db_view_file; `r` stays valid until
-  // the next call.
+  // Record `index` (the next one): kDbOk when it names a disk of the file,
+  // and a subdirectory of the file or, for a member, a record before this
+  // one; else a read result or kDbBadIndex. `r` stays valid until the next
+  // call.
   int next(uint32_t index, const DbFileView*& r) {
-    if (pos_ < count_) {
-      r = &batch_[pos_++];
-      return kDbOk;
-    }
-    return refill(index, r);
+    if (pos_ == count_)
+      if (int rc = refill(index); rc != kDbOk) return rc;
+    r = &batch_[pos_++];
+    return kDbOk;
   }
 
  private:
-  int refill(uint32_t index, const DbFileView*& r);
+  int refill(uint32_t index);
   platform::DosFile& f_;
   const DbHead& h_;
   DbCopyRun* runs_[2] = {};

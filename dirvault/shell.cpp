@@ -389,7 +389,7 @@ struct Loaded {
   std::vector<std::string> messages;
 };
 
-Loaded load_catalogue(Context& ctx) {
+Loaded load_catalogue(Context& ctx, const LoadFilter& keep) {
   Loaded result;
   std::vector<std::string> log;
   ctx.con.message_log = [&log](std::string_view text) {
@@ -397,16 +397,16 @@ Loaded load_catalogue(Context& ctx) {
     if (!line.empty()) log.push_back(line);
   };
   const bool config_exists = platform::dos_exists(ctx.os.drives, ctx.prog.cnf_file_name);
-  ctx.hooks.getdvx = [&](Context& c, int) {
+  ctx.hooks.getdvx = [&](Context& c, int, const LoadFilter& k) {
     if (config_exists) result.messages = log;
     log.clear();
     c.prog.db_name_given = true;
-    const int status = getdvx(c, 0);
+    const int status = getdvx(c, 0, k);
     result.ok = status == 0;
     result.whole_needed = status == 2;
     return result.ok ? 0 : 1;
   };
-  apply_size_limits(ctx, 0);
+  apply_size_limits(ctx, 0, keep);
   ctx.con.message_log = nullptr;
   result.messages.insert(result.messages.end(), log.begin(), log.end());
   return result;
@@ -419,23 +419,19 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // Quick find keeps only the entries it finds (and their archives), the
-// volume list none; should such a read give up (a damaged catalogue), a
-// fresh context reads the whole.
-Loaded load_for(std::unique_ptr<Context>& ctx, const ShellArgs& a, const SpecTest& specs) {
-  const ProgramState start = ctx->prog;
+// volume list none; should such a read give up (a damaged catalogue), the
+// whole is read again.
+Loaded load_for(Context& ctx, const ShellArgs& a, const SpecTest& specs) {
+  const ProgramState start = ctx.prog;
+  LoadFilter keep;
   if (a.mode == Mode::kFind)
-    ctx->hooks.keep_entry = [&specs](const FileEntry& e, int) { return found_entry(specs, e); };
+    keep = [&specs](const FileEntry& e, int) { return found_entry(specs, e); };
   else if (a.mode == Mode::kVolumes)
-    ctx->hooks.keep_entry = [](const FileEntry&, int) { return false; };
-  Loaded loaded = load_catalogue(*ctx);
-  ctx->hooks.keep_entry = nullptr;
+    keep = [](const FileEntry&, int) { return false; };
+  Loaded loaded = load_catalogue(ctx, keep);
   if (!loaded.whole_needed) return loaded;
-  platform::Platform& os = ctx->os;
-  ctx.reset();
-  ctx = std::make_unique<Context>(os);
-  set_config_defaults(*ctx);
-  ctx->prog = start;
-  return load_catalogue(*ctx);
+  ctx.prog = start;
+  return load_catalogue(ctx, {});
 }
 
 int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
@@ -450,7 +446,7 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
     }
   }
   const SpecTest specs(a.mode == Mode::kFind ? find_specs(a) : std::vector<FileSpec>());
-  Loaded loaded = load_for(context, a, specs);
+  Loaded loaded = load_for(*context, a, specs);
   Context& ctx = *context;
   if (!loaded.ok) {
     if (loaded.messages.empty())

@@ -220,7 +220,8 @@ const uint8_t* DosFile::peek_slow(size_t want, size_t& avail) {
   if (!stream_ || text_) return nullptr;
   if (writing_ && flush_out() != kOk) return nullptr;
   writing_ = false;
-  if (inbuf_.size() < bufsize_) inbuf_.resize(bufsize_);
+  // A buffer smaller than `want` grows to hold it.
+  if (inbuf_.size() < std::max(bufsize_, want)) inbuf_.resize(std::max(bufsize_, want));
   // What is left moves to the front and the rest of the buffer is filled
   // behind it, so the stream stays just past the buffer's last byte.
   size_t left = inlen_ - inpos_;

@@ -58,8 +58,9 @@ class DosFile {
   }
   // The bytes of a binary file from the read position on, in place: at
   // least `want` of them unless the file ends first (`avail` tells how many;
-  // `want` must not exceed the buffer). They stay valid until the next call
-  // that reads or writes; nothing is consumed. Null on a read error.
+  // the buffer grows when it is smaller than `want`). They stay valid until
+  // the next call that reads or writes; nothing is consumed. Null on a read
+  // error.
   const uint8_t* peek(size_t want, size_t& avail) {
     if (!text_ && !writing_ && stream_ && inlen_ - inpos_ >= want) {
       avail = inlen_ - inpos_;

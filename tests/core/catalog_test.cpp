@@ -442,7 +442,7 @@ TEST(SizeLimitsTest, StartupAndReloadSequences) {
     int loads = 0;
     bool given_at_load = false;
     std::string db_at_load;
-    ctx.hooks.getdvx = [&](Context& c, int m) {
+    ctx.hooks.getdvx = [&](Context& c, int m, const LoadFilter&) {
       EXPECT_EQ(m, 0);
       ++loads;
       given_at_load = c.prog.db_name_given;

@@ -12,6 +12,7 @@
 
 #include "config/config_file.h"
 #include "core/dbformat.h"
+#include "core/dbstream.h"
 #include "platform/dos.h"
 #include "tests/support/harness.h"
 
@@ -110,7 +111,7 @@ class DatabaseTest : public ::testing::Test {
     ctx.set.limit_files = files;
     ctx.set.limit_subdirs = subdirs;
     ctx.set.limit_disks = disks;
-    ASSERT_EQ(apply_size_limits(ctx, 5), 0);
+    ASSERT_EQ(apply_size_limits(ctx, 5, keep), 0);
     make_root_entry(ctx);
   }
 
@@ -124,7 +125,7 @@ class DatabaseTest : public ::testing::Test {
     ctx.prog.db_file_name = std::string("A:\\") + name;
     ctx.prog.db_name_given = true;
     h.dev.keys(keys);
-    return getdvx(ctx, 0);
+    return getdvx(ctx, 0, keep);
   }
   int save(const char* name, std::initializer_list<int> keys = {13}) {
     ctx.prog.db_file_name = std::string("A:\\") + name;
@@ -147,6 +148,7 @@ class DatabaseTest : public ::testing::Test {
   test::Harness h;
   test::TempDir& drive;
   Context& ctx;
+  LoadFilter keep;  // the filter of the tables made and the reads
 };
 
 TEST_F(DatabaseTest, ReadsEveryFieldOfBothMarkers) {
@@ -447,29 +449,26 @@ TEST_F(DatabaseTest, LongCommentsAreCutWithOneWarning) {
   EXPECT_EQ(shown("Warning, long comment(s) were found and truncated"), 1);
 }
 
-TEST_F(DatabaseTest, TextsAreKeptOnlyForTheEntriesTheCallerChooses) {
-  // The entries as read, with their indices, decide; the others keep their
-  // fixed fields, and the reading of their texts still warns of a cut.
+TEST_F(DatabaseTest, FilterIsAskedForEachEntryAndDroppedTextsAreStillChecked) {
+  // The entries as read, with their indices, decide; the texts of those
+  // dropped are still read, and still warn of a cut.
   Bytes b = sample().b;
   b.s.replace(sample().counts + 1, 2, std::string("\x04\0", 2));
   b.file("LONG", "DOC", 1, 2).text(std::string(100, 'c')).text("CAT");
   std::vector<int> asked;
-  ctx.hooks.keep_texts = [&asked](const FileEntry& e, int index) {
+  keep = [&asked](const FileEntry& e, int index) {
     asked.push_back(index);
     return e.is_id();
   };
+  tables(100, 50, 20);
   ASSERT_EQ(load(b.s, {13}), 0);
   EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
   const Catalog& c = ctx.cat;
-  ASSERT_EQ(c.file_count, 4);
+  ASSERT_EQ(c.file_count, 1);
   EXPECT_EQ(c.files[0].comment, "Work disk");
   EXPECT_EQ(c.files[0].category, "OFFICE");
-  EXPECT_STREQ(c.files[1].name, "REPORT");
-  EXPECT_EQ(c.files[1].size, 1234u);
-  EXPECT_EQ(c.files[1].comment, "");
-  EXPECT_EQ(c.files[2].category, "");
-  EXPECT_STREQ(c.files[3].name, "LONG");
-  EXPECT_EQ(c.files[3].comment, "");
+  EXPECT_EQ(c.disk_count, 2);
+  EXPECT_EQ(c.subdir_count, 3);
   EXPECT_EQ(shown("Warning, long comment(s) were found and truncated"), 1);
 
   // A text left unread that lacks its line feed is still a read error.
@@ -484,7 +483,7 @@ TEST_F(DatabaseTest, OnlyTheEntriesTheCallerWantsAreKeptWithTheirArchives) {
   // Kept: names starting with K. A kept member brings its archive along
   // (without texts) and names it by its new slot; the table grows no
   // further than the kept entries need.
-  ctx.hooks.keep_entry = [](const FileEntry& e, int) { return e.name[0] == 'K'; };
+  keep = [](const FileEntry& e, int) { return e.name[0] == 'K'; };
   tables(99, 50, 20);
   auto bytes = [](uint16_t last_disk, uint16_t last_dir) {
     Bytes b;
@@ -536,6 +535,45 @@ TEST_F(DatabaseTest, OnlyTheEntriesTheCallerWantsAreKeptWithTheirArchives) {
   }
 }
 
+TEST_F(DatabaseTest, FilteredReadKeepsTheWholeReadsEntriesWhateverTheMarkers) {
+  // Only "C" announces a line, for the entries a filter drops as for those
+  // it keeps: each marker byte below is followed by the next marker, so a
+  // reader taking it as the start of a line would run into the records
+  // after it.
+  const char markers[] = {' ', 'X', '\0', '\n', 'c', 'C'};
+  Bytes b;
+  constexpr int kFiles = 60;
+  b.header(1, 1, kFiles).disk("D", 0, 0, kFiles, 0, 0, 'N').subdir(0, "Root");
+  for (int i = 0; i < kFiles; ++i) {
+    b.file((i % 2 ? "K" : "F") + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i));
+    for (const char m : {markers[i % 6], markers[i / 6 % 6]}) m == 'C' ? b.text("text " + std::to_string(i)) : b.raw(std::string(1, m));
+  }
+  ASSERT_EQ(load(b.s, {13}), 0);
+  ASSERT_EQ(ctx.cat.file_count, kFiles);
+  const std::vector<FileEntry> whole(ctx.cat.files.begin(), ctx.cat.files.begin() + kFiles);
+  int wrong = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string text = "text " + std::to_string(i);
+    wrong += whole[static_cast<size_t>(i)].size != static_cast<uint32_t>(i) ||
+             whole[static_cast<size_t>(i)].comment != (markers[i % 6] == 'C' ? text : "") ||
+             whole[static_cast<size_t>(i)].category != (markers[i / 6 % 6] == 'C' ? text : "");
+  }
+  EXPECT_EQ(wrong, 0);
+  keep = [](const FileEntry& e, int) { return e.name[0] == 'K'; };
+  tables(kFiles, 5, 5);
+  ASSERT_EQ(load(b.s, {13}), 0);
+  ASSERT_EQ(ctx.cat.file_count, kFiles / 2);
+  for (int k = 0; k < kFiles / 2; ++k) {
+    const FileEntry& e = ctx.cat.files[static_cast<size_t>(k)];
+    const FileEntry& w = whole[static_cast<size_t>(2 * k + 1)];
+    SCOPED_TRACE(w.name);
+    EXPECT_STREQ(e.name, w.name);
+    EXPECT_EQ(e.size, w.size);
+    EXPECT_EQ(e.comment, w.comment);
+    EXPECT_EQ(e.category, w.category);
+  }
+}
+
 TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
   // Enough records that some straddle the edges of the file's read buffer.
   // The last comment runs past the format's 1023 characters: 1024 of them
@@ -553,7 +591,7 @@ TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
   for (const int every : {1, 7}) {
     SCOPED_TRACE(every);
     if (every > 1) {
-      ctx.hooks.keep_entry = [every](const FileEntry& e, int index) {
+      keep = [every](const FileEntry& e, int index) {
         return index % every == 0 || std::string_view(e.name) == "LAST";
       };
       tables(kFiles + 1, 5, 5);
@@ -985,14 +1023,13 @@ TEST(DbFormat, LargeVariantRecordsReadAndWriteBack) {
   platform::DosFile in;
   ASSERT_EQ(in.open_host((dir.path() / "BIG.DIR").string(), platform::OpenMode::kRead), platform::kOk);
   DbVariant v;
-  std::string magic, version, path, comment, category;
-  bool release1, present;
+  std::string magic, version, path;
+  bool release1;
   DbCounts n;
   DbDisk d;
   uint32_t sdisk[2];
   std::string paths[2];
-  DbFileFixed r;
-  uint8_t m1, m2;
+  DbFileView r;
   ASSERT_EQ(db_read_magic(in, v, magic), kDbOk);
   ASSERT_EQ(v, DbVariant::kLarge);
   ASSERT_EQ(db_read_version(in, version, release1), kDbOk);
@@ -1003,23 +1040,22 @@ TEST(DbFormat, LargeVariantRecordsReadAndWriteBack) {
   EXPECT_EQ(d.date_indexed, kDate);
   for (int i = 0; i < 2; ++i) ASSERT_EQ(db_read_subdir(in, v, sdisk[i], paths[i]), kDbOk);
   EXPECT_EQ(paths[1], "\\DEEP");
-  ASSERT_EQ(db_read_file_fixed(in, v, r, m1), kDbOk);
+  ASSERT_EQ(db_read_file(in, v, release1, kDbCopyRules, r), kDbOk);
   EXPECT_EQ(r.disk, 0x80000000u);
   EXPECT_EQ(r.dir, 70001u);
-  ASSERT_EQ(db_read_marked_line(in, m1, DbMarkers::kAnyButBlank, kDbCommentMax, comment, present), kDbOk);
-  EXPECT_TRUE(present);
-  EXPECT_EQ(comment, "any marker");
-  ASSERT_EQ(db_read_marker(in, m2), kDbOk);
-  ASSERT_EQ(db_read_marked_line(in, m2, DbMarkers::kAnyButBlank, kDbCategoryMax, category, present), kDbOk);
-  EXPECT_EQ(db_read_marker(in, m2), kDbShort);  // nothing follows
+  EXPECT_TRUE(r.has_comment);
+  EXPECT_EQ(r.comment, "any marker");
+  EXPECT_EQ(r.category, "320x200x16");
+  EXPECT_FALSE(r.canonical);
 
   platform::DosFile out;
   ASSERT_EQ(out.open_host((dir.path() / "COPY.DIR").string(), platform::OpenMode::kWrite), platform::kOk);
   ASSERT_EQ(db_write_header(out, v, n), 0);
   ASSERT_EQ(db_write_disk(out, v, d), 0);
   for (int i = 0; i < 2; ++i) ASSERT_EQ(db_write_subdir(out, v, sdisk[i], paths[i]), 0);
-  ASSERT_EQ(db_write_file(out, v, r, comment, category), 0);
+  ASSERT_EQ(db_write_view(out, v, v, r, r.disk, r.dir), 0);
   ASSERT_EQ(out.close(), platform::kOk);
+  EXPECT_EQ(db_read_file(in, v, release1, kDbCopyRules, r), kDbShort);  // nothing follows
   std::string want = b.s;
   want.replace(want.find("Xany"), 1, "C");  // written back as "C"
   EXPECT_EQ(dir.read("COPY.DIR"), want);

@@ -170,7 +170,7 @@ TEST(StartupTest, DateBefore1992) {
     h.mount_temp('C').write("DIRVAULT.CNF", test::config_file_with([](Context& c) {
       c.set.width_archive = 7;
     }));
-    h.ctx->hooks.getdvx = [](Context&, int) { return 1; };
+    h.ctx->hooks.getdvx = [](Context&, int, const LoadFilter&) { return 1; };
     h.dev.type(std::string(1, answer));
     int status = exit_status([&] { run_dirvault(*h.ctx, {}); });
     EXPECT_TRUE(contains(shown(h), "You have not initialized the date properly."));
@@ -197,7 +197,7 @@ TEST(StartupTest, CommandLineReachesTheLoads) {
   }));
   std::string db_at_load;
   bool given_at_load = false;
-  h.ctx->hooks.getdvx = [&](Context& c, int) {
+  h.ctx->hooks.getdvx = [&](Context& c, int, const LoadFilter&) {
     db_at_load = c.prog.db_file_name;
     given_at_load = c.prog.db_name_given;
     return 0;

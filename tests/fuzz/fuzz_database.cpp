@@ -16,23 +16,23 @@
 namespace {
 
 // Small tables, so that the size checks and the full-table paths are reached.
-void make_tables(dv::Context& ctx) {
+void make_tables(dv::Context& ctx, const dv::LoadFilter& keep = {}) {
   ctx.set.limit_files = 300;
   ctx.set.limit_subdirs = 60;
   ctx.set.limit_disks = 20;
-  if (dv::apply_size_limits(ctx, 5) != 0) std::abort();
+  if (dv::apply_size_limits(ctx, 5, keep) != 0) std::abort();
 }
 
 // Loads the file once; every wait for a key gets one, and should the keys
 // still run out the program end is caught (-1).
-int load(dv::test::Harness& h, bool merge) {
+int load(dv::test::Harness& h, bool merge, const dv::LoadFilter& keep = {}) {
   h.dev.input.clear();
   if (merge) h.dev.keys({'Y'});
   for (int i = 0; i < 32; ++i) h.dev.keys({13});
   h.ctx->prog.db_file_name = "A:\\FUZZ.DIR";
   h.ctx->prog.db_name_given = true;
   try {
-    return dv::getdvx(*h.ctx, 0);
+    return dv::getdvx(*h.ctx, 0, keep);
   } catch (const dv::test::ProgramExit&) {
     return -1;
   }
@@ -101,9 +101,9 @@ bool wanted(const dv::FileEntry& e) { return (e.name[0] & 1) != 0; }
 void check_some(const std::string& bytes, int whole_status, const dv::Catalog& whole) {
   dv::test::Harness h;
   h.mount_temp('A').write("FUZZ.DIR", bytes);
-  h.ctx->hooks.keep_entry = [](const dv::FileEntry& e, int) { return wanted(e); };
-  make_tables(*h.ctx);
-  const int status = load(h, false);
+  const dv::LoadFilter keep = [](const dv::FileEntry& e, int) { return wanted(e); };
+  make_tables(*h.ctx, keep);
+  const int status = load(h, false, keep);
   if (status == 2) return;
   if (status != whole_status) std::abort();
   if (status != 0) return;
