@@ -853,7 +853,8 @@ TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
 // A hang-up or termination signal with unsaved data: the catalogue goes to
 // the rescue file beside the database (never over it), a disk still being
 // indexed left out, and standard error says where. Each failing step of
-// that write leaves the previous rescue file whole.
+// that write leaves the previous rescue file whole; a rescue never replaces
+// an earlier one.
 TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
   using platform::FileOp;
   std::string err;  // standard error
@@ -891,6 +892,18 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
   EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
   EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SAV (" + (drive.path() / "DB.SAV").string() + ")\n");
   EXPECT_EQ(rescue_name("A:\\KEEP.SAV"), "A:\\KEEP.SV$");
+  // A second rescue keeps the first and says where it went.
+  ctx.cat.unsaved = true;
+  terminate();
+  EXPECT_EQ(drive.read("DB.SAV"), wanted);
+  EXPECT_EQ(drive.read("DB.SA1"), wanted);
+  EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SA1 (" + (drive.path() / "DB.SA1").string() + ")\n");
+  const std::vector<std::string> names = rescue_names("A:\\X.SA1");
+  EXPECT_EQ(names.size(), 99u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+            (std::vector<std::string>{"A:\\X.SAV", "A:\\X.SA2", "A:\\X.SA3"}));
+  EXPECT_EQ(names.back(), "A:\\X.S99");
+  std::filesystem::remove(drive.path() / "DB.SA1");
 
   const FileOp steps[] = {FileOp::kWrite, FileOp::kSync, FileOp::kClose, FileOp::kRename, FileOp::kSync};
   for (size_t i = 0; i < std::size(steps); ++i) {
@@ -901,11 +914,14 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
     terminate();
     ASSERT_EQ(h.os.files.ops().at(i), steps[i]);
     h.os.files.fail_op(-1);
+    // Only the directory's sync failed: the new file is in place beside
+    // the older one.
     const bool in_place = i + 1 == std::size(steps);
-    EXPECT_EQ(drive.read("DB.SAV"), in_place ? wanted : "older rescue");
+    EXPECT_EQ(drive.read("DB.SAV"), "older rescue");
+    EXPECT_EQ(std::filesystem::exists(drive.path() / "DB.SA1"), in_place);
     EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
-    EXPECT_EQ(err.rfind("dirvault: unsaved data lost, could not write A:\\DB.SAV", 0), 0u) << err;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 3);
+    EXPECT_EQ(err.rfind("dirvault: unsaved data lost, could not write A:\\DB.SA1", 0), 0u) << err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 3 + in_place);
   }
 }
 
