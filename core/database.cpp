@@ -574,9 +574,11 @@ int save_database(Context& ctx) {
     scr_message(con, "Database not saved", kQuietWait);
     return 1;
   }
-  const std::string bak = backup_name(name);
+  // A database that is a link to a file on the drive is saved through it:
+  // the backup goes beside that file.
+  const std::string bak = backup_name(platform::dos_through_link(drives, name));
   const bool make_bak = ctx.set.make_bak != 0;
-  if (make_bak && platform::same_dos_name(name, bak)) {
+  if (make_bak && platform::same_dos_name(name, backup_name(name))) {
     scr_message(con, "You don't really want to use .BAK as the file extension do you?", kAlertWait);
     return 1;
   }

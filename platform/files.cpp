@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/dirsearch.h"
 #include "platform/dos.h"
@@ -485,6 +488,42 @@ int dos_remove_unheld(Drives& drives, std::string_view dos_path) {
   int rc = dos_lock_name(drives, dos_path, held);
   if (rc != kOk) return rc;
   return dos_delete(drives, dos_path);
+}
+
+std::string dos_through_link(Drives& drives, std::string_view dos_path) {
+  const std::string as_given(dos_path);
+  Location loc;
+  if (drives.locate(dos_path, loc) != kOk || !loc.dir || loc.self || !loc.found) return as_given;
+  EntryInfo info;
+  if (loc.dir->stat_quick(loc.entry, info) != kOk || info.type != EntryInfo::kLink || loc.dir->leads_off(loc.entry))
+    return as_given;
+  const std::string root = drives.root(loc.letter);
+  char real[PATH_MAX];
+  if (root.empty() || !realpath(host_join(loc.dir->host_path(), loc.entry.id).c_str(), real)) return as_given;
+  std::string rel = real;
+  const size_t skip = root == "/" ? 1 : root.size() + 1;
+  if (rel.size() <= skip || rel.compare(0, skip - 1, root == "/" ? "" : root) != 0) return as_given;
+  rel.erase(0, skip);
+  // The same file by the names the drive gives its entries, from the root.
+  std::string out = std::string(1, loc.letter) + ":";
+  DirRef dir;
+  if (drives.open_dir(out + "\\", dir) != kOk) return as_given;
+  for (size_t from = 0; from <= rel.size();) {
+    size_t slash = rel.find('/', from);
+    if (slash == std::string::npos) slash = rel.size();
+    const std::string part = rel.substr(from, slash - from);
+    std::shared_ptr<const std::vector<DirEntry>> list;
+    if (dir->entries(list) != kOk) return as_given;
+    auto it = std::find_if(list->begin(), list->end(), [&](const DirEntry& e) { return e.id == part; });
+    if (it == list->end()) return as_given;
+    out += "\\" + it->name;
+    if (slash == rel.size()) break;
+    DirRef next;
+    if (dir->open_dir(*it, next) != kOk) return as_given;
+    dir = std::move(next);
+    from = slash + 1;
+  }
+  return out;
 }
 
 int dos_delete(Drives& drives, std::string_view dos_path) {

@@ -214,6 +214,10 @@ int dos_create_locked(Drives& drives, std::string_view dos_path, DosFile& f, std
 // Deletes a file that no running program holds a lock on: kOk,
 // kSharingViolation when one does, or the error of the open or delete.
 int dos_remove_unheld(Drives& drives, std::string_view dos_path);
+// The file `dos_path` names, through a symbolic link that leads to a file
+// on the same drive (its DOS path from the drive's root); any other path
+// as it is.
+std::string dos_through_link(Drives& drives, std::string_view dos_path);
 // Makes the directory that holds `dos_path` durable (fsync), so that a
 // rename into it survives a crash.
 int dos_sync_dir(Drives& drives, std::string_view dos_path);

@@ -100,7 +100,8 @@ void clear_temp_leftovers(Drives& drives, std::string_view beside) {
   }
 }
 
-SafeSave::SafeSave(Drives& drives, std::string target) : drives_(drives), target_(std::move(target)) {}
+SafeSave::SafeSave(Drives& drives, std::string target)
+    : drives_(drives), target_(dos_through_link(drives, target)) {}
 
 SafeSave::~SafeSave() {
   file_.close();

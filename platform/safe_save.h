@@ -28,6 +28,8 @@ class SafeSave {
     kSyncDir,     // saved, but the directory could not be flushed
   };
 
+  // A target that is a symbolic link to a file on the same drive is saved
+  // through it: that file is replaced, beside it, and the link stays.
   SafeSave(Drives& drives, std::string target);
   // Removes the temporary files of a save that did not complete.
   ~SafeSave();
@@ -59,6 +61,8 @@ class SafeSave {
   int error() const { return error_; }
   const std::string& failed() const { return failed_; }
   const std::string& temp() const { return temp_; }
+  // The file replaced: the target, or the file its link leads to.
+  const std::string& target() const { return target_; }
   const std::string& backup_temp() const { return backup_temp_; }
 
  private:
