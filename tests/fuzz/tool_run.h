@@ -27,16 +27,22 @@ inline std::string good_database() {
   return good;
 }
 
-// The one directory of every run, with the files that do not change.
+// The one directory of every run, with the files that do not change;
+// removed when the fuzzer ends.
 inline TempDir& tool_drive() {
-  static TempDir* dir = [] {
+  static const bool in_memory = [] {
     if (std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
-    auto* d = new TempDir;  // lives as long as the fuzzer
-    d->write("DIRVAULT.CNF", config_file_with());
-    d->write("GOOD.DIR", good_database());
-    return d;
+    return true;
   }();
-  return *dir;
+  static TempDir dir;
+  static const bool filled = [] {
+    dir.write("DIRVAULT.CNF", config_file_with());
+    dir.write("GOOD.DIR", good_database());
+    return true;
+  }();
+  (void)in_memory;
+  (void)filled;
+  return dir;
 }
 
 struct ToolRun {
