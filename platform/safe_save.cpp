@@ -2,8 +2,11 @@
 // rename over the name, directory sync.
 #include "platform/safe_save.h"
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/drives.h"
@@ -90,12 +93,21 @@ int create_temp(Drives& drives, std::string_view beside, TempFamily family, DosF
 
 void clear_temp_leftovers(Drives& drives, std::string_view beside) {
   const std::string dir = dir_of(beside);
+  // One listing tells which of our names are there (a large directory is
+  // not read once for each name).
+  DirRef d;
+  std::shared_ptr<const std::vector<DirEntry>> list;
+  const bool listed = !dir.empty() && drives.open_dir(dir, d) == kOk && d->entries(list, true) == kOk;
+  auto present = [&](std::string_view n) {
+    return std::any_of(list->begin(), list->end(), [&](const DirEntry& e) { return e.name == n; });
+  };
   for (TempFamily family : {TempFamily::kSave, TempFamily::kBackup, TempFamily::kTool}) {
     for (std::string_view n : family_names(family)) {
       std::string t = dir + std::string(n);
+      if (same_dos_name(t, beside) || (listed && !present(n))) continue;
       // Only files no running program holds: a directory of that name, or
       // another program's file at work, is not touched.
-      if (!same_dos_name(t, beside) && dos_exists(drives, t)) dos_remove_unheld(drives, t);
+      if (dos_exists(drives, t)) dos_remove_unheld(drives, t);
     }
   }
 }
