@@ -522,9 +522,11 @@ int save_database(Context& ctx) {
     scr_message(con, "Database not saved", kQuietWait);
     return 1;
   }
-  const std::string bak = backup_name(name);
+  // A database that is a link to a file on the drive is saved through it:
+  // the backup goes beside that file.
+  const std::string bak = backup_name(platform::dos_through_link(drives, name));
   const bool make_bak = ctx.set.make_bak != 0;
-  if (make_bak && platform::same_dos_name(name, bak)) {
+  if (make_bak && platform::same_dos_name(name, backup_name(name))) {
     scr_message(con, "You don't really want to use .BAK as the file extension do you?", kAlertWait);
     return 1;
   }
@@ -612,18 +614,45 @@ void drop_unfinished_disk(Catalog& cat) {
 
 }  // namespace
 
+std::vector<std::string> rescue_names(std::string_view db_name) {
+  const std::string first = rescue_name(db_name);
+  const size_t dot = first.rfind('.');
+  std::vector<std::string> names{first};
+  // The extension's first two characters and a digit, then its first and
+  // two digits: .SA1 to .SA9, .S10 to .S99.
+  for (int n = 1; n <= 99; ++n) {
+    const std::string digits = std::to_string(n);
+    names.push_back(first.substr(0, dot + (n < 10 ? 3 : 2)) + digits);
+  }
+  std::erase_if(names, [&](const std::string& n) { return platform::same_dos_name(n, db_name); });
+  return names;
+}
+
 int write_rescue_file(Context& ctx) {
   Catalog& cat = ctx.cat;
   if (!cat.unsaved || !cat.has_tables()) return 1;
   drop_unfinished_disk(cat);
   if (cat.disk_count == 0) return 1;
-  const std::string name = rescue_name(ctx.prog.db_file_name);
-  platform::SafeSave save(ctx.os.drives, name);
+  platform::Drives& drives = ctx.os.drives;
+  // A rescue never replaces a file: an earlier rescue (or a file of the
+  // user's) under a name keeps it, and the next free name is taken.
+  const std::vector<std::string> names = rescue_names(ctx.prog.db_file_name);
+  size_t at = 0;
+  while (at + 1 < names.size() && platform::dos_exists(drives, names[at])) ++at;
+  platform::SafeSave save(drives, names[at]);
   using Step = platform::SafeSave::Step;
-  const bool ok = save.open() == platform::kOk && db_write_catalog(save.file(), cat) == 0 &&
-                  save.finish() == Step::kDone && save.commit("") == Step::kDone;
+  bool ok = save.open() == platform::kOk && db_write_catalog(save.file(), cat) == 0 &&
+            save.finish() == Step::kDone;
+  if (ok) {
+    int rc = save.commit_new(names[at]);
+    // Another program took the name meanwhile: the next free one.
+    while (rc == platform::kAccessDenied && at + 1 < names.size() && platform::dos_exists(drives, names[at]))
+      rc = save.commit_new(names[++at]);
+    ok = rc == platform::kOk;
+  }
+  const std::string& name = names[at];
   std::string host;
-  ctx.os.drives.resolve(name, host, true);
+  drives.resolve(name, host, true);
   const std::string where = name + (host.empty() ? "" : " (" + host + ")");
   ctx.os.process.write_stderr(ok ? "dirvault: unsaved data written to " + where + "\n"
                                  : "dirvault: unsaved data lost, could not write " + where + "\n");

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/context.h"
 
@@ -35,6 +36,9 @@ std::string backup_name(std::string_view db_name);
 // The rescue file beside the database: its name with the extension ".SAV"
 // (".SV$" for a database that has that extension itself).
 std::string rescue_name(std::string_view db_name);
+// The names a rescue may take, in order: rescue_name, then the same with
+// .SA1 to .SA9 and .S10 to .S99 (for .SV$: .SV1 ...), never the database's.
+std::vector<std::string> rescue_names(std::string_view db_name);
 
 // When the catalogue holds unsaved data: writes it (without a disk still
 // being indexed) to the rescue file the safe way, and says on standard

@@ -208,26 +208,38 @@ std::vector<std::string> catalogue_texts(const std::vector<std::string>& host) {
 }
 
 // The database named on the command line. A host path (one with a '/')
-// is reached through a drive of its own on the file's directory; a DOS
-// name is completed from the default as a command-line name is.
-bool set_database_name(Context& ctx, const std::string& given, std::string& error) {
+// is reached through a drive of its own on the file's directory (through
+// a link, the directory of the file it leads to); a DOS name is completed
+// from the default as a command-line name is. `shown` is how messages
+// name the database: as the user gave it.
+bool set_database_name(Context& ctx, const std::string& given, std::string& error, std::string& shown) {
   const size_t slash = given.rfind('/');
   if (slash == std::string::npos) {
     apply_name_argument(ctx.prog.db_file_name, given);
+    shown = ctx.prog.db_file_name;
     return true;
   }
   platform::Drives& drives = ctx.os.drives;
   char letter = 0;
   for (char l = 'Y'; l >= 'D' && !letter; --l)
     if (!drives.mounted(l)) letter = l;
-  const std::string dir = slash == 0 ? "/" : given.substr(0, slash);
-  const std::string file = given.substr(slash + 1);
-  if (!letter || file.empty() || !drives.mount(letter, dir, &error)) {
-    if (error.empty()) error = "cannot reach " + given;
+  std::string file;
+  if (!letter) {
+    error = "cannot reach " + given + ": no free drive letter";
     return false;
   }
+  if (!drives.mount_file_dir(letter, given, file, error)) return false;
   ctx.prog.db_file_name = std::string(1, letter) + ":\\" + file;
+  shown = given;
   return true;
+}
+
+// `text` with every `from` in it as `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty() || from == to) return text;
+  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+    text.replace(p, from.size(), to);
+  return text;
 }
 
 // Quick find's file patterns, upper case.
@@ -438,19 +450,28 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
   const platform::Process& process = context->os.process;
   set_config_defaults(*context);
   build_file_names(*context, {});
+  std::string dos_name, shown;
   if (a.db) {
     std::string error;
-    if (!set_database_name(*context, *a.db, error)) {
+    if (!set_database_name(*context, *a.db, error, shown)) {
       process.write_stderr("dirvault: " + message_line(error) + "\n");
       return kShellError;
     }
+    dos_name = context->prog.db_file_name;
   }
   const SpecTest specs(a.mode == Mode::kFind ? find_specs(a) : std::vector<FileSpec>());
   Loaded loaded = load_for(*context, a, specs);
   Context& ctx = *context;
+  // The drive made for a host path is ours, not the user's: messages name
+  // the database as it was given.
+  // (Messages are kept as shown, each name in them too.)
+  if (a.db) {
+    const std::string dos_shown = message_line(dos_name);
+    for (std::string& m : loaded.messages) m = replaced(m, dos_shown, shown);
+  }
   if (!loaded.ok) {
     if (loaded.messages.empty())
-      loaded.messages.push_back("Unable to read " + message_line(ctx.prog.db_file_name));
+      loaded.messages.push_back("Unable to read " + message_line(a.db ? shown : ctx.prog.db_file_name));
     process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
     return kShellError;
   }

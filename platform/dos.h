@@ -19,6 +19,7 @@ enum DosError : int {
   kWriteFault = 29,
   kReadFault = 30,
   kGeneralFailure = 31,
+  kSharingViolation = 32,  // another program holds the file
   kFail = 83,  // the critical-error handler answered "fail": see crit_error
 };
 

@@ -136,6 +136,42 @@ bool Drives::mount(char letter, std::string_view what, std::string* error) {
   return false;
 }
 
+bool Drives::mount_file_dir(char letter, const std::string& host_file, std::string& name, std::string& error) {
+  const size_t slash = host_file.rfind('/');
+  if (slash == std::string::npos || slash + 1 == host_file.size()) {
+    error = host_file + ": not a file name";
+    return false;
+  }
+  // A link is the user's own choice: followed to its file, whose directory
+  // becomes the drive (a file that does not exist yet keeps its name).
+  std::string path = host_file;
+  char real[PATH_MAX];
+  if (realpath(host_file.c_str(), real)) {
+    path = real;
+  } else {
+    const int err = errno;
+    const std::string dir = slash == 0 ? "/" : host_file.substr(0, slash);
+    if (err != ENOENT || !realpath(dir.c_str(), real)) {
+      std::string text = std::strerror(err == ENOENT ? errno : err);
+      if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+      error = host_file + ": " + text;
+      return false;
+    }
+    path = host_join(real, host_file.substr(slash + 1));
+  }
+  const size_t cut = path.rfind('/');
+  std::string why;
+  // The directory itself, never read as a list of disks.
+  std::shared_ptr<Volume> v = open_volume(cut == 0 ? "/" : path.substr(0, cut), site_, why);
+  if (!v) {
+    error = host_file + ": " + (why.empty() ? "not a directory" : why);
+    return false;
+  }
+  mount_volumes(letter, {std::move(v)});
+  name = path.substr(cut + 1);
+  return true;
+}
+
 void Drives::mount_volumes(char letter, std::vector<std::shared_ptr<Volume>> disks) {
   int idx = letter_index(letter);
   if (idx < 0 || disks.empty()) return;

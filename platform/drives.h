@@ -53,6 +53,12 @@ class Drives {
   // nothing usable.
   bool mount(char letter, std::string_view what, std::string* error = nullptr);
   void unmount(char letter);
+  // Mounts on `letter` the host directory of the file `host_file` (a path
+  // with a '/') as given on a command line: links and dots resolved, so
+  // that a link leads to the directory of its file. `name` is the file's
+  // name in that directory (it need not exist). False with `error` naming
+  // `host_file` when its directory cannot be reached.
+  bool mount_file_dir(char letter, const std::string& host_file, std::string& name, std::string& error);
   // Mounts volumes made elsewhere (tests, or a kind opened by hand): one is a
   // plain drive, several a changer. They must have been made with site().
   void mount_volumes(char letter, std::vector<std::shared_ptr<Volume>> disks);

@@ -42,6 +42,11 @@ class FileFaults {
     ops_.push_back(op);
     return fail_at_ > 0 && static_cast<int>(ops_.size()) == fail_at_;
   }
+  // Each hand-over of buffered data to the disk waits this long first: a
+  // slow disk, for saves that overlap.
+  void set_write_delay_us(int64_t us) { write_delay_us_ = us; }
+  int64_t write_delay_us() const { return write_delay_us_; }
+
   // Every link fails as on a file system without hard links.
   void set_no_links(bool on) { no_links_ = on; }
   bool no_links() const { return no_links_; }
@@ -52,6 +57,7 @@ class FileFaults {
   int fail_at_ = 0;
   std::vector<FileOp> ops_;
   bool no_links_ = false;
+  int64_t write_delay_us_ = 0;
 };
 
 // Counts `op` on the seam (null: none); true, with errno set to `err`, when

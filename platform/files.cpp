@@ -9,8 +9,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/dirsearch.h"
 #include "platform/dos.h"
@@ -25,7 +30,9 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 
 bool writes(OpenMode mode) { return mode != OpenMode::kRead; }
-bool creates(OpenMode mode) { return mode == OpenMode::kWrite || mode == OpenMode::kAppend; }
+bool creates(OpenMode mode) {
+  return mode == OpenMode::kWrite || mode == OpenMode::kAppend || mode == OpenMode::kCreateNew;
+}
 
 char drive_letter(const Drives& drives, std::string_view dos_path) {
   if (dos_path.size() >= 2 && dos_path[1] == ':')
@@ -115,6 +122,7 @@ int DosFile::open(Drives& drives, std::string_view dos_path, OpenMode mode, bool
   int rc = locate_file(drives, dos_path, loc, creates(mode));
   if (rc != kOk) return rc;
   if (writes(mode) && refuse_write(drives, drive_letter(drives, dos_path))) return kAccessDenied;
+  if (mode == OpenMode::kCreateNew && loc.found) return kAccessDenied;
   std::unique_ptr<FileStream> s;
   rc = loc.found ? loc.dir->open_file(loc.entry, mode, s) : loc.dir->create_file(loc.entry.name, mode, s);
   if (rc != kOk) return rc;
@@ -140,6 +148,8 @@ int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text, F
 
 int DosFile::flush_out() {
   if (outlen_ == 0) return kOk;
+  if (faults_ && faults_->write_delay_us() > 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(faults_->write_delay_us()));
   bool ok = !error_;
   const char* p = outbuf_.data();
   size_t n = outlen_;
@@ -416,6 +426,105 @@ int DosFile::close() {
   inpos_ = 0;
   outlen_ = 0;
   return rc;
+}
+
+int DosFile::lock(std::unique_ptr<FileLock>& out) {
+  out.reset();
+  return stream_ ? stream_->lock(out) : kInvalidHandle;
+}
+
+bool DosFile::identity(uint64_t& dev, uint64_t& ino) {
+  dev = ino = 0;
+  return stream_ && stream_->identity(dev, ino);
+}
+
+namespace {
+
+// True when the file open in `f` is the one `dos_path` names now (where
+// the volume cannot tell, it is taken to be).
+bool still_named(Drives& drives, DosFile& f, std::string_view dos_path) {
+  uint64_t dev = 0, ino = 0;
+  if (!f.identity(dev, ino)) return true;
+  DosFile again;
+  if (again.open(drives, dos_path, OpenMode::kRead) != kOk) return false;
+  uint64_t dev2 = 0, ino2 = 0;
+  return again.identity(dev2, ino2) && dev2 == dev && ino2 == ino;
+}
+
+}  // namespace
+
+int dos_lock_name(Drives& drives, std::string_view dos_path, std::unique_ptr<FileLock>& out) {
+  out.reset();
+  // A name that moved to another file between the open and the lock is
+  // tried again, a few times.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DosFile f;
+    int rc = f.open(drives, dos_path, OpenMode::kRead);
+    if (rc != kOk) return rc;
+    rc = f.lock(out);
+    if (rc != kOk) return rc;
+    if (still_named(drives, f, dos_path)) return kOk;
+    out.reset();
+  }
+  return kSharingViolation;
+}
+
+int dos_create_locked(Drives& drives, std::string_view dos_path, DosFile& f, std::unique_ptr<FileLock>& lock) {
+  lock.reset();
+  int rc = f.open(drives, dos_path, OpenMode::kCreateNew);
+  if (rc != kOk) return rc;
+  // Until the lock is taken the new file looks like a leftover to another
+  // program, which may take it away: then it is not ours.
+  rc = f.lock(lock);
+  if (rc == kOk && !still_named(drives, f, dos_path)) rc = kSharingViolation;
+  if (rc != kOk) {
+    f.close();
+    lock.reset();
+  }
+  return rc;
+}
+
+int dos_remove_unheld(Drives& drives, std::string_view dos_path) {
+  std::unique_ptr<FileLock> held;
+  int rc = dos_lock_name(drives, dos_path, held);
+  if (rc != kOk) return rc;
+  return dos_delete(drives, dos_path);
+}
+
+std::string dos_through_link(Drives& drives, std::string_view dos_path) {
+  const std::string as_given(dos_path);
+  Location loc;
+  if (drives.locate(dos_path, loc) != kOk || !loc.dir || loc.self || !loc.found) return as_given;
+  EntryInfo info;
+  if (loc.dir->stat_quick(loc.entry, info) != kOk || info.type != EntryInfo::kLink || loc.dir->leads_off(loc.entry))
+    return as_given;
+  const std::string root = drives.root(loc.letter);
+  char real[PATH_MAX];
+  if (root.empty() || !realpath(host_join(loc.dir->host_path(), loc.entry.id).c_str(), real)) return as_given;
+  std::string rel = real;
+  const size_t skip = root == "/" ? 1 : root.size() + 1;
+  if (rel.size() <= skip || rel.compare(0, skip - 1, root == "/" ? "" : root) != 0) return as_given;
+  rel.erase(0, skip);
+  // The same file by the names the drive gives its entries, from the root.
+  std::string out = std::string(1, loc.letter) + ":";
+  DirRef dir;
+  if (drives.open_dir(out + "\\", dir) != kOk) return as_given;
+  for (size_t from = 0; from <= rel.size();) {
+    size_t slash = rel.find('/', from);
+    if (slash == std::string::npos) slash = rel.size();
+    const std::string part = rel.substr(from, slash - from);
+    std::shared_ptr<const std::vector<DirEntry>> list;
+    if (dir->entries(list) != kOk) return as_given;
+    auto it = std::find_if(list->begin(), list->end(), [&](const DirEntry& e) { return e.id == part; });
+    if (it == list->end()) return as_given;
+    out += "\\" + it->name;
+    if (slash == rel.size()) break;
+    DirRef next;
+    if (dir->open_dir(*it, next) != kOk) return as_given;
+    dir = std::move(next);
+    from = slash + 1;
+  }
+  return out;
 }
 
 int dos_delete(Drives& drives, std::string_view dos_path) {

@@ -147,6 +147,11 @@ class DosFile {
   // Closes, flushing buffered output; kOk or kWriteFault.
   int close();
   bool error() const { return error_; }
+  // The file's lock, taken without waiting and kept after the file is
+  // closed: kOk, or kSharingViolation while another program holds it.
+  int lock(std::unique_ptr<FileLock>& out);
+  // The file's identity on its disk; false where the volume gives none.
+  bool identity(uint64_t& dev, uint64_t& ino);
 
   // Faults of the test seam reach this file only (see platform/faults.h).
 
@@ -198,6 +203,22 @@ int dos_replace(Drives& drives, std::string_view from, std::string_view to);
 // link); kAccessDenied when `to` exists. Fails where the host file system
 // has no links: the caller copies instead.
 int dos_link(Drives& drives, std::string_view from, std::string_view to);
+// Locks the file `dos_path` names now (not one that took the name since it
+// was opened): kOk with `out` holding the lock (null where the volume has
+// no locks), kSharingViolation while another program holds it, or the
+// error of the open.
+int dos_lock_name(Drives& drives, std::string_view dos_path, std::unique_ptr<FileLock>& out);
+// Creates the new file `dos_path` for writing, locked before another
+// program can take it: kOk, or kAccessDenied when the name exists (or
+// kSharingViolation when another program took it meanwhile).
+int dos_create_locked(Drives& drives, std::string_view dos_path, DosFile& f, std::unique_ptr<FileLock>& lock);
+// Deletes a file that no running program holds a lock on: kOk,
+// kSharingViolation when one does, or the error of the open or delete.
+int dos_remove_unheld(Drives& drives, std::string_view dos_path);
+// The file `dos_path` names, through a symbolic link that leads to a file
+// on the same drive (its DOS path from the drive's root); any other path
+// as it is.
+std::string dos_through_link(Drives& drives, std::string_view dos_path);
 // Makes the directory that holds `dos_path` durable (fsync), so that a
 // rename into it survives a crash.
 int dos_sync_dir(Drives& drives, std::string_view dos_path);

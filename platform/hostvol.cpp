@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -137,6 +138,7 @@ int open_flags(OpenMode mode) {
     case OpenMode::kWrite: return O_WRONLY | O_CREAT | O_TRUNC;
     case OpenMode::kReadWrite: return O_RDWR;
     case OpenMode::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
+    case OpenMode::kCreateNew: return O_WRONLY | O_CREAT | O_EXCL;
   }
   return O_RDONLY;
 }
@@ -155,6 +157,20 @@ struct HostShared {
     if (int c = crit_for_errno(err)) crit = c;
     return dos_error_for_errno(err, last);
   }
+};
+
+// An flock held on a descriptor of its own (a duplicate shares the lock),
+// so that it outlasts the file's handle.
+class HostLock : public FileLock {
+ public:
+  explicit HostLock(int fd) : fd_(fd) {}
+  ~HostLock() override {
+    flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+
+ private:
+  int fd_;
 };
 
 class HostFile : public FileStream {
@@ -198,6 +214,26 @@ class HostFile : public FileStream {
     int rc = ::close(fd_) == 0 ? kOk : kWriteFault;
     fd_ = -1;
     return rc;
+  }
+  int lock(std::unique_ptr<FileLock>& out) override {
+    out.reset();
+    int d = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (d < 0) return kTooManyOpen;
+    if (flock(d, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::close(d);
+      // A file system without locks protects nothing, and refuses nothing.
+      return err == EWOULDBLOCK ? kSharingViolation : kOk;
+    }
+    out = std::make_unique<HostLock>(d);
+    return kOk;
+  }
+  bool identity(uint64_t& dev, uint64_t& ino) override {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
   }
 
  private:

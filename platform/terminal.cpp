@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/signal_cleanup.h"
 
 namespace dv::platform {
 namespace {
@@ -74,6 +75,7 @@ void restore_at_exit() { restore_terminal_now(); }
 // signal would have ended it.
 void on_fatal_signal(int sig) {
   restore_terminal_now();
+  remove_registered_files();
   signal(sig, SIG_DFL);
   raise(sig);
 }

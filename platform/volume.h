@@ -56,7 +56,20 @@ struct DiskFree {
   uint32_t total_clusters = 0;
 };
 
-enum class OpenMode { kRead, kWrite /* create or truncate */, kReadWrite, kAppend };
+enum class OpenMode {
+  kRead,
+  kWrite /* create or truncate */,
+  kReadWrite,
+  kAppend,
+  kCreateNew /* create for writing a name that does not exist yet, or refuse */,
+};
+
+// A lock on an open file that another program asking for one is refused
+// while it lasts (flock on a host file); released when the object goes.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
 
 // One entry of a directory: its 8.3 name and the volume's own name for it
 // (a host directory: the host name; an image: whatever finds it again).
@@ -92,6 +105,19 @@ class FileStream {
   virtual void start_writeback() {}
   // Closes; kOk, or kWriteFault when written data did not reach the disk.
   virtual int close() = 0;
+  // Takes the file's lock without waiting, to be held after the file is
+  // closed: kOk (`out` null where the volume has no locks), or
+  // kSharingViolation while another program holds it.
+  virtual int lock(std::unique_ptr<FileLock>& out) {
+    out.reset();
+    return kOk;
+  }
+  // The file's identity on its disk, for telling whether a name still
+  // leads to it; false where the volume has none to give.
+  virtual bool identity(uint64_t& dev, uint64_t& ino) {
+    dev = ino = 0;
+    return false;
+  }
 };
 
 class VolumeDir;

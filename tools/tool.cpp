@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/safe_save.h"
+#include "platform/signal_cleanup.h"
 #include "platform/terminal.h"
 
 namespace dv {
@@ -85,9 +86,16 @@ constexpr size_t kToolWriteBehind = 4 * kToolBuffer;
 
 }  // namespace
 
+size_t tool_buffer_for(int64_t bytes) {
+  // A small database needs no large buffer: its whole size, in steps of
+  // 4 KiB, up to the large one.
+  if (bytes < 0 || bytes >= static_cast<int64_t>(kToolBuffer)) return kToolBuffer;
+  return static_cast<size_t>(bytes + 4096) & ~size_t{4095};
+}
+
 int tool_open_input(platform::Drives& drives, platform::DosFile& f, std::string_view name) {
   int rc = f.open(drives, name, platform::OpenMode::kRead);
-  if (rc == platform::kOk) f.set_buffer_size(kToolBuffer);
+  if (rc == platform::kOk) f.set_buffer_size(tool_buffer_for(f.size()));
   return rc;
 }
 
@@ -96,27 +104,17 @@ ToolOutput::ToolOutput(platform::Drives& drives, std::string target)
 
 ToolOutput::~ToolOutput() { discard(); }
 
-int ToolOutput::open() {
-  size_t cut = target_.find_last_of("\\/:");
-  const std::string dir = cut == std::string::npos ? "" : target_.substr(0, cut + 1);
-  int first_error = platform::kAccessDenied;
-  for (char n = '0'; n <= '9'; ++n) {
-    std::string t = dir + "DVTOOL.$$" + n;
-    // Never a file that is already there: it may be another output of this
-    // run or a user's.
-    if (same_file(t, target_) || platform::dos_exists(drives_, t)) continue;
-    int rc = file_.open(drives_, t, platform::OpenMode::kWrite);
-    if (rc == platform::kOk) {
-      file_.set_buffer_size(kToolBuffer);
-      file_.set_write_behind(kToolWriteBehind);
-      temp_ = t;
-      live_ = true;
-      return platform::kOk;
-    }
-    first_error = rc;
-    break;
-  }
-  return first_error;
+int ToolOutput::open(int64_t expected) {
+  // Never a file another run of ours is still writing, nor a user's: a
+  // leftover is taken only when its run is gone.
+  int rc = platform::create_temp(drives_, target_, platform::TempFamily::kTool, file_, lock_, temp_);
+  if (rc != platform::kOk) return rc;
+  file_.set_buffer_size(tool_buffer_for(expected));
+  file_.set_write_behind(kToolWriteBehind);
+  live_ = true;
+  std::string host;
+  if (drives_.resolve(temp_, host) == platform::kOk) removal_ = platform::remove_on_signal(host);
+  return platform::kOk;
 }
 
 int ToolOutput::commit() {
@@ -129,20 +127,27 @@ int ToolOutput::commit() {
     discard();
     return platform::kWriteFault;
   }
+  // A signal from here on leaves the file for a later run to clear rather
+  // than remove a name that may already be the target's.
+  platform::keep_on_signal(removal_);
   int rc = platform::dos_replace(drives_, temp_, target_);
   if (rc != platform::kOk) {
     discard();
     return rc;
   }
   live_ = false;
+  lock_.reset();
   platform::dos_sync_dir(drives_, target_);
+  platform::clear_temp_leftovers(drives_, target_);
   return platform::kOk;
 }
 
 void ToolOutput::discard() {
   if (!live_) return;
+  platform::keep_on_signal(removal_);
   file_.close();
   platform::dos_delete(drives_, temp_);
+  lock_.reset();
   live_ = false;
 }
 

@@ -3,6 +3,8 @@
 // the files they may write, the output written under a temporary name and
 // renamed into place only when it is whole, and the way out.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +40,16 @@ inline constexpr const char* kOutputIsInput = "Output file must not be an input 
 // error.
 int tool_open_input(platform::Drives& drives, platform::DosFile& f, std::string_view name);
 
+// The buffer for a database file of `bytes` (-1: unknown): no larger than
+// the file needs, up to the tools' large buffer.
+size_t tool_buffer_for(int64_t bytes);
+
 // An output file that takes its name only when it is complete: written
-// beside the target under a temporary name of ours (DVTOOL.$$0 to
-// DVTOOL.$$9, whichever does not exist), and renamed over the target by
-// commit. Until then the target is untouched; a failed or abandoned output
-// leaves nothing behind.
+// beside the target under a temporary name of ours (the first free one of
+// DVTOOL.$$0 to DVTOOL.$$9, locked while the run lasts; a leftover of a run
+// that is gone is taken over), and renamed over the target by commit.
+// Until then the target is untouched; a failed or abandoned output, or
+// one whose run SIGTERM or SIGHUP ends, leaves nothing behind.
 class ToolOutput {
  public:
   ToolOutput(platform::Drives& drives, std::string target);
@@ -50,10 +57,11 @@ class ToolOutput {
   ToolOutput(const ToolOutput&) = delete;
   ToolOutput& operator=(const ToolOutput&) = delete;
 
-  // Creates the temporary file for reading and writing, with a large
-  // buffer whose contents the disk starts writing as they come, so that
-  // the sync in commit has little left to wait for. kOk or a DOS error.
-  int open();
+  // Creates the temporary file for writing, with a buffer for about
+  // `expected` bytes (-1: unknown, the large one) whose contents the disk
+  // starts writing as they come, so that the sync in commit has little
+  // left to wait for. kOk or a DOS error.
+  int open(int64_t expected = -1);
   platform::DosFile& file() { return file_; }
   // Flushes, syncs, closes and renames the file over the target. kOk, or
   // kWriteFault when the data did not reach the disk, or the rename's error.
@@ -67,6 +75,8 @@ class ToolOutput {
   std::string target_;
   std::string temp_;
   platform::DosFile file_;
+  std::unique_ptr<platform::FileLock> lock_;
+  int removal_ = -1;  // the slot of remove_on_signal
   bool live_ = false;
 };
 

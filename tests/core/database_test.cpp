@@ -15,6 +15,7 @@
 #include "core/dbstream.h"
 #include "platform/dos.h"
 #include "tests/support/harness.h"
+#include "tests/support/held_file.h"
 
 namespace dv {
 namespace {
@@ -778,13 +779,27 @@ TEST_F(DatabaseTest, SaveOntoAFullDiskKeepsTheOldFiles) {
 
 TEST_F(DatabaseTest, LeftoversOfKilledSavesNeverBlockASave) {
   ASSERT_EQ(load(sample().b.s), 0);
-  for (char c : std::string_view("$123456789B")) drive.write(std::string("DVSAVE.$$") + c, "left by a kill");
+  // Every temporary name of ours left by killed runs, one of each family
+  // still held by a running program.
+  for (const std::string& n : test::temp_names()) drive.write(n, "left by a kill");
+  std::vector<std::unique_ptr<test::HeldFile>> held;
+  for (const char* n : {"DVSAVE.$$4", "DVSAVE.$$B", "DVTOOL.$$7"}) {
+    held.push_back(std::make_unique<test::HeldFile>((drive.path() / n).string()));
+    ASSERT_TRUE(held.back()->held());
+  }
   ctx.cat.unsaved = true;
   ASSERT_EQ(save("DB.DIR", {13}), 0);
   EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
   EXPECT_FALSE(ctx.cat.unsaved);
-  // Ours by name: cleared once the new database is in place.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 2);
+  // Ours by name and no longer held: cleared once the new database is in
+  // place; the held ones are left as they are.
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::directory_iterator(drive.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"DB.BAK", "DB.DIR", "DVSAVE.$$4", "DVSAVE.$$B", "DVTOOL.$$7"}));
+  EXPECT_EQ(drive.read("DVSAVE.$$4"), "left by a kill");
+  held.clear();
+  for (const char* n : {"DVSAVE.$$4", "DVSAVE.$$B", "DVTOOL.$$7"}) std::filesystem::remove(drive.path() / n);
 
   // Names that are not files of ours refuse the save, and it says why.
   const std::string saved = drive.read("DB.DIR");
@@ -795,6 +810,49 @@ TEST_F(DatabaseTest, LeftoversOfKilledSavesNeverBlockASave) {
   EXPECT_EQ(drive.read("DB.DIR"), saved);
   EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
   EXPECT_TRUE(ctx.cat.unsaved);
+}
+
+// A database that is a symbolic link to a file of the drive is saved
+// through it: that file is replaced and its backup made beside it.
+TEST_F(DatabaseTest, ADatabaseThatIsALinkIsSavedThroughIt) {
+  drive.write("DATA/REAL.DIR", sample().b.s);
+  std::filesystem::create_symlink("DATA/REAL.DIR", drive.path() / "DB.DIR");
+  ASSERT_EQ(load_existing("DB.DIR"), 0);
+  ctx.cat.files[0].comment = "through the link";
+  ctx.cat.unsaved = true;
+  ASSERT_EQ(save("DB.DIR"), 0);
+  EXPECT_EQ(shown("Old file renamed A:\\DATA\\REAL.BAK"), 1) << h.dev.out;
+  EXPECT_FALSE(ctx.cat.unsaved);
+  EXPECT_TRUE(std::filesystem::is_symlink(drive.path() / "DB.DIR"));
+  EXPECT_EQ(std::filesystem::read_symlink(drive.path() / "DB.DIR"), "DATA/REAL.DIR");
+  EXPECT_NE(drive.read("DATA/REAL.DIR").find("through the link"), std::string::npos);
+  EXPECT_EQ(drive.read("DATA/REAL.BAK"), sample().b.s);
+  EXPECT_FALSE(std::filesystem::exists(drive.path() / "DB.BAK"));
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::recursive_directory_iterator(drive.path()))
+    left.push_back(e.path().lexically_relative(drive.path()));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"DATA", "DATA/REAL.BAK", "DATA/REAL.DIR", "DB.DIR"}));
+}
+
+// While another program holds the database (it is saving it), a save is
+// refused and says why: nothing written, the catalogue still unsaved.
+TEST_F(DatabaseTest, ASaveOfADatabaseAnotherProgramIsSavingIsRefused) {
+  ASSERT_EQ(load(sample().b.s), 0);
+  ctx.cat.files[0].comment = "changed";
+  ctx.cat.unsaved = true;
+  {
+    test::HeldFile other((drive.path() / "DB.DIR").string());
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(save("DB.DIR", {13, 13}), 1);
+    EXPECT_EQ(shown("Unable to open file A:\\DB.DIR for output\n(A:\\DB.DIR: in use by another program)"), 1)
+        << h.dev.out;
+    EXPECT_TRUE(ctx.cat.unsaved);
+    EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 1);
+  }
+  ASSERT_EQ(save("DB.DIR"), 0);
+  EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
 }
 
 // Every operation of a save fails in turn, as a disk or file system would
@@ -891,7 +949,8 @@ TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
 // A hang-up or termination signal with unsaved data: the catalogue goes to
 // the rescue file beside the database (never over it), a disk still being
 // indexed left out, and standard error says where. Each failing step of
-// that write leaves the previous rescue file whole.
+// that write leaves the previous rescue file whole; a rescue never replaces
+// an earlier one.
 TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
   using platform::FileOp;
   std::string err;  // standard error
@@ -929,6 +988,18 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
   EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
   EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SAV (" + (drive.path() / "DB.SAV").string() + ")\n");
   EXPECT_EQ(rescue_name("A:\\KEEP.SAV"), "A:\\KEEP.SV$");
+  // A second rescue keeps the first and says where it went.
+  ctx.cat.unsaved = true;
+  terminate();
+  EXPECT_EQ(drive.read("DB.SAV"), wanted);
+  EXPECT_EQ(drive.read("DB.SA1"), wanted);
+  EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SA1 (" + (drive.path() / "DB.SA1").string() + ")\n");
+  const std::vector<std::string> names = rescue_names("A:\\X.SA1");
+  EXPECT_EQ(names.size(), 99u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+            (std::vector<std::string>{"A:\\X.SAV", "A:\\X.SA2", "A:\\X.SA3"}));
+  EXPECT_EQ(names.back(), "A:\\X.S99");
+  std::filesystem::remove(drive.path() / "DB.SA1");
 
   const FileOp steps[] = {FileOp::kWrite, FileOp::kSync, FileOp::kClose, FileOp::kRename, FileOp::kSync};
   for (size_t i = 0; i < std::size(steps); ++i) {
@@ -939,11 +1010,14 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
     terminate();
     ASSERT_EQ(h.os.files.ops().at(i), steps[i]);
     h.os.files.fail_op(-1);
+    // Only the directory's sync failed: the new file is in place beside
+    // the older one.
     const bool in_place = i + 1 == std::size(steps);
-    EXPECT_EQ(drive.read("DB.SAV"), in_place ? wanted : "older rescue");
+    EXPECT_EQ(drive.read("DB.SAV"), "older rescue");
+    EXPECT_EQ(std::filesystem::exists(drive.path() / "DB.SA1"), in_place);
     EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
-    EXPECT_EQ(err.rfind("dirvault: unsaved data lost, could not write A:\\DB.SAV", 0), 0u) << err;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 3);
+    EXPECT_EQ(err.rfind("dirvault: unsaved data lost, could not write A:\\DB.SA1", 0), 0u) << err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 3 + in_place);
   }
 }
 

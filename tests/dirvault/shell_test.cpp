@@ -288,13 +288,35 @@ TEST_F(ShellTest, ExitStatusesAndMessages) {
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "DIRVAULT.CNF"));
 }
 
+// A host path: its own directory becomes a drive; a link to a file in
+// another directory leads there. Messages name the path as given, never
+// the drive made for it.
 TEST_F(ShellTest, DatabaseByHostPath) {
-  TempDir elsewhere;
+  TempDir elsewhere, links;
   elsewhere.write("my catalogue.dir", sample_db());
-  EXPECT_EQ(run({"--find", "SETUP.EXE", "--db", (elsewhere.path() / "my catalogue.dir").string()}), kShellFound);
-  EXPECT_NE(out.find("SETUP    EXE"), std::string::npos) << out << err;
-  EXPECT_EQ(run({"--find", "*", "--db", (elsewhere.path() / "none.dir").string()}), kShellError);
-  EXPECT_NE(err.find("not found"), std::string::npos) << err;
+  std::filesystem::create_symlink(elsewhere.path() / "my catalogue.dir", links.path() / "link.dir");
+  const std::string none = (elsewhere.path() / "none.dir").string();
+  const std::string dangling = (links.path() / "gone.dir").string();
+  std::filesystem::create_symlink(elsewhere.path() / "gone", dangling);
+  for (const std::string& db : {(elsewhere.path() / "my catalogue.dir").string(), (links.path() / "link.dir").string()}) {
+    SCOPED_TRACE(db);
+    EXPECT_EQ(run({"--find", "SETUP.EXE", "--db", db}), kShellFound) << err;
+    EXPECT_NE(out.find("SETUP    EXE"), std::string::npos) << out << err;
+  }
+  struct Case {
+    std::string db;
+    std::string err;
+  };
+  const Case cases[] = {
+      {none, "dirvault: File " + none + " not found, any in-memory data preserved, default name updated\n"},
+      {dangling, "dirvault: File " + dangling + " not found, any in-memory data preserved, default name updated\n"},
+      {"/nope/x.dir", "dirvault: /nope/x.dir: no such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.db);
+    EXPECT_EQ(run({"--find", "*", "--db", c.db}), kShellError);
+    EXPECT_EQ(err, c.err);
+  }
 }
 
 TEST_F(ShellTest, NoControlBytesReachStandardOutput) {

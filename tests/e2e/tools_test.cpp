@@ -2,6 +2,9 @@
 // each half loads in dirvault with the counts expected.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +94,48 @@ TEST(ToolsE2E, SplitHalvesLoadInDirvault) {
   EXPECT_NE(second.find("         3  files"), std::string::npos) << second;
   EXPECT_NE(second.find("         2  subdirectories"), std::string::npos) << second;
   EXPECT_NE(second.find("         1  disks"), std::string::npos) << second;
+}
+
+// SIGTERM or SIGHUP while the outputs are being made (the marking screen,
+// both outputs open): the run's temporary files go with it, and no output
+// or input is changed.
+TEST(ToolsE2E, AnEndingSignalLeavesNoTemporaryFile) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* sig : {"TERM", "HUP"}) {
+    SCOPED_TRACE(sig);
+    Home home;
+    std::ofstream(fs::path(home.path) / "IN.DIR", std::ios::binary) << database();
+    std::ofstream(fs::path(home.path) / "1ST_HALF.DIR", std::ios::binary) << "older";
+    TmuxOptions opts;
+    opts.cwd = home.path;
+    Tmux t({"*", "IN.DIR", "*", "*"}, opts, DVXSPLIT_BIN);
+    ASSERT_TRUE(t.wait_for("Configuration unchanged")) << t.screen_text();
+    t.keys({"Space"});
+    ASSERT_TRUE(t.wait_for("database file name")) << t.screen_text();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("output database number 1")) << t.screen_text();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("overwrite")) << t.screen_text();
+    t.keys({"Y"});
+    ASSERT_TRUE(t.wait_for("output database number 2")) << t.screen_text();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("W - write, A - abort")) << t.screen_text();
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(home.path)) names.push_back(e.path().filename());
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("DVTOOL.", 0) == 0; }),
+              2);
+    ASSERT_GT(t.pid(), 0);
+    ASSERT_EQ(kill(t.pid(), std::string(sig) == "TERM" ? SIGTERM : SIGHUP), 0);
+    EXPECT_TRUE(t.wait_exit().has_value());
+    names.clear();
+    for (auto& e : fs::directory_iterator(home.path)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1ST_HALF.DIR", "IN.DIR"}));
+    std::ifstream older(fs::path(home.path) / "1ST_HALF.DIR");
+    std::string text;
+    older >> text;
+    EXPECT_EQ(text, "older");
+  }
 }
 
 }  // namespace

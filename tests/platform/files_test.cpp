@@ -8,6 +8,9 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <filesystem>
+#include <memory>
+
 #include "platform/dirsearch.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
@@ -273,6 +276,52 @@ TEST_F(FilesTest, ReplaceSwapsTheNewFileInOverTheOld) {
   EXPECT_EQ(dos_replace(drives, "A:\\NEW.TMP", "A:\\SUB"), kAccessDenied);
   EXPECT_EQ(dos_replace(drives, "A:\\NEW.TMP", "A:\\FRESH.DIR"), kOk);
   EXPECT_EQ(dir.read("FRESH.DIR"), "x");
+}
+
+// New files made only where no file is, locked before anyone else may take
+// them; a file is removed only while no other program holds it, and a lock
+// is on the file that holds the name now.
+TEST_F(FilesTest, ExclusiveLockedFiles) {
+  DosFile f;
+  std::unique_ptr<FileLock> lock;
+  ASSERT_EQ(dos_create_locked(drives, "A:\\T.$$$", f, lock), kOk);
+  ASSERT_NE(lock, nullptr);
+  DosFile g;
+  std::unique_ptr<FileLock> other;
+  EXPECT_EQ(dos_create_locked(drives, "A:\\T.$$$", g, other), kAccessDenied);
+  // The lock outlasts the file's handle.
+  ASSERT_EQ(f.write("mine"), kOk);
+  ASSERT_EQ(f.close(), kOk);
+  EXPECT_EQ(dos_lock_name(drives, "A:\\T.$$$", other), kSharingViolation);
+  EXPECT_EQ(dos_remove_unheld(drives, "A:\\T.$$$"), kSharingViolation);
+  EXPECT_EQ(dir.read("T.$$$"), "mine");
+  lock.reset();
+  EXPECT_EQ(dos_lock_name(drives, "A:\\T.$$$", other), kOk);
+  other.reset();
+  EXPECT_EQ(dos_remove_unheld(drives, "A:\\T.$$$"), kOk);
+  EXPECT_FALSE(dos_exists(drives, "A:\\T.$$$"));
+  EXPECT_EQ(dos_lock_name(drives, "A:\\T.$$$", other), kFileNotFound);
+  dir.mkdir("D");
+  EXPECT_EQ(dos_remove_unheld(drives, "A:\\D"), kAccessDenied);
+}
+
+// The file a link names, as the drive names it; a link that leaves the
+// drive or leads nowhere, and anything not a link, stay as they are.
+TEST_F(FilesTest, ThroughALinkToItsFile) {
+  test::TempDir outside;
+  outside.write("FAR.DIR", "far");
+  dir.write("SUB/a long name.dir", "x");
+  dir.write("PLAIN.DIR", "p");
+  std::filesystem::create_symlink("SUB/a long name.dir", dir.path() / "LINK.DIR");
+  std::filesystem::create_symlink("LINK.DIR", dir.path() / "CHAIN.DIR");
+  std::filesystem::create_symlink(outside.path() / "FAR.DIR", dir.path() / "OFF.DIR");
+  std::filesystem::create_symlink("GONE.DIR", dir.path() / "DANGLE.DIR");
+  const std::pair<const char*, const char*> cases[] = {
+      {"A:\\LINK.DIR", "A:\\SUB\\ALONGN~1.DIR"}, {"a:\\chain.dir", "A:\\SUB\\ALONGN~1.DIR"},
+      {"A:\\OFF.DIR", "A:\\OFF.DIR"},            {"A:\\DANGLE.DIR", "A:\\DANGLE.DIR"},
+      {"A:\\PLAIN.DIR", "A:\\PLAIN.DIR"},        {"A:\\NEW.DIR", "A:\\NEW.DIR"},
+  };
+  for (const auto& [given, file] : cases) EXPECT_EQ(dos_through_link(drives, given), file) << given;
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ int dvmerge_run(Context& ctx, const std::vector<std::string>& args) {
   }
   if (confirm_overwrite(m.con, m.output) != 0) return done(m, 0);
   ToolOutput out(ctx.os.drives, m.output);
-  if (out.open() != platform::kOk) {
+  if (out.open(m.in[0].file.size() + m.in[1].file.size()) != platform::kOk) {
     scr_message(m.con, tool_format("Can't open output file %s", m.output.c_str()), 0);
     return done(m, 1);
   }

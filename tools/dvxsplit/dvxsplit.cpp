@@ -97,7 +97,7 @@ int choose_outputs(Split& s, std::unique_ptr<ToolOutput> (&out)[2]) {
     }
     if (confirm_overwrite(s.con, s.output[k]) != 0) return tool_finish(s.ctx, 1, "");
     out[k] = std::make_unique<ToolOutput>(s.ctx.os.drives, s.output[k]);
-    if (out[k]->open() != platform::kOk) return stop(s, "Can't open output file\n");
+    if (out[k]->open(s.in.size()) != platform::kOk) return stop(s, "Can't open output file\n");
   }
   return -1;
 }

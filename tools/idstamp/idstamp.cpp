@@ -88,7 +88,7 @@ int open_output(Stamp& s, std::string& name, ToolOutput*& out, std::unique_ptr<T
     }
     if (confirm_overwrite(s.con, name) != 0) continue;
     keep = std::make_unique<ToolOutput>(s.ctx.os.drives, name);
-    if (keep->open() == platform::kOk) {
+    if (keep->open(s.in.size()) == platform::kOk) {
       out = keep.get();
       return -1;
     }
