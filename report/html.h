@@ -1,0 +1,86 @@
+// The catalogue as a static site that any browser opens from disk: an
+// index page of the disks, a page per disk with its folder tree and every
+// file, and a search that runs in the page over an index written beside
+// it as script files (pages opened from disk may load scripts, not data).
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/catalog.h"
+
+namespace dv {
+
+namespace platform {
+class SiteDir;
+}
+
+// The file that marks a folder as a site of ours (only such a folder is
+// ever replaced).
+inline constexpr std::string_view kSiteMarker = ".dirvault-site";
+
+// Entries per search chunk: a search loads whole chunks, in key order.
+inline constexpr size_t kSearchChunk = 4096;
+// Files of trigram lists; a word loads the few that hold its trigrams.
+inline constexpr uint32_t kGramFiles = 256;
+
+struct SiteSource {
+  const Catalog& cat;
+  std::string title;  // the database's name, shown on every page
+  // Called now and then with the entries written so far and in all.
+  std::function<void(size_t done, size_t total)> progress;
+};
+
+// Writes the whole site into the new folder of `site`. "" when done, else
+// what failed.
+std::string write_html_site(const SiteSource& src, platform::SiteDir& site);
+
+// The script and the style sheet every page loads (assets/).
+std::string_view site_script();
+std::string_view site_style();
+
+// --- text helpers shared by the pages and the search index (html_text.cpp)
+
+// Catalogue text (code page 437) as UTF-8, with &, <, >, " and ' written
+// as entities.
+void append_html(std::string& out, std::string_view cp437);
+// The same as the body of a script string literal in double quotes.
+void append_js(std::string& out, std::string_view cp437);
+// Catalogue text as the code points the page shows, letters a-z folded
+// to upper case as the matchers fold them.
+void append_folded(std::u16string& out, std::string_view cp437);
+// The trigram file that holds the trigram at p (the page computes it the
+// same way).
+uint32_t gram_file(const char16_t* p);
+// A disk's name without the blanks that pad it.
+std::string_view shown_disk_name(const DiskEntry& d);
+// A packed DOS date as YYYY-MM-DD and a packed time as HH:MM.
+void append_iso_date(std::string& out, uint16_t date);
+void append_iso_time(std::string& out, uint16_t time);
+
+}  // namespace dv
+
+namespace dv {
+
+// The parts of the site (html_pages.cpp, html_search.cpp); "" or what
+// failed.
+std::string write_site_pages(const SiteSource& src, platform::SiteDir& site);
+std::string write_search_index(const SiteSource& src, platform::SiteDir& site);
+
+// The link of a disk's page from the site's top folder.
+std::string disk_page(size_t disk);
+
+}  // namespace dv
+
+namespace dv {
+
+// The whole run: the site is written beside `target` (a host folder) and
+// takes its place (an older site of ours is swapped out and removed; any
+// other folder is left alone and refused). `note` gets progress lines
+// for a large catalogue and a line when the old site could not be wholly
+// removed. "" when the site is in place, else why not (nothing changed).
+std::string publish_html_site(const Catalog& cat, std::string_view title, const std::string& target,
+                              const std::function<void(std::string_view)>& note);
+
+}  // namespace dv
