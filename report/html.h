@@ -30,6 +30,7 @@ struct SiteSource {
   std::string title;  // the database's name, shown on every page
   // Called now and then with the entries written so far and in all.
   std::function<void(size_t done, size_t total)> progress;
+  size_t chunk = kSearchChunk;  // entries per search chunk
 };
 
 // Writes the whole site into the new folder of `site`. "" when done, else
@@ -81,6 +82,6 @@ namespace dv {
 // for a large catalogue and a line when the old site could not be wholly
 // removed. "" when the site is in place, else why not (nothing changed).
 std::string publish_html_site(const Catalog& cat, std::string_view title, const std::string& target,
-                              const std::function<void(std::string_view)>& note);
+                              const std::function<void(std::string_view)>& note, size_t chunk = kSearchChunk);
 
 }  // namespace dv

@@ -359,13 +359,13 @@ std::string write_html_site(const SiteSource& src, platform::SiteDir& site) {
 }
 
 std::string publish_html_site(const Catalog& cat, std::string_view title, const std::string& target,
-                              const std::function<void(std::string_view)>& note) {
+                              const std::function<void(std::string_view)>& note, size_t chunk) {
   // Below this many entries a run takes too little time to report on.
   constexpr size_t kProgressFrom = 10000;
   platform::SiteDir site(target, std::string(kSiteMarker));
   std::string error;
   if (!site.open(error)) return error;
-  SiteSource src{cat, std::string(title), nullptr};
+  SiteSource src{cat, std::string(title), nullptr, std::max<size_t>(chunk, 1)};
   size_t tenth = 0;
   if (cat.file_count >= kProgressFrom && note)
     src.progress = [&](size_t done, size_t total) {

@@ -105,12 +105,12 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
 
   Grams grams;
   std::u16string folded;
-  std::string meta = "dvMeta({entries:" + std::to_string(entries.size()) + ",chunk:" + std::to_string(kSearchChunk) +
+  std::string meta = "dvMeta({entries:" + std::to_string(entries.size()) + ",chunk:" + std::to_string(src.chunk) +
                      ",grams:" + std::to_string(kGramFiles) + ",keys:[";
-  const size_t chunks = (order.size() + kSearchChunk - 1) / kSearchChunk;
+  const size_t chunks = (order.size() + src.chunk - 1) / src.chunk;
   std::string text;
   for (size_t c = 0; c < chunks; ++c) {
-    const size_t first = c * kSearchChunk, last = std::min(order.size(), first + kSearchChunk);
+    const size_t first = c * src.chunk, last = std::min(order.size(), first + src.chunk);
     if (c) meta += ',';
     meta += '"';
     append_js16(meta, keys.key(order[first]));
