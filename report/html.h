@@ -3,7 +3,9 @@
 // file, and a search that runs in the page over an index written beside
 // it as script files (pages opened from disk may load scripts, not data).
 #pragma once
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,7 +24,10 @@ inline constexpr std::string_view kSiteMarker = ".dirvault-site";
 
 // Entries per search chunk: a search loads whole chunks, in key order.
 inline constexpr size_t kSearchChunk = 4096;
-// Files of trigram lists; a word loads the few that hold its trigrams.
+// Each chunk has a set of the hashes of the trigrams in its texts, of
+// this many bits; the sets are spread over at most kGramFiles files (bit
+// ranges), so that a word loads the few files that hold its trigrams'.
+inline constexpr uint32_t kGramBits = 1u << 18;
 inline constexpr uint32_t kGramFiles = 256;
 
 struct SiteSource {
@@ -49,11 +54,10 @@ void append_html(std::string& out, std::string_view cp437);
 // The same as the body of a script string literal in double quotes.
 void append_js(std::string& out, std::string_view cp437);
 // Catalogue text as the code points the page shows, letters a-z folded
-// to upper case as the matchers fold them.
+// to upper case as the matchers fold them: per byte, and appended.
+const std::array<char16_t, 256>& folded_units();
 void append_folded(std::u16string& out, std::string_view cp437);
-// The trigram file that holds the trigram at p (the page computes it the
-// same way).
-uint32_t gram_file(const char16_t* p);
+void append_number(std::string& out, uint64_t v);
 // A disk's name without the blanks that pad it.
 std::string_view shown_disk_name(const DiskEntry& d);
 // A packed DOS date as YYYY-MM-DD and a packed time as HH:MM.

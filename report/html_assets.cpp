@@ -19,15 +19,13 @@ h2{font-size:1.1em}
 table{border-collapse:collapse;width:100%;margin:.3em 0}
 th,td{text-align:left;padding:.15em .5em;border-bottom:1px solid var(--line);vertical-align:top}
 th{font-weight:600;background:var(--head)}
-td.s{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
-td.t{white-space:nowrap;font-variant-numeric:tabular-nums}
-td.n{white-space:nowrap;font-family:ui-monospace,monospace}
-tr.m td.n{padding-left:2em}
-tr.m td.n::before{content:"\21b3  ";color:var(--dim)}
-.c{color:var(--fg)}
-.k{color:var(--dim)}
-.n{color:var(--dim)}
-td.n{color:var(--fg)}
+td{font-variant-numeric:tabular-nums}
+table.files td:nth-child(1),table.vols td:nth-child(1){white-space:nowrap;font-family:ui-monospace,monospace}
+table.files td:nth-child(2),table.vols td:nth-child(3),table.vols td:nth-child(4),table.vols td:nth-child(5){text-align:right;white-space:nowrap}
+table.files td:nth-child(3),table.files td:nth-child(4),table.vols td:nth-child(2){white-space:nowrap}
+table.files td:nth-child(6),table.vols td:nth-child(7),.k,.n{color:var(--dim)}
+tr.m td:nth-child(1){padding-left:2em}
+tr.m td:nth-child(1)::before{content:"\21b3  ";color:var(--dim)}
 details.dir{margin-left:1.2em}
 details#d0{margin-left:0}
 summary{cursor:pointer;padding:.15em 0}
@@ -168,10 +166,13 @@ constexpr std::string_view kScript = R"js("use strict";
   }
   function loadChunk(c) { return load("search/c" + c + ".js"); }
 
-  function gramFile(t) {
+  // A trigram's hash: its file and its bit there (as the writer has it).
+  function gramHash(t) {
     var h = 2166136261;
     for (var i = 0; i < 3; i++) { h ^= t.charCodeAt(i); h = Math.imul(h, 16777619) >>> 0; }
-    return h % data.meta.grams;
+    h = h & (data.meta.gramBits - 1);
+    var per = data.meta.gramBits / data.meta.gramFiles;
+    return { file: Math.floor(h / per), bit: h % per };
   }
   function allChunks() { var a = []; for (var c = 0; c < data.meta.keys.length; c++) a.push(c); return a; }
   function prefixChunks(p) {
@@ -180,18 +181,19 @@ constexpr std::string_view kScript = R"js("use strict";
       if (keys[c] < top && (c + 1 === keys.length || keys[c + 1] >= p)) out.push(c);
     return out;
   }
-  // The chunks that hold every trigram of the word (null: any chunk may).
+  // The chunks whose texts may hold every trigram of the word (null: any
+  // chunk may).
   function wordChunks(w) {
     if (w.length < 3) return Promise.resolve(null);
-    var tris = [];
-    for (var i = 0; i + 3 <= w.length; i++) tris.push(w.substr(i, 3));
-    return Promise.all(tris.map(function (t) { return load("search/g" + gramFile(t) + ".js"); })).then(function () {
-      var set = null;
-      tris.forEach(function (t) {
-        var list = data.grams[gramFile(t)][t] || [];
-        set = set === null ? list : set.filter(function (c) { return list.indexOf(c) >= 0; });
+    var hashes = [];
+    for (var i = 0; i + 3 <= w.length; i++) hashes.push(gramHash(w.substr(i, 3)));
+    return Promise.all(hashes.map(function (g) { return load("search/g" + g.file + ".js"); })).then(function () {
+      return allChunks().filter(function (c) {
+        return hashes.every(function (g) {
+          var hex = data.grams[g.file][c];
+          return (parseInt(hex.charAt(g.bit >> 2), 16) >> (g.bit & 3)) & 1;
+        });
       });
-      return set;
     });
   }
   function union(a, b) { if (a === null || b === null) return null; return a.concat(b).filter(function (c, i, all) { return all.indexOf(c) === i; }).sort(function (x, y) { return x - y; }); }
@@ -268,13 +270,17 @@ constexpr std::string_view kScript = R"js("use strict";
     results.hidden = false;
     document.getElementById("volumes").hidden = true;
     status.textContent = "Searching\u2026";
+    // How long the first result and the whole answer took (shown to no
+    // one; the benchmark reads them).
+    var t0 = performance.now();
     var count = 0, limit = kStep;
     return load("search/meta.js").then(function () { return plan(terms); }).then(function (chunks) {
-      var at = 0;
+      var at = 0, pos = 0;  // the chunk and the record in it to look at next
       function finish(all) {
         if (my !== gen) return;
         status.textContent = count === 0 ? "No files match" : (all ? count + (count === 1 ? " match" : " matches") : "First " + count + " matches");
         more.hidden = all;
+        results.dataset.ms = Math.round(performance.now() - t0);
         results.dataset.state = "done";
       }
       function step() {
@@ -289,12 +295,14 @@ constexpr std::string_view kScript = R"js("use strict";
         if (at + 1 < chunks.length) loadChunk(chunks[at + 1]);
         return loadChunk(c).then(function () {
           if (my !== gen) return;
+          // Up to the limit: a chunk that holds more is gone on with later.
           var recs = data.chunks[c], frag = document.createDocumentFragment();
-          for (var i = 0; i < recs.length; i++)
-            if (entryMatches(terms, recs[i])) { frag.appendChild(show(recs[i])); count++; }
+          for (; pos < recs.length && count < limit; pos++)
+            if (entryMatches(terms, recs[pos])) { frag.appendChild(show(recs[pos])); count++; }
+          if (count && !found.firstChild) results.dataset.first = Math.round(performance.now() - t0);
           found.appendChild(frag);
           if (count) status.textContent = count + "\u2026";
-          at++;
+          if (pos >= recs.length) { at++; pos = 0; }
           return step();
         });
       }

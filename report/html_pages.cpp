@@ -32,8 +32,6 @@ class PageFile {
   bool started_ = false;
 };
 
-void append_number(std::string& out, uint64_t v) { out += std::to_string(v); }
-
 void page_head(std::string& out, const SiteSource& src, std::string_view title, std::string_view up) {
   out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -58,44 +56,46 @@ void append_file_name(std::string& out, const FileEntry& e) {
 }
 
 // The cells of a file row after its name: size, date, time, comment,
-// category (a picture's dimensions are its category).
+// category (a picture's dimensions are its category). Cells and rows end
+// where the next begins (as HTML allows), which keeps a page of a million
+// files small.
 void append_file_cells(std::string& out, const FileEntry& e) {
-  out += "<td class=\"s\">";
+  out += "<td>";
   append_number(out, e.size);
-  out += "</td><td class=\"t\">";
+  out += "<td>";
   if (e.date) {
     append_iso_date(out, e.date);
-    out += "</td><td class=\"t\">";
+    out += "<td>";
     append_iso_time(out, e.time);
   } else {
-    out += "</td><td class=\"t\">";
+    out += "<td>";
   }
-  out += "</td><td class=\"c\">";
+  out += "<td>";
   append_html(out, e.comment);
-  out += "</td><td class=\"k\">";
+  out += "<td>";
   append_html(out, e.category);
-  out += "</td></tr>\n";
+  out += "</tr>\n";
 }
 
 void append_volume_row(std::string& out, const Catalog& cat, size_t d, const FileEntry* root_id) {
   const DiskEntry& disk = cat.disks[d];
-  out += "<tr><td class=\"n\"><a href=\"";
+  out += "<tr><td><a href=\"";
   out += disk_page(d);
   out += "\">";
   append_html(out, shown_disk_name(disk));
-  out += "</a></td><td class=\"t\">";
+  out += "</a><td>";
   append_iso_date(out, disk.date_indexed);
-  out += "</td><td class=\"s\">";
+  out += "<td>";
   append_number(out, disk.file_count);
-  out += "</td><td class=\"s\">";
+  out += "<td>";
   append_number(out, disk.bytes_total);
-  out += "</td><td class=\"s\">";
+  out += "<td>";
   append_number(out, disk.bytes_free);
-  out += "</td><td class=\"c\">";
+  out += "<td>";
   if (root_id) append_html(out, root_id->comment);
-  out += "</td><td class=\"k\">";
+  out += "<td>";
   if (root_id) append_html(out, root_id->category);
-  out += "</td></tr>\n";
+  out += "</tr>\n";
 }
 
 constexpr std::string_view kFileHead =
@@ -287,11 +287,10 @@ class DiskPage {
 
   void file_row(uint32_t i, bool member) {
     const FileEntry& e = cat_.files[i];
-    out_ += member ? "<tr class=\"m\" id=\"f" : "<tr id=\"f";
+    out_ += member ? "<tr class=m id=f" : "<tr id=f";
     append_number(out_, i);
-    out_ += "\"><td class=\"n\">";
+    out_ += "><td>";
     append_file_name(out_, e);
-    out_ += "</td>";
     append_file_cells(out_, e);
   }
 

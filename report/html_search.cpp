@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -40,43 +39,107 @@ struct Keys {
   std::u16string_view key(size_t i) const { return std::u16string_view(arena).substr(start[i], start[i + 1] - start[i]); }
 };
 
-uint64_t gram_key(const char16_t* p) {
-  return uint64_t{p[0]} << 32 | uint64_t{p[1]} << 16 | uint64_t{p[2]};
+// FNV-1a over the three folded code units; the page's script has the same.
+inline uint32_t gram_hash(char16_t a, char16_t b, char16_t c) {
+  uint32_t h = 2166136261u;
+  h = (h ^ a) * 16777619u;
+  h = (h ^ b) * 16777619u;
+  h = (h ^ c) * 16777619u;
+  return h & (kGramBits - 1);
 }
 
-// The chunks each trigram occurs in, in increasing order.
+// Per chunk, the set of the trigram hashes of its texts (all chunks' at
+// once, so that the entries can be taken in table order); written as one
+// hexadecimal string per chunk into each file of a range of the bits (a
+// digit holds four bits, the lowest first).
 class Grams {
  public:
-  void add(std::u16string_view folded, uint32_t chunk) {
-    for (size_t i = 0; i + 3 <= folded.size(); ++i) {
-      std::vector<uint32_t>& v = map_[gram_key(folded.data() + i)];
-      if (v.empty() || v.back() != chunk) v.push_back(chunk);
+  static constexpr size_t kWords = kGramBits / 64;
+
+  explicit Grams(size_t chunks) : chunks_(chunks), files_(1), bits_(chunks * kWords) {
+    while (files_ < chunks && files_ < kGramFiles) files_ *= 2;
+  }
+  uint32_t files() const { return files_; }
+
+  void add(size_t chunk, std::string_view cp437) {
+    if (cp437.size() < 3) return;
+    uint64_t* bits = bits_.data() + chunk * kWords;
+    const std::array<char16_t, 256>& fold = folded_units();
+    char16_t a = fold[static_cast<unsigned char>(cp437[0])], b = fold[static_cast<unsigned char>(cp437[1])];
+    for (size_t i = 2; i < cp437.size(); ++i) {
+      const char16_t c = fold[static_cast<unsigned char>(cp437[i])];
+      const uint32_t h = gram_hash(a, b, c);
+      bits[h >> 6] |= uint64_t{1} << (h & 63);
+      a = b;
+      b = c;
     }
   }
-  // One script per trigram file.
-  std::vector<std::string> files() const {
-    std::vector<std::string> out(kGramFiles);
-    for (uint32_t g = 0; g < kGramFiles; ++g) out[g] = "dvGrams(" + std::to_string(g) + ",{";
-    for (const auto& [k, chunks] : map_) {
-      const char16_t t[3] = {static_cast<char16_t>(k >> 32), static_cast<char16_t>(k >> 16), static_cast<char16_t>(k)};
-      std::string& s = out[gram_file(t)];
-      if (s.back() != '{') s += ',';
+  std::string file(uint32_t g) const {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const size_t words = kWords / files_;
+    std::string s = "dvGrams(";
+    append_number(s, g);
+    s += ",[";
+    for (size_t c = 0; c < chunks_; ++c) {
+      if (c) s += ',';
       s += '"';
-      append_js16(s, std::u16string_view(t, 3));
-      s += "\":[";
-      for (size_t i = 0; i < chunks.size(); ++i) {
-        if (i) s += ',';
-        s += std::to_string(chunks[i]);
-      }
-      s += ']';
+      const size_t at = s.size();
+      s.resize(at + words * 16);
+      char* o = s.data() + at;
+      const uint64_t* bits = bits_.data() + c * kWords;
+      for (size_t w = g * words; w < (g + 1) * words; ++w)
+        for (int k = 0; k < 16; ++k) *o++ = kHex[(bits[w] >> (4 * k)) & 15];
+      s += '"';
     }
-    for (std::string& s : out) s += "});\n";
-    return out;
+    s += "]);\n";
+    return s;
   }
 
  private:
-  std::unordered_map<uint64_t, std::vector<uint32_t>> map_;
+  size_t chunks_;
+  uint32_t files_;
+  std::vector<uint64_t> bits_;
 };
+
+// One entry's record of the search index: [index, name, ext, size, date,
+// time, disk, folder, archive, comment, category].
+void append_record(std::string& text, const Catalog& cat, uint32_t i) {
+  const FileEntry& e = cat.files[i];
+  const FileEntry* archive = linked_archive(cat, e);
+  const FileEntry& owner = archive ? *archive : e;
+  const uint32_t dir = !owner.is_member() && owner.dir < cat.subdir_count && cat.subdirs[owner.dir].disk == e.disk_index()
+                           ? owner.dir
+                           : 0;
+  text += '[';
+  append_number(text, i);
+  text += ",\"";
+  append_js(text, field_text(e.name));
+  text += "\",\"";
+  append_js(text, field_text(e.ext));
+  text += "\",";
+  append_number(text, e.size);
+  text += ',';
+  append_number(text, e.date);
+  text += ',';
+  append_number(text, e.time);
+  text += ',';
+  append_number(text, e.disk_index());
+  text += ',';
+  append_number(text, dir);
+  text += ",\"";
+  if (archive) {
+    append_js(text, field_text(archive->name));
+    if (archive->ext[0]) {
+      text += '.';
+      append_js(text, field_text(archive->ext));
+    }
+  }
+  text += "\",\"";
+  append_js(text, e.comment);
+  text += "\",\"";
+  append_js(text, e.category);
+  text += "\"]";
+}
 
 }  // namespace
 
@@ -99,65 +162,63 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
     append_folded(keys.arena, field_text(e.name));
     keys.start.push_back(static_cast<uint32_t>(keys.arena.size()));
   }
-  std::vector<uint32_t> order(entries.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys.key(a) < keys.key(b); });
-
-  Grams grams;
-  std::u16string folded;
-  std::string meta = "dvMeta({entries:" + std::to_string(entries.size()) + ",chunk:" + std::to_string(src.chunk) +
-                     ",grams:" + std::to_string(kGramFiles) + ",keys:[";
+  // The order: a key has at most 14 units (a damaged name may fill its
+  // nine bytes), so four words of four units each hold it whole and
+  // compare as it does; equal keys keep table order.
+  struct Sortable {
+    uint64_t w[4];
+    uint32_t k;
+    bool operator<(const Sortable& o) const {
+      for (int i = 0; i < 4; ++i)
+        if (w[i] != o.w[i]) return w[i] < o.w[i];
+      return k < o.k;
+    }
+  };
+  std::vector<Sortable> order(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const std::u16string_view v = keys.key(k);
+    Sortable& o = order[k];
+    for (size_t u = 0; u < 16; ++u) o.w[u / 4] = o.w[u / 4] << 16 | (u < v.size() ? v[u] : 0);
+    o.k = static_cast<uint32_t>(k);
+  }
+  std::sort(order.begin(), order.end());
   const size_t chunks = (order.size() + src.chunk - 1) / src.chunk;
+  std::vector<uint32_t> chunk_of(entries.size());
+  for (size_t r = 0; r < order.size(); ++r) chunk_of[order[r].k] = static_cast<uint32_t>(r / src.chunk);
+
+  // The records and the trigrams, in table order; then each chunk's
+  // records gathered in key order.
+  auto grams = std::make_unique<Grams>(chunks);
+  std::string records;
+  std::vector<size_t> record_at(entries.size() + 1);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    record_at[k] = records.size();
+    const FileEntry& e = cat.files[entries[k]];
+    append_record(records, cat, entries[k]);
+    grams->add(chunk_of[k], field_text(e.name));
+    grams->add(chunk_of[k], field_text(e.ext));
+    grams->add(chunk_of[k], e.comment);
+    grams->add(chunk_of[k], e.category);
+  }
+  record_at[entries.size()] = records.size();
+
+  std::string meta = "dvMeta({entries:" + std::to_string(entries.size()) + ",chunk:" + std::to_string(src.chunk) +
+                     ",gramBits:" + std::to_string(kGramBits) + ",gramFiles:" + std::to_string(grams->files()) +
+                     ",keys:[";
   std::string text;
   for (size_t c = 0; c < chunks; ++c) {
     const size_t first = c * src.chunk, last = std::min(order.size(), first + src.chunk);
     if (c) meta += ',';
     meta += '"';
-    append_js16(meta, keys.key(order[first]));
+    append_js16(meta, keys.key(order[first].k));
     meta += '"';
-    text = "dvChunk(" + std::to_string(c) + ",[";
+    text = "dvChunk(";
+    append_number(text, c);
+    text += ",[";
     for (size_t r = first; r < last; ++r) {
-      const uint32_t i = entries[order[r]];
-      const FileEntry& e = cat.files[i];
-      const FileEntry* archive = linked_archive(cat, e);
-      const SubdirEntry* dir = linked_subdir(cat, e);
-      const uint32_t dir_index = dir && dir->disk == e.disk_index() ? static_cast<uint32_t>(dir - cat.subdirs.data()) : 0;
+      const uint32_t k = order[r].k;
       if (r != first) text += ",\n";
-      text += '[';
-      text += std::to_string(i);
-      text += ",\"";
-      append_js(text, field_text(e.name));
-      text += "\",\"";
-      append_js(text, field_text(e.ext));
-      text += "\",";
-      text += std::to_string(e.size);
-      text += ',';
-      text += std::to_string(e.date);
-      text += ',';
-      text += std::to_string(e.time);
-      text += ',';
-      text += std::to_string(e.disk_index());
-      text += ',';
-      text += std::to_string(dir_index);
-      text += ",\"";
-      if (archive) {
-        append_js(text, field_text(archive->name));
-        if (archive->ext[0]) {
-          text += '.';
-          append_js(text, field_text(archive->ext));
-        }
-      }
-      text += "\",\"";
-      append_js(text, e.comment);
-      text += "\",\"";
-      append_js(text, e.category);
-      text += "\"]";
-      for (std::string_view field : {field_text(e.name), field_text(e.ext), std::string_view(e.comment),
-                                     std::string_view(e.category)}) {
-        folded.clear();
-        append_folded(folded, field);
-        grams.add(folded, static_cast<uint32_t>(c));
-      }
+      text.append(records, record_at[k], record_at[k + 1] - record_at[k]);
     }
     text += "]);\n";
     if (!site.write_file("search/c" + std::to_string(c) + ".js", text, false, error)) return error;
@@ -180,9 +241,8 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
     meta += ']';
   }
   meta += "]});\n";
-  const std::vector<std::string> gram_files = grams.files();
-  for (uint32_t g = 0; g < kGramFiles; ++g)
-    if (!site.write_file("search/g" + std::to_string(g) + ".js", gram_files[g], false, error)) return error;
+  for (uint32_t g = 0; g < grams->files(); ++g)
+    if (!site.write_file("search/g" + std::to_string(g) + ".js", grams->file(g), false, error)) return error;
   if (!site.write_file("search/meta.js", meta, false, error)) return error;
   return "";
 }

@@ -1,5 +1,8 @@
 // Catalogue text for the pages: code page 437 to UTF-8, escaped for HTML
 // or for a script string; folded for the search keys; dates and times.
+// Each byte's form is looked up in a table made once, and runs of bytes
+// that stand for themselves are copied whole.
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -7,64 +10,105 @@
 #include "report/html.h"
 
 namespace dv {
+namespace {
 
-void append_html(std::string& out, std::string_view cp437) {
-  for (char ch : cp437) {
-    const auto b = static_cast<unsigned char>(ch);
-    switch (b) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default:
-        if (b >= 0x20 && b < 0x7F) out += ch;
-        else platform::append_utf8(out, platform::cp437_glyph(b));
+struct Form {
+  char text[8];
+  uint8_t size;  // 0: the byte itself
+};
+
+using FormTable = std::array<Form, 256>;
+
+FormTable make_forms(bool script) {
+  FormTable t{};
+  for (int b = 0; b < 256; ++b) {
+    Form& f = t[static_cast<size_t>(b)];
+    std::string s;
+    if (!script && b == '&') s = "&amp;";
+    else if (!script && b == '<') s = "&lt;";
+    else if (!script && b == '>') s = "&gt;";
+    else if (!script && b == '"') s = "&quot;";
+    else if (!script && b == '\'') s = "&#39;";
+    else if (script && (b == '"' || b == '\\')) s = std::string("\\") + static_cast<char>(b);
+    else if (script && b == '<') s = "\\u003c";  // never the end of a script element
+    else if (b < 0x20 || b >= 0x7F) {
+      const char32_t cp = platform::cp437_glyph(static_cast<uint8_t>(b));
+      if (cp < 0x20) {
+        char u[8];
+        std::snprintf(u, sizeof u, script ? "\\u%04x" : "&#%u;", static_cast<unsigned>(cp));
+        s = u;
+      } else {
+        platform::append_utf8(s, cp);
+      }
     }
+    std::memcpy(f.text, s.data(), s.size());
+    f.size = static_cast<uint8_t>(s.size());
+  }
+  return t;
+}
+
+const FormTable& html_forms() {
+  static const FormTable t = make_forms(false);
+  return t;
+}
+const FormTable& js_forms() {
+  static const FormTable t = make_forms(true);
+  return t;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+
+// The high bit of each byte of w outside printable ASCII (0x20-0x7E), or
+// equal to one of the bytes that have a form of their own; a hit may
+// mark bytes above it too, so only "none" is exact.
+template <char... Special>
+inline uint64_t hits(uint64_t w) {
+  uint64_t h = (w | (w + kOnes) | ~(w + kOnes * 0x60)) & kHighs;
+  ((h |= ((w ^ (kOnes * static_cast<uint8_t>(Special))) - kOnes) & ~(w ^ (kOnes * static_cast<uint8_t>(Special))) & kHighs),
+   ...);
+  return h;
+}
+
+// Eight bytes at a time while none needs a form, then byte by byte up to
+// the next that does.
+template <char... Special>
+void append_with(std::string& out, std::string_view text, const FormTable& t) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* run = p;
+    for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), hits<Special...>(w) == 0);) p += 8;
+    while (p < end && t[static_cast<unsigned char>(*p)].size == 0) ++p;
+    out.append(run, static_cast<size_t>(p - run));
+    if (p == end) break;
+    const Form& f = t[static_cast<unsigned char>(*p++)];
+    out.append(f.text, f.size);
   }
 }
 
-void append_js(std::string& out, std::string_view cp437) {
-  for (char ch : cp437) {
-    const auto b = static_cast<unsigned char>(ch);
-    switch (b) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      // Never the end of a script element, whatever the text.
-      case '<': out += "\\u003c"; break;
-      default:
-        if (b >= 0x20 && b < 0x7F) {
-          out += ch;
-        } else {
-          const char32_t cp = platform::cp437_glyph(b);
-          if (cp < 0x20) {
-            char u[8];
-            std::snprintf(u, sizeof u, "\\u%04x", static_cast<unsigned>(cp));
-            out += u;
-          } else {
-            platform::append_utf8(out, cp);
-          }
-        }
+}  // namespace
+
+void append_html(std::string& out, std::string_view cp437) {
+  append_with<'&', '<', '>', '"', '\''>(out, cp437, html_forms());
+}
+void append_js(std::string& out, std::string_view cp437) { append_with<'"', '\\', '<'>(out, cp437, js_forms()); }
+
+const std::array<char16_t, 256>& folded_units() {
+  static const std::array<char16_t, 256> t = [] {
+    std::array<char16_t, 256> a{};
+    for (int b = 0; b < 256; ++b) {
+      char32_t cp = platform::cp437_glyph(static_cast<uint8_t>(b));
+      if (cp >= 'a' && cp <= 'z') cp -= 'a' - 'A';
+      a[static_cast<size_t>(b)] = static_cast<char16_t>(cp);  // every glyph lies in the first plane
     }
-  }
+    return a;
+  }();
+  return t;
 }
 
 void append_folded(std::u16string& out, std::string_view cp437) {
-  for (char ch : cp437) {
-    char32_t cp = platform::cp437_glyph(static_cast<unsigned char>(ch));
-    if (cp >= 'a' && cp <= 'z') cp -= 'a' - 'A';
-    out += static_cast<char16_t>(cp);  // every glyph lies in the first plane
-  }
-}
-
-// FNV-1a over the three code units; the page's script has the same.
-uint32_t gram_file(const char16_t* p) {
-  uint32_t h = 2166136261u;
-  for (int i = 0; i < 3; ++i) {
-    h ^= static_cast<uint32_t>(p[i]);
-    h *= 16777619u;
-  }
-  return h % kGramFiles;
+  const std::array<char16_t, 256>& t = folded_units();
+  for (char ch : cp437) out += t[static_cast<unsigned char>(ch)];
 }
 
 std::string_view shown_disk_name(const DiskEntry& d) {
@@ -73,11 +117,21 @@ std::string_view shown_disk_name(const DiskEntry& d) {
   return n;
 }
 
+void append_number(std::string& out, uint64_t v) {
+  char buf[24];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  out.append(p, static_cast<size_t>(buf + sizeof buf - p));
+}
+
 namespace {
 
 void two(std::string& out, unsigned v) {
-  out += static_cast<char>('0' + v / 10 % 10);
-  out += static_cast<char>('0' + v % 10);
+  const char d[2] = {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+  out.append(d, 2);
 }
 
 }  // namespace

@@ -114,8 +114,7 @@ TEST_F(HtmlSiteTest, PagesHoldEveryDiskFolderAndFileWithTheirFields) {
   const std::string index = slurp(site / "index.html");
   // Every disk, with its link, date, files, space, free and comment, in
   // name order.
-  for (const char* row : {"<a href=\"disks/1.html\">DISK1</a></td><td class=\"t\">1995-03-14</td><td class=\"s\">4"
-                          "</td><td class=\"s\">1457664</td><td class=\"s\">1000</td><td class=\"c\">disk one comment",
+  for (const char* row : {"<a href=\"disks/1.html\">DISK1</a><td>1995-03-14<td>4<td>1457664<td>1000<td>disk one comment",
                           "<a href=\"disks/2.html\">TOOLS</a>", "<a href=\"disks/3.html\">PICS</a>"})
     EXPECT_NE(index.find(row), std::string::npos) << row;
   EXPECT_LT(index.find("DISK1</a>"), index.find("PICS</a>"));
@@ -124,17 +123,16 @@ TEST_F(HtmlSiteTest, PagesHoldEveryDiskFolderAndFileWithTheirFields) {
   const std::string disk1 = slurp(site / "disks/1.html");
   // README.TXT in \DOCS with size, date, time and comment; the member
   // right after its archive; \DOCS\OLD inside \DOCS, with its comment.
-  for (const char* part : {"<tr id=\"f1\"><td class=\"n\">README.TXT</td><td class=\"s\">1234</td><td class=\"t\">"
-                           "1994-06-02</td><td class=\"t\">13:45</td><td class=\"c\">read me first</td>",
-                           "<tr id=\"f2\"><td class=\"n\">PACK.ZIP</td>", "<tr class=\"m\" id=\"f3\"><td class=\"n\">INSIDE.TXT",
+  for (const char* part : {"<tr id=f1><td>README.TXT<td>1234<td>1994-06-02<td>13:45<td>read me first<td></tr>",
+                           "<tr id=f2><td>PACK.ZIP<td>", "<tr class=m id=f3><td>INSIDE.TXT<td>77",
                            "<details id=\"d2\" class=\"dir\"><summary><span class=\"p\">OLD</span> <span class=\"n\">1 file"
                            "</span> <span class=\"c\">old letters</span>"})
     EXPECT_NE(disk1.find(part), std::string::npos) << part;
-  EXPECT_LT(disk1.find("<tr id=\"f2\">"), disk1.find("id=\"f3\""));
+  EXPECT_LT(disk1.find("<tr id=f2>"), disk1.find("id=f3>"));
   EXPECT_LT(disk1.find("id=\"d1\""), disk1.find("id=\"d2\""));
   EXPECT_LT(disk1.find("id=\"d2\""), disk1.rfind("</details>\n</details>"));
   const std::string pics = slurp(site / "disks/3.html");
-  EXPECT_NE(pics.find("<td class=\"k\">640x480x256</td>"), std::string::npos);
+  EXPECT_NE(pics.find("<td>640x480x256</tr>"), std::string::npos);
   EXPECT_NE(pics.find("CAF\xC3\xA9.TXT"), std::string::npos);  // UTF-8
   // Catalogue text is never markup, on the pages or in the index.
   const std::string tools = slurp(site / "disks/2.html");
@@ -348,9 +346,10 @@ TEST_F(BrowserTest, TheIndexListsEveryDiskAndADiskPageItsFiles) {
   const std::string index = dom("index.html");
   for (const char* disk : {">DISK1</a>", ">TOOLS</a>", ">PICS</a>"}) EXPECT_NE(index.find(disk), std::string::npos) << disk;
   const std::string disk1 = dom("disks/1.html#f5");
-  EXPECT_NE(disk1.find("<td class=\"n\">README.TXT</td><td class=\"s\">1234</td><td class=\"t\">1994-06-02</td>"
-                       "<td class=\"t\">13:45</td><td class=\"c\">read me first</td>"),
-            std::string::npos);
+  EXPECT_NE(disk1.find("<tr id=\"f1\"><td>README.TXT</td><td>1234</td><td>1994-06-02</td><td>13:45</td>"
+                       "<td>read me first</td><td></td></tr>"),
+            std::string::npos)
+      << disk1;
   // The folder of the file the address names is opened by the script.
   EXPECT_NE(disk1.find("<details id=\"d2\" class=\"dir\" open=\"\">"), std::string::npos);
 }
