@@ -291,9 +291,9 @@ constexpr std::string_view kScript = R"js("use strict";
           run = function () { limit += kStep; results.dataset.state = "busy"; step(); };
           return;
         }
-        var c = chunks[at];
+        var c = chunks[at], next = loadChunk(c);
         if (at + 1 < chunks.length) loadChunk(chunks[at + 1]);
-        return loadChunk(c).then(function () {
+        return next.then(function () {
           if (my !== gen) return;
           // Up to the limit: a chunk that holds more is gone on with later.
           var recs = data.chunks[c], frag = document.createDocumentFragment();

@@ -15,8 +15,12 @@ namespace {
 // files needs no page-sized buffer.
 class PageFile {
  public:
-  PageFile(platform::SiteDir& site, std::string rel) : site_(site), rel_(std::move(rel)) { text.reserve(kPiece + 4096); }
-  std::string text;
+  // `buffer` is the text's storage, handed on from page to page.
+  PageFile(platform::SiteDir& site, std::string rel, std::string& buffer) : text(buffer), site_(site), rel_(std::move(rel)) {
+    text.clear();
+    text.reserve(kPiece + 4096);
+  }
+  std::string& text;
   bool put_if_full(std::string& error) { return text.size() < kPiece || put(error); }
   bool put(std::string& error) {
     if (!site_.write_file(rel_, text, started_, error)) return false;
@@ -323,7 +327,8 @@ std::string write_site_pages(const SiteSource& src, platform::SiteDir& site) {
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     return std::string_view(cat.disks[a].name, 11) < std::string_view(cat.disks[b].name, 11);
   });
-  PageFile index(site, "index.html");
+  std::string buffer;
+  PageFile index(site, "index.html", buffer);
   std::string& out = index.text;
   page_head(out, src, "Disks", "");
   out += "<body class=\"index\"><header><h1>";
@@ -343,7 +348,7 @@ std::string write_site_pages(const SiteSource& src, platform::SiteDir& site) {
 
   size_t done = 0;
   for (size_t d = 0; d < cat.disk_count; ++d) {
-    PageFile page(site, disk_page(d));
+    PageFile page(site, disk_page(d), buffer);
     DiskPage writer(src, g, d, page);
     if (!writer.write(error)) return error;
     done += g.disks[d].entries;

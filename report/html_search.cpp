@@ -190,6 +190,9 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
   // records gathered in key order.
   auto grams = std::make_unique<Grams>(chunks);
   std::string records;
+  size_t texts = 0;
+  for (uint32_t i : entries) texts += cat.files[i].comment.size() + cat.files[i].category.size();
+  records.reserve(texts + entries.size() * 80);
   std::vector<size_t> record_at(entries.size() + 1);
   for (size_t k = 0; k < entries.size(); ++k) {
     record_at[k] = records.size();
@@ -206,6 +209,7 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
                      ",gramBits:" + std::to_string(kGramBits) + ",gramFiles:" + std::to_string(grams->files()) +
                      ",keys:[";
   std::string text;
+  text.reserve(records.size() / std::max<size_t>(chunks, 1) + 4096);
   for (size_t c = 0; c < chunks; ++c) {
     const size_t first = c * src.chunk, last = std::min(order.size(), first + src.chunk);
     if (c) meta += ',';
