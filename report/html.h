@@ -58,6 +58,14 @@ void append_js(std::string& out, std::string_view cp437);
 const std::array<char16_t, 256>& folded_units();
 void append_folded(std::u16string& out, std::string_view cp437);
 void append_number(std::string& out, uint64_t v);
+// The same stored at `o`, which has room for kFormMax bytes a byte of
+// text and 8 more; each returns the end.
+inline constexpr size_t kFormMax = 6;
+char* put_html(char* o, std::string_view cp437);
+char* put_js(char* o, std::string_view cp437);
+char* put_number(char* o, uint64_t v);  // at most 20 digits
+char* put_iso_date(char* o, uint16_t date);  // 10 bytes
+char* put_iso_time(char* o, uint16_t time);  // 5 bytes
 // A disk's name without the blanks that pad it.
 std::string_view shown_disk_name(const DiskEntry& d);
 // A packed DOS date as YYYY-MM-DD and a packed time as HH:MM.

@@ -2,6 +2,7 @@
 // disk with its folder tree (folders open and close without script), each
 // folder's files and the members of archives under their archive.
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -50,35 +51,43 @@ void page_head(std::string& out, const SiteSource& src, std::string_view title, 
   out += "assets/site.js\" defer></script></head>\n";
 }
 
-// The name and extension as a listing joins them: NAME.EXT, or NAME.
-void append_file_name(std::string& out, const FileEntry& e) {
-  append_html(out, field_text(e.name));
-  if (e.ext[0]) {
-    out += '.';
-    append_html(out, field_text(e.ext));
-  }
+// Stores `lit` (a literal) at o.
+template <size_t N>
+inline char* put_lit(char* o, const char (&lit)[N]) {
+  std::memcpy(o, lit, N - 1);
+  return o + N - 1;
 }
 
-// The cells of a file row after its name: size, date, time, comment,
-// category (a picture's dimensions are its category). Cells and rows end
-// where the next begins (as HTML allows), which keeps a page of a million
-// files small.
-void append_file_cells(std::string& out, const FileEntry& e) {
-  out += "<td>";
-  append_number(out, e.size);
-  out += "<td>";
-  if (e.date) {
-    append_iso_date(out, e.date);
-    out += "<td>";
-    append_iso_time(out, e.time);
-  } else {
-    out += "<td>";
+// A file row: its name (NAME.EXT, or NAME, as listings join them), size, date, time, comment and category (a
+// picture's dimensions are its category), written through a pointer into
+// room made for the longest it can be. Cells and rows end where the next
+// begins (as HTML allows), which keeps a page of a million files small.
+void append_file_row(std::string& out, const FileEntry& e, size_t index, bool member) {
+  const std::string_view name = field_text(e.name), ext = field_text(e.ext);
+  const size_t most = (name.size() + ext.size() + e.comment.size() + e.category.size()) * kFormMax + 128;
+  const size_t at = out.size();
+  out.resize(at + most);
+  char* o = out.data() + at;
+  o = member ? put_lit(o, "<tr class=m id=f") : put_lit(o, "<tr id=f");
+  o = put_number(o, index);
+  o = put_lit(o, "><td>");
+  o = put_html(o, name);
+  if (!ext.empty()) {
+    *o++ = '.';
+    o = put_html(o, ext);
   }
-  out += "<td>";
-  append_html(out, e.comment);
-  out += "<td>";
-  append_html(out, e.category);
-  out += "</tr>\n";
+  o = put_lit(o, "<td>");
+  o = put_number(o, e.size);
+  o = put_lit(o, "<td>");
+  if (e.date) o = put_iso_date(o, e.date);
+  o = put_lit(o, "<td>");
+  if (e.date) o = put_iso_time(o, e.time);
+  o = put_lit(o, "<td>");
+  o = put_html(o, e.comment);
+  o = put_lit(o, "<td>");
+  o = put_html(o, e.category);
+  o = put_lit(o, "</tr>\n");
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 void append_volume_row(std::string& out, const Catalog& cat, size_t d, const FileEntry* root_id) {
@@ -289,14 +298,7 @@ class DiskPage {
     return true;
   }
 
-  void file_row(uint32_t i, bool member) {
-    const FileEntry& e = cat_.files[i];
-    out_ += member ? "<tr class=m id=f" : "<tr id=f";
-    append_number(out_, i);
-    out_ += "><td>";
-    append_file_name(out_, e);
-    append_file_cells(out_, e);
-  }
+  void file_row(uint32_t i, bool member) { append_file_row(out_, cat_.files[i], i, member); }
 
   const SiteSource& src_;
   const Catalog& cat_;
@@ -378,7 +380,9 @@ std::string publish_html_site(const Catalog& cat, std::string_view title, const 
       tenth = now;
       note("writing pages: " + std::to_string(done) + " of " + std::to_string(total) + " entries");
     };
-  if (error = write_html_site(src, site); !error.empty()) return error;
+  if (error = write_site_pages(src, site); !error.empty()) return error;
+  if (src.progress) note("writing the search index");
+  if (error = write_search_index(src, site); !error.empty()) return error;
   if (!site.commit(error)) return error;
   if (!error.empty() && note) note(error);
   return "";

@@ -101,8 +101,15 @@ class Grams {
   std::vector<uint64_t> bits_;
 };
 
+template <size_t N>
+inline char* put_lit(char* o, const char (&lit)[N]) {
+  std::memcpy(o, lit, N - 1);
+  return o + N - 1;
+}
+
 // One entry's record of the search index: [index, name, ext, size, date,
-// time, disk, folder, archive, comment, category].
+// time, disk, folder, archive, comment, category], written through a
+// pointer into room made for the longest it can be.
 void append_record(std::string& text, const Catalog& cat, uint32_t i) {
   const FileEntry& e = cat.files[i];
   const FileEntry* archive = linked_archive(cat, e);
@@ -110,35 +117,41 @@ void append_record(std::string& text, const Catalog& cat, uint32_t i) {
   const uint32_t dir = !owner.is_member() && owner.dir < cat.subdir_count && cat.subdirs[owner.dir].disk == e.disk_index()
                            ? owner.dir
                            : 0;
-  text += '[';
-  append_number(text, i);
-  text += ",\"";
-  append_js(text, field_text(e.name));
-  text += "\",\"";
-  append_js(text, field_text(e.ext));
-  text += "\",";
-  append_number(text, e.size);
-  text += ',';
-  append_number(text, e.date);
-  text += ',';
-  append_number(text, e.time);
-  text += ',';
-  append_number(text, e.disk_index());
-  text += ',';
-  append_number(text, dir);
-  text += ",\"";
+  const std::string_view name = field_text(e.name), ext = field_text(e.ext);
+  const size_t most = (name.size() + ext.size() + 13 + e.comment.size() + e.category.size()) * kFormMax + 160;
+  const size_t at = text.size();
+  text.resize(at + most);
+  char* o = text.data() + at;
+  *o++ = '[';
+  o = put_number(o, i);
+  o = put_lit(o, ",\"");
+  o = put_js(o, name);
+  o = put_lit(o, "\",\"");
+  o = put_js(o, ext);
+  o = put_lit(o, "\",");
+  o = put_number(o, e.size);
+  *o++ = ',';
+  o = put_number(o, e.date);
+  *o++ = ',';
+  o = put_number(o, e.time);
+  *o++ = ',';
+  o = put_number(o, e.disk_index());
+  *o++ = ',';
+  o = put_number(o, dir);
+  o = put_lit(o, ",\"");
   if (archive) {
-    append_js(text, field_text(archive->name));
+    o = put_js(o, field_text(archive->name));
     if (archive->ext[0]) {
-      text += '.';
-      append_js(text, field_text(archive->ext));
+      *o++ = '.';
+      o = put_js(o, field_text(archive->ext));
     }
   }
-  text += "\",\"";
-  append_js(text, e.comment);
-  text += "\",\"";
-  append_js(text, e.category);
-  text += "\"]";
+  o = put_lit(o, "\",\"");
+  o = put_js(o, e.comment);
+  o = put_lit(o, "\",\"");
+  o = put_js(o, e.category);
+  o = put_lit(o, "\"]");
+  text.resize(static_cast<size_t>(o - text.data()));
 }
 
 }  // namespace

@@ -70,28 +70,43 @@ inline uint64_t hits(uint64_t w) {
 }
 
 // Eight bytes at a time while none needs a form, then byte by byte up to
-// the next that does.
+// the next that does. Writes at most kFormMax bytes a byte of text.
 template <char... Special>
-void append_with(std::string& out, std::string_view text, const FormTable& t) {
+char* put_with(char* o, std::string_view text, const FormTable& t) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const char* run = p;
-    for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), hits<Special...>(w) == 0);) p += 8;
-    while (p < end && t[static_cast<unsigned char>(*p)].size == 0) ++p;
-    out.append(run, static_cast<size_t>(p - run));
+    for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), hits<Special...>(w) == 0); p += 8, o += 8)
+      std::memcpy(o, &w, 8);
+    for (; p < end && t[static_cast<unsigned char>(*p)].size == 0; ++p) *o++ = *p;
     if (p == end) break;
     const Form& f = t[static_cast<unsigned char>(*p++)];
-    out.append(f.text, f.size);
+    std::memcpy(o, f.text, sizeof f.text);  // whole, the size counts
+    o += f.size;
   }
+  return o;
+}
+
+// The text at the end of `out`, through a pointer into room made first.
+template <typename Put>
+void append_put(std::string& out, size_t most, Put put) {
+  const size_t at = out.size();
+  out.resize(at + most + 8);
+  char* const start = out.data();
+  out.resize(static_cast<size_t>(put(start + at) - start));
 }
 
 }  // namespace
 
+char* put_html(char* o, std::string_view cp437) { return put_with<'&', '<', '>', '"', '\''>(o, cp437, html_forms()); }
+char* put_js(char* o, std::string_view cp437) { return put_with<'"', '\\', '<'>(o, cp437, js_forms()); }
+
 void append_html(std::string& out, std::string_view cp437) {
-  append_with<'&', '<', '>', '"', '\''>(out, cp437, html_forms());
+  append_put(out, cp437.size() * kFormMax, [&](char* o) { return put_html(o, cp437); });
 }
-void append_js(std::string& out, std::string_view cp437) { append_with<'"', '\\', '<'>(out, cp437, js_forms()); }
+void append_js(std::string& out, std::string_view cp437) {
+  append_put(out, cp437.size() * kFormMax, [&](char* o) { return put_js(o, cp437); });
+}
 
 const std::array<char16_t, 256>& folded_units() {
   static const std::array<char16_t, 256> t = [] {
@@ -117,39 +132,53 @@ std::string_view shown_disk_name(const DiskEntry& d) {
   return n;
 }
 
-void append_number(std::string& out, uint64_t v) {
+char* put_number(char* o, uint64_t v) {
   char buf[24];
   char* p = buf + sizeof buf;
   do {
     *--p = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v);
-  out.append(p, static_cast<size_t>(buf + sizeof buf - p));
+  const size_t n = static_cast<size_t>(buf + sizeof buf - p);
+  std::memcpy(o, p, n);
+  return o + n;
+}
+
+void append_number(std::string& out, uint64_t v) {
+  append_put(out, 20, [&](char* o) { return put_number(o, v); });
 }
 
 namespace {
 
-void two(std::string& out, unsigned v) {
-  const char d[2] = {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
-  out.append(d, 2);
+inline char* two(char* o, unsigned v) {
+  o[0] = static_cast<char>('0' + v / 10 % 10);
+  o[1] = static_cast<char>('0' + v % 10);
+  return o + 2;
 }
 
 }  // namespace
 
-void append_iso_date(std::string& out, uint16_t date) {
+char* put_iso_date(char* o, uint16_t date) {
   const unsigned year = 1980u + (date >> 9);
-  two(out, year / 100);
-  two(out, year % 100);
-  out += '-';
-  two(out, (date >> 5) & 15u);
-  out += '-';
-  two(out, date & 31u);
+  o = two(o, year / 100);
+  o = two(o, year % 100);
+  *o++ = '-';
+  o = two(o, (date >> 5) & 15u);
+  *o++ = '-';
+  return two(o, date & 31u);
 }
 
+char* put_iso_time(char* o, uint16_t time) {
+  o = two(o, time >> 11);
+  *o++ = ':';
+  return two(o, (time >> 5) & 63u);
+}
+
+void append_iso_date(std::string& out, uint16_t date) {
+  append_put(out, 10, [&](char* o) { return put_iso_date(o, date); });
+}
 void append_iso_time(std::string& out, uint16_t time) {
-  two(out, time >> 11);
-  out += ':';
-  two(out, (time >> 5) & 63u);
+  append_put(out, 5, [&](char* o) { return put_iso_time(o, time); });
 }
 
 }  // namespace dv

@@ -147,6 +147,29 @@ TEST_F(HtmlSiteTest, PagesHoldEveryDiskFolderAndFileWithTheirFields) {
   EXPECT_TRUE(fs::exists(site / std::string(kSiteMarker)));
 }
 
+// Links that name nothing valid (as a damaged catalogue kept as read may
+// hold): a member whose archive is gone and a file whose folder is of
+// another disk are shown in their disk's root; an entry of no disk is
+// left out; nothing else changes.
+TEST_F(HtmlSiteTest, DamagedLinksAreShownWhereTheyCanBe) {
+  Context& ctx = *h.ctx;
+  test::add_file(ctx, "LOST", "TXT", 1, 0, 0, 2 | MEMBER_FLAG, 500);
+  test::add_file(ctx, "ASTRAY", "TXT", 2, 0, 0, 2, 3);
+  test::add_file(ctx, "NODISK", "TXT", 3, 0, 0, 9, 0);
+  const fs::path site = write(2);
+  const std::string pics = slurp(site / "disks/3.html");
+  const size_t root_end = pics.find("</details>");
+  for (const char* row : {"<tr id=f12><td>LOST.TXT<td>1<td><td>", "<tr id=f13><td>ASTRAY.TXT<td>2"}) {
+    EXPECT_NE(pics.find(row), std::string::npos) << row;
+    EXPECT_LT(pics.find(row), root_end) << row;
+  }
+  std::string all;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(site))
+    if (e.is_regular_file()) all += slurp(e.path());
+  EXPECT_EQ(all.find("NODISK"), std::string::npos);
+  EXPECT_NE(slurp(site / "disks/1.html").find("README.TXT"), std::string::npos);
+}
+
 // --- the matcher, twice
 
 // The program's answer for a query of the search box: each term by the
