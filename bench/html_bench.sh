@@ -4,7 +4,8 @@
 # of the same catalogue into a file (`dirvault --find '*' --csv`):
 # hyperfine times the two, a few runs each,
 # in several rounds, and the median of the rounds' ratios is printed (goal
-# <= 2). Then searches in the written site, each opened in headless
+# <= 2), and the same two in one process (the program's start and the
+# database read left out). Then searches in the written site, each opened in headless
 # Chromium from its address (?q=...) a few times: the page's own clock gives
 # the time to the first result and to the whole answer, the meta file's
 # load included (goal: first result <= 200 ms).
@@ -51,6 +52,7 @@ print("dirvault --html %.2f ms  --find '*' --csv %.2f ms  (medians of %d rounds 
       (statistics.median(sites) * 1e3, statistics.median(csvs) * 1e3, rounds))
 print("html/csv %.2f (goal <= 2; median of the rounds' ratios)" % statistics.median(ratios))
 PY
+"$build/bench/html_bench" inside "$work" "$files"
 html_status=$(python3 - "$work" "$rounds" <<'PY'
 import json, statistics, sys
 work, rounds = sys.argv[1], int(sys.argv[2])
