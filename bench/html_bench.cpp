@@ -67,14 +67,17 @@ int inside(dv::test::Harness& h, const std::string& dir, int files) {
       previous = i;
     }
     FILE* f = std::fopen((dir + "/export.csv").c_str(), "wb");
-    if (!f || std::fwrite(all.data(), 1, all.size(), f) != all.size() || std::fclose(f) != 0) return 2;
+    if (!f || std::fwrite(all.data(), 1, all.size(), f) != all.size() || std::fclose(f) != 0)
+      return 2;
     const auto t2 = Clock::now();
     sites.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     csvs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     ratios.push_back(sites.back() / csvs.back());
   }
-  std::printf("in one process, %d files: site %.2f ms, export %.2f ms, site/export %.2f (medians of 15 pairs)\n",
-              ctx.cat.file_count, median(sites), median(csvs), median(ratios));
+  std::printf(
+      "in one process, %d files: site %.2f ms, export %.2f ms, site/export %.2f (medians of 15 "
+      "pairs)\n",
+      ctx.cat.file_count, median(sites), median(csvs), median(ratios));
   return 0;
 }
 
@@ -86,7 +89,8 @@ int make(dv::test::Harness& h, const std::string& dir, int files) {
   if (dv::db_write_catalog(f, ctx.cat) != 0 || f.close() != 0) return 2;
   const std::string cnf = dv::test::config_file_with([&](dv::Context& c) { limits(c.set, files); });
   FILE* out = std::fopen((dir + "/DIRVAULT.CNF").c_str(), "wb");
-  if (!out || std::fwrite(cnf.data(), 1, cnf.size(), out) != cnf.size() || std::fclose(out) != 0) return 2;
+  if (!out || std::fwrite(cnf.data(), 1, cnf.size(), out) != cnf.size() || std::fclose(out) != 0)
+    return 2;
   std::printf("%d\n", ctx.cat.file_count);
   return 0;
 }

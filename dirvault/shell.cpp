@@ -170,7 +170,10 @@ std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
     }
     if (a == "--find" || a == "--search" || a == "--volumes" || a == "--html") {
       if (out.mode != Mode::kNone) return "only one of --find, --search, --volumes and --html may be given";
-      out.mode = a == "--find" ? Mode::kFind : a == "--search" ? Mode::kSearch : a == "--volumes" ? Mode::kVolumes : Mode::kHtml;
+      out.mode = a == "--find"     ? Mode::kFind
+                 : a == "--search"  ? Mode::kSearch
+                 : a == "--volumes" ? Mode::kVolumes
+                                    : Mode::kHtml;
       if (out.mode == Mode::kHtml) {
         if (i + 1 >= args.size() || args[i + 1].empty()) return "--html needs the site's folder";
         out.html = args[++i];

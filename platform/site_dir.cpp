@@ -43,7 +43,8 @@ bool empty_folder(int dir) {
   bool ok = true;
   std::vector<std::string> names;
   while (const dirent* e = ::readdir(d))
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
   for (const std::string& n : names) {
     struct stat st;
     if (::fstatat(::dirfd(d), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -51,7 +52,8 @@ bool empty_folder(int dir) {
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      const int sub = ::openat(::dirfd(d), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int sub =
+          ::openat(::dirfd(d), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (sub < 0 || !empty_folder(sub)) ok = false;
       if (::unlinkat(::dirfd(d), n.c_str(), AT_REMOVEDIR) != 0) ok = false;
     } else if (::unlinkat(::dirfd(d), n.c_str(), 0) != 0) {
@@ -71,7 +73,8 @@ bool remove_tree(const std::string& path) {
   return ::rmdir(path.c_str()) == 0 && emptied;
 }
 
-SiteDir::SiteDir(std::string target, std::string marker) : target_(std::move(target)), marker_(std::move(marker)) {
+SiteDir::SiteDir(std::string target, std::string marker)
+    : target_(std::move(target)), marker_(std::move(marker)) {
   while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
 }
 
@@ -106,8 +109,9 @@ bool SiteDir::open(std::string& error) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::chmod(staging_.c_str(), 0777 & ~mask);
-  return write_file(marker_, "A site written by dirvault --html: the next such run may replace this folder.\n", false,
-                    error);
+  return write_file(
+      marker_, "A site written by dirvault --html: the next such run may replace this folder.\n",
+      false, error);
 }
 
 bool SiteDir::make_folder(std::string_view rel, std::string& error) {
@@ -119,9 +123,12 @@ bool SiteDir::make_folder(std::string_view rel, std::string& error) {
   return true;
 }
 
-bool SiteDir::write_file(std::string_view rel, std::string_view bytes, bool append, std::string& error) {
+bool SiteDir::write_file(std::string_view rel, std::string_view bytes, bool append,
+                         std::string& error) {
   const std::string path = staging_ + "/" + std::string(rel);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  const int fd =
+      ::open(path.c_str(),
+             O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
   if (fd < 0) {
     error = reason(path);
     return false;
@@ -161,7 +168,8 @@ bool SiteDir::commit(std::string& error) {
     return false;
   }
   live_ = false;
-  if (!remove_tree(staging_)) error = "the old site could not be removed wholly: it is left in " + staging_;
+  if (!remove_tree(staging_))
+    error = "the old site could not be removed wholly: it is left in " + staging_;
   return true;
 }
 

@@ -5,7 +5,8 @@
 namespace dv {
 namespace {
 
-constexpr std::string_view kStyle = R"css(:root{color-scheme:light dark;--bg:#fff;--fg:#1b1b1b;--dim:#5f5f5f;--line:#d7d7d7;--link:#0b57b0;--mark:#fff3b0;--head:#f2f2f2}
+constexpr std::string_view kStyle =
+    R"css(:root{color-scheme:light dark;--bg:#fff;--fg:#1b1b1b;--dim:#5f5f5f;--line:#d7d7d7;--link:#0b57b0;--mark:#fff3b0;--head:#f2f2f2}
 @media (prefers-color-scheme:dark){:root{--bg:#141414;--fg:#e4e4e4;--dim:#a0a0a0;--line:#3a3a3a;--link:#8ab4f8;--mark:#4a3f00;--head:#1f1f1f}}
 *{box-sizing:border-box}
 body{margin:0;background:var(--bg);color:var(--fg);font:15px/1.4 system-ui,sans-serif}
@@ -168,10 +169,10 @@ constexpr std::string_view kScript = R"js("use strict";
 
   // A trigram's hash: its file and its bit there (as the writer has it).
   function gramHash(t) {
-    var h = 2166136261;
-    for (var i = 0; i < 3; i++) { h ^= t.charCodeAt(i); h = Math.imul(h, 16777619) >>> 0; }
-    h = h & (data.meta.gramBits - 1);
-    var per = data.meta.gramBits / data.meta.gramFiles;
+    var k = BigInt(t.charCodeAt(0)) << 32n | BigInt(t.charCodeAt(1)) << 16n | BigInt(t.charCodeAt(2));
+    var bits = data.meta.gramBits, shift = 64 - Math.round(Math.log2(bits));
+    var h = Number(((k * 0x9E3779B97F4A7C15n) & 0xFFFFFFFFFFFFFFFFn) >> BigInt(shift));
+    var per = bits / data.meta.gramFiles;
     return { file: Math.floor(h / per), bit: h % per };
   }
   function allChunks() { var a = []; for (var c = 0; c < data.meta.keys.length; c++) a.push(c); return a; }

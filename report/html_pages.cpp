@@ -17,7 +17,8 @@ namespace {
 class PageFile {
  public:
   // `buffer` is the text's storage, handed on from page to page.
-  PageFile(platform::SiteDir& site, std::string rel, std::string& buffer) : text(buffer), site_(site), rel_(std::move(rel)) {
+  PageFile(platform::SiteDir& site, std::string rel, std::string& buffer)
+      : text(buffer), site_(site), rel_(std::move(rel)) {
     text.clear();
     text.reserve(kPiece + 4096);
   }
@@ -37,10 +38,12 @@ class PageFile {
   bool started_ = false;
 };
 
-void page_head(std::string& out, const SiteSource& src, std::string_view title, std::string_view up) {
-  out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-         "<meta name=\"color-scheme\" content=\"light dark\"><title>";
+void page_head(std::string& out, const SiteSource& src, std::string_view title,
+               std::string_view up) {
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<meta name=\"color-scheme\" content=\"light dark\"><title>";
   out += title;
   out += " - ";
   append_html(out, src.title);
@@ -58,13 +61,14 @@ inline char* put_lit(char* o, const char (&lit)[N]) {
   return o + N - 1;
 }
 
-// A file row: its name (NAME.EXT, or NAME, as listings join them), size, date, time, comment and category (a
-// picture's dimensions are its category), written through a pointer into
-// room made for the longest it can be. Cells and rows end where the next
-// begins (as HTML allows), which keeps a page of a million files small.
+// A file row: its name (NAME.EXT, or NAME, as listings join them), size, date, time, comment and
+// category (a picture's dimensions are its category), written through a pointer into room made for
+// the longest it can be. Cells and rows end where the next begins (as HTML allows), which keeps a
+// page of a million files small.
 void append_file_row(std::string& out, const FileEntry& e, size_t index, bool member) {
   const std::string_view name = field_text(e.name), ext = field_text(e.ext);
-  const size_t most = (name.size() + ext.size() + e.comment.size() + e.category.size()) * kFormMax + 128;
+  const size_t most =
+      (name.size() + ext.size() + e.comment.size() + e.category.size()) * kFormMax + 128;
   const size_t at = out.size();
   out.resize(at + most);
   char* o = out.data() + at;
@@ -118,15 +122,16 @@ constexpr std::string_view kFileHead =
 // What one disk holds, gathered in one pass over the file table.
 struct DiskParts {
   std::vector<uint32_t> dirs;  // its subdirectory entries, in table order
-  std::vector<uint32_t> files;  // its entries that are neither members nor .ID entries, in table order
+  std::vector<uint32_t>
+      files;  // its entries that are neither members nor .ID entries, in table order
   const FileEntry* root_id = nullptr;
   size_t entries = 0;  // all its entries shown anywhere
 };
 
 struct Gathered {
   std::vector<DiskParts> disks;
-  std::vector<const FileEntry*> dir_id;          // per subdirectory: its .ID entry
-  std::vector<std::vector<uint32_t>> members;    // per file: its members (only archives have any)
+  std::vector<const FileEntry*> dir_id;        // per subdirectory: its .ID entry
+  std::vector<std::vector<uint32_t>> members;  // per file: its members (only archives have any)
 };
 
 // A member whose archive link names nothing valid is shown where its
@@ -137,15 +142,18 @@ Gathered gather(const Catalog& cat) {
   g.dir_id.assign(cat.subdir_count, nullptr);
   g.members.resize(cat.file_count);
   for (size_t s = 1; s < cat.subdir_count; ++s)
-    if (cat.subdirs[s].disk < cat.disk_count) g.disks[cat.subdirs[s].disk].dirs.push_back(static_cast<uint32_t>(s));
+    if (cat.subdirs[s].disk < cat.disk_count)
+      g.disks[cat.subdirs[s].disk].dirs.push_back(static_cast<uint32_t>(s));
   for (size_t i = 0; i < cat.file_count; ++i) {
     const FileEntry& e = cat.files[i];
     if (!linked_disk(cat, e)) continue;
     DiskParts& parts = g.disks[e.disk_index()];
     ++parts.entries;
     if (e.is_id()) {
-      if (e.dir == 0 && !parts.root_id) parts.root_id = &e;
-      else if (e.dir != 0 && e.dir < cat.subdir_count && !g.dir_id[e.dir]) g.dir_id[e.dir] = &e;
+      if (e.dir == 0 && !parts.root_id)
+        parts.root_id = &e;
+      else if (e.dir != 0 && e.dir < cat.subdir_count && !g.dir_id[e.dir])
+        g.dir_id[e.dir] = &e;
       continue;
     }
     if (e.is_member()) {
@@ -177,9 +185,11 @@ class DiskPage {
     std::string name;
     append_html(name, shown_disk_name(disk));
     page_head(out_, src_, name, "../");
-    out_ += "<body class=\"disk\"><header><nav><a href=\"../index.html\">All disks</a></nav>"
-            "<form class=\"find\" action=\"../index.html\" method=\"get\"><input type=\"search\" name=\"q\" "
-            "placeholder=\"Search *.ZIP or words\" aria-label=\"Search\"></form></header>\n<main><h1>";
+    out_ +=
+        "<body class=\"disk\"><header><nav><a href=\"../index.html\">All disks</a></nav>"
+        "<form class=\"find\" action=\"../index.html\" method=\"get\"><input type=\"search\" "
+        "name=\"q\" "
+        "placeholder=\"Search *.ZIP or words\" aria-label=\"Search\"></form></header>\n<main><h1>";
     out_ += name;
     out_ += "</h1>\n<dl class=\"vol\"><dt>Indexed</dt><dd>";
     append_iso_date(out_, disk.date_indexed);
@@ -205,9 +215,12 @@ class DiskPage {
     for (uint32_t s : parts.dirs) {
       const std::string_view path = cat_.subdirs[s].path;
       const size_t cut = path.rfind('\\');
-      auto parent = cut == std::string_view::npos || cut == 0 ? by_path.end() : by_path.find(path.substr(0, cut));
-      if (parent == by_path.end() || parent->second == s) top.push_back(s);
-      else children_[parent->second].push_back(s);
+      auto parent = cut == std::string_view::npos || cut == 0 ? by_path.end()
+                                                              : by_path.find(path.substr(0, cut));
+      if (parent == by_path.end() || parent->second == s)
+        top.push_back(s);
+      else
+        children_[parent->second].push_back(s);
     }
     files_.clear();
     for (uint32_t i : parts.files) files_[shown_dir(cat_, cat_.files[i], d_)].push_back(i);
@@ -335,15 +348,20 @@ std::string write_site_pages(const SiteSource& src, platform::SiteDir& site) {
   page_head(out, src, "Disks", "");
   out += "<body class=\"index\"><header><h1>";
   append_html(out, src.title);
-  out += "</h1><form class=\"find\" action=\"index.html\" method=\"get\" role=\"search\">"
-         "<input id=\"q\" type=\"search\" name=\"q\" autocomplete=\"off\" placeholder=\"Search *.ZIP, READ?? or words\" "
-         "aria-label=\"Search the catalogue\"></form></header>\n<main>"
-         "<section id=\"results\" hidden><p id=\"status\" role=\"status\"></p><ol id=\"found\"></ol>"
-         "<button id=\"more\" type=\"button\" hidden>More results</button></section>\n<section id=\"volumes\"><h2>";
+  out +=
+      "</h1><form class=\"find\" action=\"index.html\" method=\"get\" role=\"search\">"
+      "<input id=\"q\" type=\"search\" name=\"q\" autocomplete=\"off\" placeholder=\"Search *.ZIP, "
+      "READ?? or words\" "
+      "aria-label=\"Search the catalogue\"></form></header>\n<main>"
+      "<section id=\"results\" hidden><p id=\"status\" role=\"status\"></p><ol id=\"found\"></ol>"
+      "<button id=\"more\" type=\"button\" hidden>More results</button></section>\n<section "
+      "id=\"volumes\"><h2>";
   append_number(out, cat.disk_count);
   out += cat.disk_count == 1 ? " disk" : " disks";
-  out += "</h2><table class=\"vols\"><thead><tr><th>Volume</th><th>Indexed</th><th>Files</th><th>Space</th>"
-         "<th>Free</th><th>Comment</th><th>Category</th></tr></thead><tbody>\n";
+  out +=
+      "</h2><table "
+      "class=\"vols\"><thead><tr><th>Volume</th><th>Indexed</th><th>Files</th><th>Space</th>"
+      "<th>Free</th><th>Comment</th><th>Category</th></tr></thead><tbody>\n";
   for (uint32_t d : order) append_volume_row(out, cat, d, g.disks[d].root_id);
   out += "</tbody></table></section></main></body></html>\n";
   if (!index.put(error)) return error;

@@ -6,6 +6,7 @@
 // the chunks that hold them all. Every file is a script that hands its data
 // to a function of the page (pages opened from disk may not fetch data).
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,17 +37,18 @@ void append_js16(std::string& out, std::u16string_view text) {
 struct Keys {
   std::u16string arena;
   std::vector<uint32_t> start;  // key i is arena[start[i], start[i + 1])
-  std::u16string_view key(size_t i) const { return std::u16string_view(arena).substr(start[i], start[i + 1] - start[i]); }
+  std::u16string_view key(size_t i) const {
+    return std::u16string_view(arena).substr(start[i], start[i + 1] - start[i]);
+  }
 };
 
-// FNV-1a over the three folded code units; the page's script has the same.
-inline uint32_t gram_hash(char16_t a, char16_t b, char16_t c) {
-  uint32_t h = 2166136261u;
-  h = (h ^ a) * 16777619u;
-  h = (h ^ b) * 16777619u;
-  h = (h ^ c) * 16777619u;
-  return h & (kGramBits - 1);
-}
+// A trigram's hash: its three folded code units as one 48-bit number,
+// multiplied (modulo 2^64) by a large odd constant, the top bits kept; the
+// page's script has the same. One multiplication a byte of text, none
+// waiting for the one before.
+constexpr uint64_t kGramFactor = 0x9E3779B97F4A7C15u;
+constexpr int kGramShift = 64 - std::countr_zero(kGramBits);
+inline uint32_t gram_hash(uint64_t trigram) { return static_cast<uint32_t>((trigram * kGramFactor) >> kGramShift); }
 
 // Per chunk, the set of the trigram hashes of its texts (all chunks' at
 // once, so that the entries can be taken in table order); written as one
@@ -65,13 +67,11 @@ class Grams {
     if (cp437.size() < 3) return;
     uint64_t* bits = bits_.data() + chunk * kWords;
     const std::array<char16_t, 256>& fold = folded_units();
-    char16_t a = fold[static_cast<unsigned char>(cp437[0])], b = fold[static_cast<unsigned char>(cp437[1])];
+    uint64_t t = uint64_t{fold[static_cast<unsigned char>(cp437[0])]} << 16 | fold[static_cast<unsigned char>(cp437[1])];
     for (size_t i = 2; i < cp437.size(); ++i) {
-      const char16_t c = fold[static_cast<unsigned char>(cp437[i])];
-      const uint32_t h = gram_hash(a, b, c);
+      t = (t << 16 | fold[static_cast<unsigned char>(cp437[i])]) & 0xFFFFFFFFFFFFu;
+      const uint32_t h = gram_hash(t);
       bits[h >> 6] |= uint64_t{1} << (h & 63);
-      a = b;
-      b = c;
     }
   }
   std::string file(uint32_t g) const {
@@ -114,11 +114,13 @@ void append_record(std::string& text, const Catalog& cat, uint32_t i) {
   const FileEntry& e = cat.files[i];
   const FileEntry* archive = linked_archive(cat, e);
   const FileEntry& owner = archive ? *archive : e;
-  const uint32_t dir = !owner.is_member() && owner.dir < cat.subdir_count && cat.subdirs[owner.dir].disk == e.disk_index()
+  const uint32_t dir = !owner.is_member() && owner.dir < cat.subdir_count &&
+                               cat.subdirs[owner.dir].disk == e.disk_index()
                            ? owner.dir
                            : 0;
   const std::string_view name = field_text(e.name), ext = field_text(e.ext);
-  const size_t most = (name.size() + ext.size() + 13 + e.comment.size() + e.category.size()) * kFormMax + 160;
+  const size_t most =
+      (name.size() + ext.size() + 13 + e.comment.size() + e.category.size()) * kFormMax + 160;
   const size_t at = text.size();
   text.resize(at + most);
   char* o = text.data() + at;
@@ -197,7 +199,8 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
   std::sort(order.begin(), order.end());
   const size_t chunks = (order.size() + src.chunk - 1) / src.chunk;
   std::vector<uint32_t> chunk_of(entries.size());
-  for (size_t r = 0; r < order.size(); ++r) chunk_of[order[r].k] = static_cast<uint32_t>(r / src.chunk);
+  for (size_t r = 0; r < order.size(); ++r)
+    chunk_of[order[r].k] = static_cast<uint32_t>(r / src.chunk);
 
   // The records and the trigrams, in table order; then each chunk's
   // records gathered in key order.
@@ -218,9 +221,10 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
   }
   record_at[entries.size()] = records.size();
 
-  std::string meta = "dvMeta({entries:" + std::to_string(entries.size()) + ",chunk:" + std::to_string(src.chunk) +
-                     ",gramBits:" + std::to_string(kGramBits) + ",gramFiles:" + std::to_string(grams->files()) +
-                     ",keys:[";
+  std::string meta = "dvMeta({entries:" + std::to_string(entries.size()) +
+                     ",chunk:" + std::to_string(src.chunk) +
+                     ",gramBits:" + std::to_string(kGramBits) +
+                     ",gramFiles:" + std::to_string(grams->files()) + ",keys:[";
   std::string text;
   text.reserve(records.size() / std::max<size_t>(chunks, 1) + 4096);
   for (size_t c = 0; c < chunks; ++c) {
@@ -251,15 +255,18 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
   for (size_t s = 0; s < cat.subdir_count; ++s) {
     if (s) meta += ',';
     meta += "[\"";
-    if (s) append_js(meta, cat.subdirs[s].path);
-    else meta += "\\\\";
+    if (s)
+      append_js(meta, cat.subdirs[s].path);
+    else
+      meta += "\\\\";
     meta += "\",";
     meta += std::to_string(cat.subdirs[s].disk);
     meta += ']';
   }
   meta += "]});\n";
   for (uint32_t g = 0; g < grams->files(); ++g)
-    if (!site.write_file("search/g" + std::to_string(g) + ".js", grams->file(g), false, error)) return error;
+    if (!site.write_file("search/g" + std::to_string(g) + ".js", grams->file(g), false, error))
+      return error;
   if (!site.write_file("search/meta.js", meta, false, error)) return error;
   return "";
 }

@@ -24,13 +24,20 @@ FormTable make_forms(bool script) {
   for (int b = 0; b < 256; ++b) {
     Form& f = t[static_cast<size_t>(b)];
     std::string s;
-    if (!script && b == '&') s = "&amp;";
-    else if (!script && b == '<') s = "&lt;";
-    else if (!script && b == '>') s = "&gt;";
-    else if (!script && b == '"') s = "&quot;";
-    else if (!script && b == '\'') s = "&#39;";
-    else if (script && (b == '"' || b == '\\')) s = std::string("\\") + static_cast<char>(b);
-    else if (script && b == '<') s = "\\u003c";  // never the end of a script element
+    if (!script && b == '&')
+      s = "&amp;";
+    else if (!script && b == '<')
+      s = "&lt;";
+    else if (!script && b == '>')
+      s = "&gt;";
+    else if (!script && b == '"')
+      s = "&quot;";
+    else if (!script && b == '\'')
+      s = "&#39;";
+    else if (script && (b == '"' || b == '\\'))
+      s = std::string("\\") + static_cast<char>(b);
+    else if (script && b == '<')
+      s = "\\u003c";  // never the end of a script element
     else if (b < 0x20 || b >= 0x7F) {
       const char32_t cp = platform::cp437_glyph(static_cast<uint8_t>(b));
       if (cp < 0x20) {
@@ -64,7 +71,8 @@ constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
 template <char... Special>
 inline uint64_t hits(uint64_t w) {
   uint64_t h = (w | (w + kOnes) | ~(w + kOnes * 0x60)) & kHighs;
-  ((h |= ((w ^ (kOnes * static_cast<uint8_t>(Special))) - kOnes) & ~(w ^ (kOnes * static_cast<uint8_t>(Special))) & kHighs),
+  ((h |= ((w ^ (kOnes * static_cast<uint8_t>(Special))) - kOnes) &
+         ~(w ^ (kOnes * static_cast<uint8_t>(Special))) & kHighs),
    ...);
   return h;
 }
@@ -76,7 +84,8 @@ char* put_with(char* o, std::string_view text, const FormTable& t) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), hits<Special...>(w) == 0); p += 8, o += 8)
+    for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), hits<Special...>(w) == 0);
+         p += 8, o += 8)
       std::memcpy(o, &w, 8);
     for (; p < end && t[static_cast<unsigned char>(*p)].size == 0; ++p) *o++ = *p;
     if (p == end) break;
@@ -98,8 +107,12 @@ void append_put(std::string& out, size_t most, Put put) {
 
 }  // namespace
 
-char* put_html(char* o, std::string_view cp437) { return put_with<'&', '<', '>', '"', '\''>(o, cp437, html_forms()); }
-char* put_js(char* o, std::string_view cp437) { return put_with<'"', '\\', '<'>(o, cp437, js_forms()); }
+char* put_html(char* o, std::string_view cp437) {
+  return put_with<'&', '<', '>', '"', '\''>(o, cp437, html_forms());
+}
+char* put_js(char* o, std::string_view cp437) {
+  return put_with<'"', '\\', '<'>(o, cp437, js_forms());
+}
 
 void append_html(std::string& out, std::string_view cp437) {
   append_put(out, cp437.size() * kFormMax, [&](char* o) { return put_html(o, cp437); });

@@ -70,8 +70,10 @@ TEST(SiteDirTest, ReplacesOnlyAFolderItMade) {
         EXPECT_NE(error.find("left alone"), std::string::npos) << error;
       }
     }
-    if (c.before == Before::kFile) EXPECT_EQ(slurp(target), "a file");
-    else EXPECT_EQ(names(target), c.after);
+    if (c.before == Before::kFile)
+      EXPECT_EQ(slurp(target), "a file");
+    else
+      EXPECT_EQ(names(target), c.after);
     EXPECT_EQ(names(tmp.path()), "site");  // nothing left beside it
   }
 }

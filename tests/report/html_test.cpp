@@ -75,7 +75,8 @@ void make_site_catalogue(Context& ctx) {
   cat.subdirs[2] = {"\\DOCS\\OLD", 0};
   cat.subdirs[3] = {"\\BIN", 1};
   cat.subdir_count = 4;
-  const uint16_t date = (14 << 9) | (6 << 5) | 2, time = (13 << 11) | (45 << 5);  // 1994-06-02 13:45
+  const uint16_t date = (14 << 9) | (6 << 5) | 2,
+                 time = (13 << 11) | (45 << 5);  // 1994-06-02 13:45
   test::add_file(ctx, "", "ID", 0, 0, 0, 0, 0, "disk one comment");
   test::add_file(ctx, "README", "TXT", 1234, date, time, 0, 1, "read me first");
   test::add_file(ctx, "PACK", "ZIP", 5000, date, time, 0, 0);
@@ -99,8 +100,8 @@ class HtmlSiteTest : public ::testing::Test {
   fs::path write(size_t chunk = kSearchChunk) {
     const fs::path site = tmp.path() / "site";
     std::string notes;
-    const std::string error =
-        publish_html_site(h.ctx->cat, "C:\\TEST.DIR", site.string(), [&](std::string_view l) { notes += l; }, chunk);
+    const std::string error = publish_html_site(
+        h.ctx->cat, "C:\\TEST.DIR", site.string(), [&](std::string_view l) { notes += l; }, chunk);
     EXPECT_EQ(error, "");
     EXPECT_EQ(notes, "");
     return site;
@@ -114,8 +115,10 @@ TEST_F(HtmlSiteTest, PagesHoldEveryDiskFolderAndFileWithTheirFields) {
   const std::string index = slurp(site / "index.html");
   // Every disk, with its link, date, files, space, free and comment, in
   // name order.
-  for (const char* row : {"<a href=\"disks/1.html\">DISK1</a><td>1995-03-14<td>4<td>1457664<td>1000<td>disk one comment",
-                          "<a href=\"disks/2.html\">TOOLS</a>", "<a href=\"disks/3.html\">PICS</a>"})
+  for (const char* row :
+       {"<a href=\"disks/1.html\">DISK1</a><td>1995-03-14<td>4<td>1457664<td>1000<td>disk one "
+        "comment",
+        "<a href=\"disks/2.html\">TOOLS</a>", "<a href=\"disks/3.html\">PICS</a>"})
     EXPECT_NE(index.find(row), std::string::npos) << row;
   EXPECT_LT(index.find("DISK1</a>"), index.find("PICS</a>"));
   EXPECT_LT(index.find("PICS</a>"), index.find("TOOLS</a>"));
@@ -123,10 +126,12 @@ TEST_F(HtmlSiteTest, PagesHoldEveryDiskFolderAndFileWithTheirFields) {
   const std::string disk1 = slurp(site / "disks/1.html");
   // README.TXT in \DOCS with size, date, time and comment; the member
   // right after its archive; \DOCS\OLD inside \DOCS, with its comment.
-  for (const char* part : {"<tr id=f1><td>README.TXT<td>1234<td>1994-06-02<td>13:45<td>read me first<td></tr>",
-                           "<tr id=f2><td>PACK.ZIP<td>", "<tr class=m id=f3><td>INSIDE.TXT<td>77",
-                           "<details id=\"d2\" class=\"dir\"><summary><span class=\"p\">OLD</span> <span class=\"n\">1 file"
-                           "</span> <span class=\"c\">old letters</span>"})
+  for (const char* part :
+       {"<tr id=f1><td>README.TXT<td>1234<td>1994-06-02<td>13:45<td>read me first<td></tr>",
+        "<tr id=f2><td>PACK.ZIP<td>", "<tr class=m id=f3><td>INSIDE.TXT<td>77",
+        "<details id=\"d2\" class=\"dir\"><summary><span class=\"p\">OLD</span> <span "
+        "class=\"n\">1 file"
+        "</span> <span class=\"c\">old letters</span>"})
     EXPECT_NE(disk1.find(part), std::string::npos) << part;
   EXPECT_LT(disk1.find("<tr id=f2>"), disk1.find("id=f3>"));
   EXPECT_LT(disk1.find("id=\"d1\""), disk1.find("id=\"d2\""));
@@ -159,7 +164,8 @@ TEST_F(HtmlSiteTest, DamagedLinksAreShownWhereTheyCanBe) {
   const fs::path site = write(2);
   const std::string pics = slurp(site / "disks/3.html");
   const size_t root_end = pics.find("</details>");
-  for (const char* row : {"<tr id=f12><td>LOST.TXT<td>1<td><td>", "<tr id=f13><td>ASTRAY.TXT<td>2"}) {
+  for (const char* row :
+       {"<tr id=f12><td>LOST.TXT<td>1<td><td>", "<tr id=f13><td>ASTRAY.TXT<td>2"}) {
     EXPECT_NE(pics.find(row), std::string::npos) << row;
     EXPECT_LT(pics.find(row), root_end) << row;
   }
@@ -182,10 +188,13 @@ bool program_match(const std::string& query, const FileEntry& e) {
     terms = true;
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool wild = t.find_first_of("*?") != std::string::npos;
-    const bool spec = (wild || t.find('.') != std::string::npos) && !e.is_id() && any_spec({split_filespec(t)}, e);
+    const bool spec = (wild || t.find('.') != std::string::npos) && !e.is_id() &&
+                      any_spec({split_filespec(t)}, e);
     const std::string p = "*" + t;
-    const bool word = !wild && ((!e.is_id() && (wild_match(p, field_text(e.name)) || wild_match(p, field_text(e.ext)))) ||
-                                wild_match(p, e.comment) || wild_match(p, e.category));
+    const bool word =
+        !wild &&
+        ((!e.is_id() && (wild_match(p, field_text(e.name)) || wild_match(p, field_text(e.ext)))) ||
+         wild_match(p, e.comment) || wild_match(p, e.category));
     if (wild) {
       any_pattern = true;
       pattern_hit = pattern_hit || spec;
@@ -307,7 +316,8 @@ for (const [q, name, ext, comment] of cases) {
 console.log(found + "|" + keys);
 )");
   std::string out;
-  ASSERT_TRUE(run_output("node " + (tmp.path() / "run.js").string() + " " + (tmp.path() / "site.js").string() + " " +
+  ASSERT_TRUE(run_output("node " + (tmp.path() / "run.js").string() + " " +
+                             (tmp.path() / "site.js").string() + " " +
                              (tmp.path() / "cases.json").string(),
                          out));
   EXPECT_EQ(out, want + "|\n");
@@ -323,40 +333,47 @@ class BrowserTest : public HtmlSiteTest {
     site = write(2);  // several chunks, so a search must choose
   }
   std::string flags() {
-    std::string f = " --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update"
-                    " --disable-sync --virtual-time-budget=5000 --window-size=800,600 --user-data-dir=" +
-                    (tmp.path() / ("profile" + std::to_string(++profiles))).string();
+    std::string f =
+        " --headless --disable-gpu --no-first-run --disable-background-networking "
+        "--disable-component-update"
+        " --disable-sync --virtual-time-budget=5000 --window-size=800,600 --user-data-dir=" +
+        (tmp.path() / ("profile" + std::to_string(++profiles))).string();
     if (::geteuid() == 0) f += " --no-sandbox";
     return f;
   }
   std::string url(const std::string& page) { return "'file://" + (site / page).string() + "'"; }
   std::string dom(const std::string& page) {
     std::string out;
-    EXPECT_TRUE(run_output("chromium" + flags() + " --dump-dom " + url(page) + " 2>/dev/null", out)) << page;
+    EXPECT_TRUE(run_output("chromium" + flags() + " --dump-dom " + url(page) + " 2>/dev/null", out))
+        << page;
     return out;
   }
   // The names the search results show, and the chunk scripts it loaded.
   std::set<std::string> results(const std::string& query, std::string* dom_out = nullptr) {
     std::string q;
     for (char c : query) {
-      if (c == ' ') q += "%20";
-      else if (c == '*') q += "%2A";
-      else q += c;
+      if (c == ' ')
+        q += "%20";
+      else if (c == '*')
+        q += "%2A";
+      else
+        q += c;
     }
     const std::string d = dom("index.html?q=" + q);
     if (dom_out) *dom_out = d;
     EXPECT_NE(d.find("data-state=\"done\""), std::string::npos) << d;
     std::set<std::string> names;
     static const std::regex link("<a class=\"f\" href=\"[^\"]*\">([^<]*)</a>");
-    for (auto it = std::sregex_iterator(d.begin(), d.end(), link); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(d.begin(), d.end(), link); it != std::sregex_iterator();
+         ++it)
       names.insert((*it)[1]);
     return names;
   }
   size_t screenshot_size(const std::string& target, const std::string& name) {
     const fs::path png = tmp.path() / name;
     std::string out;
-    run_output("cd " + tmp.path().string() + " && chromium" + flags() + " --screenshot=" + png.string() + " " + target +
-                   " >/dev/null 2>&1",
+    run_output("cd " + tmp.path().string() + " && chromium" + flags() +
+                   " --screenshot=" + png.string() + " " + target + " >/dev/null 2>&1",
                out);
     return fs::exists(png) ? fs::file_size(png) : 0;
   }
@@ -367,11 +384,13 @@ class BrowserTest : public HtmlSiteTest {
 
 TEST_F(BrowserTest, TheIndexListsEveryDiskAndADiskPageItsFiles) {
   const std::string index = dom("index.html");
-  for (const char* disk : {">DISK1</a>", ">TOOLS</a>", ">PICS</a>"}) EXPECT_NE(index.find(disk), std::string::npos) << disk;
+  for (const char* disk : {">DISK1</a>", ">TOOLS</a>", ">PICS</a>"})
+    EXPECT_NE(index.find(disk), std::string::npos) << disk;
   const std::string disk1 = dom("disks/1.html#f5");
-  EXPECT_NE(disk1.find("<tr id=\"f1\"><td>README.TXT</td><td>1234</td><td>1994-06-02</td><td>13:45</td>"
-                       "<td>read me first</td><td></td></tr>"),
-            std::string::npos)
+  EXPECT_NE(
+      disk1.find("<tr id=\"f1\"><td>README.TXT</td><td>1234</td><td>1994-06-02</td><td>13:45</td>"
+                 "<td>read me first</td><td></td></tr>"),
+      std::string::npos)
       << disk1;
   // The folder of the file the address names is opened by the script.
   EXPECT_NE(disk1.find("<details id=\"d2\" class=\"dir\" open=\"\">"), std::string::npos);
@@ -382,7 +401,8 @@ TEST_F(BrowserTest, SearchesShowExactlyTheMatchingFiles) {
   EXPECT_EQ(results("*.ZIP", &d), (std::set<std::string>{"PACK.ZIP", "OLDPACK.ZIP"}));
   // Only the chunks that can hold a ZIP were loaded.
   const std::regex chunk("search/c[0-9]+\\.js");
-  const auto loaded = std::distance(std::sregex_iterator(d.begin(), d.end(), chunk), std::sregex_iterator());
+  const auto loaded =
+      std::distance(std::sregex_iterator(d.begin(), d.end(), chunk), std::sregex_iterator());
   EXPECT_GE(loaded, 1);
   EXPECT_LT(loaded, 6);
   EXPECT_EQ(results("crete"), (std::set<std::string>{"NOTES.DOC"}));
@@ -395,7 +415,9 @@ TEST_F(BrowserTest, SearchesShowExactlyTheMatchingFiles) {
 TEST_F(BrowserTest, HostileCommentsShowAsTextAndRunNothing) {
   std::string d;
   EXPECT_EQ(results("alert", &d), (std::set<std::string>{"EVIL.TXT"}));
-  EXPECT_NE(d.find("<span class=\"c\">&lt;script&gt;alert(1)&lt;/script&gt;</span>"), std::string::npos) << d;
+  EXPECT_NE(d.find("<span class=\"c\">&lt;script&gt;alert(1)&lt;/script&gt;</span>"),
+            std::string::npos)
+      << d;
   EXPECT_EQ(results("onerror", &d), (std::set<std::string>{"PROBE.TXT"}));
   EXPECT_EQ(d.find("data-ran"), std::string::npos);
   EXPECT_EQ(d.find("<img"), std::string::npos);
@@ -407,7 +429,8 @@ TEST_F(BrowserTest, HostileCommentsShowAsTextAndRunNothing) {
 
 TEST_F(BrowserTest, ScreenshotsOfTheIndexAndASearchAreNotBlank) {
   spill(tmp.path() / "blank.html", "<!DOCTYPE html><html><body></body></html>");
-  const size_t blank = screenshot_size("'file://" + (tmp.path() / "blank.html").string() + "'", "blank.png");
+  const size_t blank =
+      screenshot_size("'file://" + (tmp.path() / "blank.html").string() + "'", "blank.png");
   ASSERT_GT(blank, 0u);
   EXPECT_GT(screenshot_size(url("index.html"), "index.png"), 2 * blank);
   EXPECT_GT(screenshot_size(url("index.html?q=%2A.ZIP"), "search.png"), 2 * blank);
