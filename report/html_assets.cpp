@@ -1,5 +1,6 @@
 // The style sheet and the script of the site, written into it with every
 // run so that the site needs nothing from outside its folder.
+#include "platform/cp437.h"
 #include "report/html.h"
 
 namespace dv {
@@ -104,10 +105,20 @@ constexpr std::string_view kScript = R"js("use strict";
     return [name, ext];
   }
 
+  // The characters of the catalogue's code page above ASCII, in order. A
+  // term holding a character outside ASCII and these can be in no stored
+  // text: it matches nothing.
+  var kHigh = "@HIGH@";
+  function storable(t) {
+    for (var i = 0; i < t.length; i++) if (t.charCodeAt(i) >= 0x80 && kHigh.indexOf(t[i]) < 0) return false;
+    return true;
+  }
+
   function parseQuery(q) {
     return fold(q).split(/\s+/).filter(Boolean).map(function (t) {
       var wild = /[*?]/.test(t);
-      return { text: t, spec: wild || t.indexOf(".") >= 0 ? splitFilespec(t) : null, word: wild ? null : t };
+      return { text: t, spec: wild || t.indexOf(".") >= 0 ? splitFilespec(t) : null, word: wild ? null : t,
+               never: !storable(t) };
     });
   }
 
@@ -120,7 +131,9 @@ constexpr std::string_view kScript = R"js("use strict";
     var p = "*" + w;
     return (!isId(r) && (wildMatch(p, r[1]) || wildMatch(p, r[2]))) || wildMatch(p, r[9]) || wildMatch(p, r[10]);
   }
-  function termMatch(t, r) { return (t.spec !== null && specMatch(t.spec, r)) || (t.word !== null && wordMatch(t.word, r)); }
+  function termMatch(t, r) {
+    return !t.never && ((t.spec !== null && specMatch(t.spec, r)) || (t.word !== null && wordMatch(t.word, r)));
+  }
   function entryMatches(terms, r) {
     var anyPattern = false, patternHit = false;
     for (var i = 0; i < terms.length; i++) {
@@ -200,6 +213,7 @@ constexpr std::string_view kScript = R"js("use strict";
   function union(a, b) { if (a === null || b === null) return null; return a.concat(b).filter(function (c, i, all) { return all.indexOf(c) === i; }).sort(function (x, y) { return x - y; }); }
   function intersect(a, b) { if (a === null) return b; if (b === null) return a; return a.filter(function (c) { return b.indexOf(c) >= 0; }); }
   function termChunks(t) {
+    if (t.never) return Promise.resolve([]);
     var spec = t.spec !== null ? prefixChunks(specPrefix(t.spec)) : [];
     if (t.word === null) return Promise.resolve(spec);
     return wordChunks(t.word).then(function (w) { return t.spec !== null ? union(spec, w) : w; });
@@ -341,7 +355,16 @@ constexpr std::string_view kScript = R"js("use strict";
 
 }  // namespace
 
-std::string_view site_script() { return kScript; }
+std::string_view site_script() {
+  static const std::string script = [] {
+    std::string high;
+    for (int b = 0x80; b < 0x100; ++b) platform::append_utf8(high, platform::cp437_glyph(static_cast<uint8_t>(b)));
+    std::string s(kScript);
+    s.replace(s.find("@HIGH@"), 6, high);
+    return s;
+  }();
+  return script;
+}
 std::string_view site_style() { return kStyle; }
 
 }  // namespace dv

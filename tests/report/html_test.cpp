@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/cp437.h"
 #include "select/select.h"
 #include "tests/report/catalogue.h"
 #include "tests/support/harness.h"
@@ -178,16 +179,20 @@ TEST_F(HtmlSiteTest, DamagedLinksAreShownWhereTheyCanBe) {
 
 // --- the matcher, twice
 
-// The program's answer for a query of the search box: each term by the
-// program's own tests (a file pattern as quick find tests it, a text as
-// the text search does).
+// The program's answer for a query of the search box (UTF-8): each term by
+// the program's own tests (a file pattern as quick find tests it, a text
+// as the text search does), in code page 437; one with a character the
+// code page lacks matches nothing.
 bool program_match(const std::string& query, const FileEntry& e) {
   std::istringstream in(query);
   bool any_pattern = false, pattern_hit = false, terms = false;
-  for (std::string t; in >> t;) {
+  for (std::string typed; in >> typed;) {
     terms = true;
-    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const bool wild = t.find_first_of("*?") != std::string::npos;
+    bool lossy = false;
+    std::string t = platform::utf8_to_cp437(typed, '?', &lossy);
+    for (char& c : t)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const bool wild = typed.find_first_of("*?") != std::string::npos;  // a '?' the conversion made is none
     const bool spec = (wild || t.find('.') != std::string::npos) && !e.is_id() &&
                       any_spec({split_filespec(t)}, e);
     const std::string p = "*" + t;
@@ -197,8 +202,8 @@ bool program_match(const std::string& query, const FileEntry& e) {
          wild_match(p, e.comment) || wild_match(p, e.category));
     if (wild) {
       any_pattern = true;
-      pattern_hit = pattern_hit || spec;
-    } else if (!spec && !word) {
+      pattern_hit = pattern_hit || (spec && !lossy);
+    } else if (lossy || (!spec && !word)) {
       return false;
     }
   }
@@ -251,6 +256,14 @@ constexpr MatchCase kMatchCases[] = {
     {"*.ZIP crete", "NOTES.DOC", "holiday photos from Crete", false},
     {"*.DOC crete", "NOTES.DOC", "holiday photos from Crete", true},
     {"", "NOTES.DOC", "", false},
+    // Text beyond ASCII: code page 437's matches itself, any other
+    // character matches nothing.
+    {"caf\xC3\xA9", "CAF\x82.TXT", "", true},
+    {"*\xC3\xA9*", "CAF\x82.TXT", "", false},
+    {"caf\xE2\x82\xAC", "CAF\x82.TXT", "", false},
+    {"*.TXT caf\xE2\x82\xAC", "CAF\x82.TXT", "", false},
+    {"*.TXT *\xE2\x82\xAC", "CAF\x82.TXT", "", true},
+    {"r\xC3\xA9sum\xC3\xA9", "CV.DOC", "my r\x82sum\x82", true},
 };
 
 FileEntry entry_of(const MatchCase& c) {
@@ -292,11 +305,11 @@ TEST(HtmlMatcherTest, TheScriptMatchesAsTheProgramDoes) {
     cases += '[';
     append_json(cases, c.query);
     cases += ',';
-    append_json(cases, field_text(e.name));
+    append_json(cases, platform::cp437_to_utf8(field_text(e.name)));
     cases += ',';
-    append_json(cases, field_text(e.ext));
+    append_json(cases, platform::cp437_to_utf8(field_text(e.ext)));
     cases += ',';
-    append_json(cases, c.comment);
+    append_json(cases, platform::cp437_to_utf8(c.comment));
     cases += ']';
   }
   cases += "]";
@@ -410,6 +423,7 @@ TEST_F(BrowserTest, SearchesShowExactlyTheMatchingFiles) {
   EXPECT_EQ(results("letters"), (std::set<std::string>{"Folder \\DOCS\\OLD"}));
   EXPECT_EQ(results("*.TXT read"), (std::set<std::string>{"README.TXT"}));
   EXPECT_EQ(results("nothinglikeit"), (std::set<std::string>{}));
+  EXPECT_EQ(results("caf%C3%A9"), (std::set<std::string>{"CAF\xC3\xA9.TXT"}));
 }
 
 TEST_F(BrowserTest, HostileCommentsShowAsTextAndRunNothing) {
