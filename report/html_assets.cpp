@@ -38,7 +38,7 @@ dl.vol dt{color:var(--dim)}
 dl.vol dd{margin:0}
 #results ol{padding-left:1.5em}
 #results li{margin:.25em 0}
-#results li span{margin-right:.6em}
+#results li>*{margin-right:.6em}
 #results .s,#results .t{font-variant-numeric:tabular-nums}
 #results .w{color:var(--dim)}
 #status{color:var(--dim)}
