@@ -24,6 +24,7 @@ th{font-weight:600;background:var(--head)}
 td{font-variant-numeric:tabular-nums}
 table.files td:nth-child(1),table.vols td:nth-child(1){white-space:nowrap;font-family:ui-monospace,monospace}
 table.files td:nth-child(2),table.vols td:nth-child(3),table.vols td:nth-child(4),table.vols td:nth-child(5){text-align:right;white-space:nowrap}
+table.files th:nth-child(2),table.vols th:nth-child(3),table.vols th:nth-child(4),table.vols th:nth-child(5){text-align:right}
 table.files td:nth-child(3),table.files td:nth-child(4),table.vols td:nth-child(2){white-space:nowrap}
 table.files td:nth-child(6),table.vols td:nth-child(7),.k,.n{color:var(--dim)}
 tr.m td:nth-child(1){padding-left:2em}
