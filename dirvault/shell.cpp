@@ -472,7 +472,9 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
   if (!loaded.messages.empty()) process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
 
   if (a.mode == Mode::kHtml) {
-    const std::string error = publish_html_site(ctx.cat, ctx.prog.db_file_name, a.html, [&](std::string_view line) {
+    // The pages' title: the database as the user named it.
+    const std::string title = a.db ? platform::utf8_to_cp437(*a.db, '?') : ctx.prog.db_file_name;
+    const std::string error = publish_html_site(ctx.cat, title, a.html, [&](std::string_view line) {
       process.write_stderr("dirvault: " + std::string(line) + "\n");
     });
     if (error.empty()) return kShellFound;
