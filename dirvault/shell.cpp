@@ -22,6 +22,7 @@
 #include "core/string_writer.h"
 #include "dirvault/startup.h"
 #include "platform/cp437.h"
+#include "report/html.h"
 #include "report/listing.h"
 #include "report/volumes.h"
 #include "select/select.h"
@@ -29,13 +30,14 @@
 namespace dv {
 namespace {
 
-enum class Mode { kNone, kFind, kSearch, kVolumes };
+enum class Mode { kNone, kFind, kSearch, kVolumes, kHtml };
 
 struct ShellArgs {
   Mode mode = Mode::kNone;
   std::vector<std::string> operands;  // patterns or texts
   std::optional<std::string> db;
   std::optional<std::string> sort;
+  std::string html;  // the site's folder
   bool csv = false;
 };
 
@@ -166,9 +168,16 @@ std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
       }
       return "unexpected argument " + a;
     }
-    if (a == "--find" || a == "--search" || a == "--volumes") {
-      if (out.mode != Mode::kNone) return "only one of --find, --search and --volumes may be given";
-      out.mode = a == "--find" ? Mode::kFind : a == "--search" ? Mode::kSearch : Mode::kVolumes;
+    if (a == "--find" || a == "--search" || a == "--volumes" || a == "--html") {
+      if (out.mode != Mode::kNone) return "only one of --find, --search, --volumes and --html may be given";
+      out.mode = a == "--find"     ? Mode::kFind
+                 : a == "--search"  ? Mode::kSearch
+                 : a == "--volumes" ? Mode::kVolumes
+                                    : Mode::kHtml;
+      if (out.mode == Mode::kHtml) {
+        if (i + 1 >= args.size() || args[i + 1].empty()) return "--html needs the site's folder";
+        out.html = args[++i];
+      }
     } else if (a == "--csv") {
       out.csv = true;
     } else if (a == "--db" || a == "--sort") {
@@ -178,12 +187,13 @@ std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
       return "unknown option " + a;
     }
   }
-  if (out.mode == Mode::kNone) return "one of --find, --search or --volumes is needed";
+  if (out.mode == Mode::kNone) return "one of --find, --search, --volumes or --html is needed";
   if (out.mode == Mode::kFind && out.operands.empty()) return "--find needs at least one file pattern";
   if (out.mode == Mode::kSearch && out.operands.empty()) return "--search needs at least one text";
   for (const std::string& t : out.operands)
     if (t.empty()) return "an empty pattern or text matches nothing";
-  if (out.mode == Mode::kVolumes && out.sort) return "--sort applies to --find and --search";
+  if ((out.mode == Mode::kVolumes || out.mode == Mode::kHtml) && out.sort) return "--sort applies to --find and --search";
+  if (out.mode == Mode::kHtml && out.csv) return "--csv does not apply to --html";
   return "";
 }
 
@@ -477,6 +487,17 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
   }
   // Warnings of a load that went through (repairs, cut comments).
   if (!loaded.messages.empty()) process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
+
+  if (a.mode == Mode::kHtml) {
+    // The pages' title: the database as the user named it.
+    const std::string title = a.db ? platform::utf8_to_cp437(*a.db, '?') : ctx.prog.db_file_name;
+    const std::string error = publish_html_site(ctx.cat, title, a.html, [&](std::string_view line) {
+      process.write_stderr("dirvault: " + std::string(line) + "\n");
+    });
+    if (error.empty()) return kShellFound;
+    process.write_stderr("dirvault: " + error + "\n");
+    return kShellError;
+  }
 
   if (a.mode == Mode::kVolumes) {
     if (ctx.cat.disk_count == 0) return kShellNothing;

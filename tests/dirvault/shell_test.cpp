@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -393,6 +395,51 @@ TEST_F(ShellTest, EveryByteShowsAsItsGlyphWhereverItFalls) {
   const std::vector<std::string> got = lines_of(out);
   ASSERT_EQ(got.size(), expected.size());
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i;
+}
+
+}  // namespace
+}  // namespace dv
+
+namespace dv {
+namespace {
+
+// The site from the shell: written, written again in place of its own
+// earlier site, refused over any other folder; usage errors and an
+// unreadable database write nothing.
+TEST_F(ShellTest, HtmlWritesTheSiteAndReplacesOnlyItsOwn) {
+  TempDir where;
+  const std::string site = (where.path() / "site").string();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(run({"--html", site}), kShellFound) << err;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    std::ifstream in(site + "/index.html");
+    const std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(index.find(">DISK1</a>"), std::string::npos);
+    EXPECT_NE(index.find(">TOOLS</a>"), std::string::npos);
+  }
+  where.write("mine/keep.txt", "mine");
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"--html", (where.path() / "mine").string()}, "is not a site written by dirvault"},
+      {{"--html"}, "--html needs the site's folder"},
+      {{"--html", site + "2", "--csv"}, "--csv does not apply"},
+      {{"--html", site + "2", "--db", "NONE.DIR"}, "not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(run(c.args), kShellError);
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+  }
+  EXPECT_EQ(where.read("mine/keep.txt"), "mine");
+  EXPECT_FALSE(std::filesystem::exists(site + "2"));
+  size_t beside = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(where.path())) ++beside;
+  EXPECT_EQ(beside, 2u);  // site and mine
 }
 
 }  // namespace

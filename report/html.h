@@ -1,0 +1,89 @@
+// The catalogue as a static site that any browser opens from disk: an
+// index page of the disks, a page per disk with its folder tree and every
+// file, and a search that runs in the page over an index written beside
+// it as script files (pages opened from disk may load scripts, not data).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/catalog.h"
+
+namespace dv {
+
+namespace platform {
+class SiteDir;
+}
+
+// The file that marks a folder as a site of ours (only such a folder is
+// ever replaced).
+inline constexpr std::string_view kSiteMarker = ".dirvault-site";
+
+// Entries per search chunk: a search loads whole chunks, in key order.
+inline constexpr size_t kSearchChunk = 4096;
+// Each chunk has a set of the hashes of the trigrams in its texts, of
+// this many bits; the sets are spread over at most kGramFiles files (bit
+// ranges), so that a word loads the few files that hold its trigrams'.
+inline constexpr uint32_t kGramBits = 1u << 18;
+inline constexpr uint32_t kGramFiles = 256;
+
+// The whole run: the site is written beside `target` (a host folder) and
+// takes its place (an older site of ours is swapped out and removed; any
+// other folder is left alone and refused). `note` gets progress lines
+// for a large catalogue and a line when the old site could not be wholly
+// removed. "" when the site is in place, else why not (nothing changed).
+std::string publish_html_site(const Catalog& cat, std::string_view title, const std::string& target,
+                              const std::function<void(std::string_view)>& note,
+                              size_t chunk = kSearchChunk);
+
+struct SiteSource {
+  const Catalog& cat;
+  std::string title;  // the database's name, shown on every page
+  // Called now and then with the entries written so far and in all.
+  std::function<void(size_t done, size_t total)> progress;
+  size_t chunk = kSearchChunk;  // entries per search chunk
+};
+
+// The parts of the site, written into the new folder of `site`
+// (html_pages.cpp, html_search.cpp); "" or what failed.
+std::string write_html_site(const SiteSource& src, platform::SiteDir& site);  // both
+std::string write_site_pages(const SiteSource& src, platform::SiteDir& site);
+std::string write_search_index(const SiteSource& src, platform::SiteDir& site);
+
+// The link of a disk's page from the site's top folder.
+std::string disk_page(size_t disk);
+
+// The script and the style sheet every page loads (assets/).
+std::string_view site_script();
+std::string_view site_style();
+
+// --- text helpers shared by the pages and the search index (html_text.cpp)
+
+// Catalogue text (code page 437) as UTF-8, with &, <, >, " and ' written
+// as entities.
+void append_html(std::string& out, std::string_view cp437);
+// The same as the body of a script string literal in double quotes.
+void append_js(std::string& out, std::string_view cp437);
+void append_number(std::string& out, uint64_t v);
+// A packed DOS date as YYYY-MM-DD and a packed time as HH:MM.
+void append_iso_date(std::string& out, uint16_t date);
+void append_iso_time(std::string& out, uint16_t time);
+// The same stored at `o`, which has room for kFormMax bytes a byte of
+// text and 8 more; each returns the end.
+inline constexpr size_t kFormMax = 6;
+char* put_html(char* o, std::string_view cp437);
+char* put_js(char* o, std::string_view cp437);
+char* put_number(char* o, uint64_t v);       // at most 20 digits
+char* put_iso_date(char* o, uint16_t date);  // 10 bytes
+char* put_iso_time(char* o, uint16_t time);  // 5 bytes
+// Catalogue text as the code points the page shows, letters a-z folded
+// to upper case as the matchers fold them: per byte, and appended.
+const std::array<char16_t, 256>& folded_units();
+void append_folded(std::u16string& out, std::string_view cp437);
+// A disk's name without the blanks that pad it.
+std::string_view shown_disk_name(const DiskEntry& d);
+
+}  // namespace dv
