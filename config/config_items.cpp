@@ -262,9 +262,9 @@ int setting_get(const ValueRef& ref) {
 }
 
 void setting_set(const ValueRef& ref, int value) {
-  if (int* p = ref.as_int()) *p = static_cast<int16_t>(value);
-  else if (uint16_t* p = ref.as_u16()) *p = static_cast<uint16_t>(value);
-  else if (char* p = ref.as_char()) *p = static_cast<char>(value);
+  if (int* i = ref.as_int()) *i = static_cast<int16_t>(value);
+  else if (uint16_t* u = ref.as_u16()) *u = static_cast<uint16_t>(value);
+  else if (char* c = ref.as_char()) *c = static_cast<char>(value);
 }
 
 std::span<const ConfigItem> config_items() {

@@ -153,7 +153,7 @@ struct Chars {
                                                 100000000000000000ul,
                                                 1000000000000000000ul,
                                                 10000000000000000000ul};
-    const int t = (std::bit_width(v) * 1233) >> 12;
+    const int t = static_cast<int>((std::bit_width(v) * 1233) >> 12);
     return std::max(t + (v >= kPowers[t]), 1);
   }
 };

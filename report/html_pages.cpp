@@ -223,7 +223,7 @@ class DiskPage {
         children_[parent->second].push_back(s);
     }
     files_.clear();
-    for (uint32_t i : parts.files) files_[shown_dir(cat_, cat_.files[i], d_)].push_back(i);
+    for (uint32_t i : parts.files) files_[static_cast<uint32_t>(shown_dir(cat_, cat_.files[i], d_))].push_back(i);
 
     out_ += "<details open id=\"d0\" class=\"dir\"><summary><span class=\"p\">\\</span>";
     count_note(0);

@@ -880,7 +880,9 @@ TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
   };
   // Where the file system has no links the backup is a copy, with its own
   // write, sync and close.
-  std::vector<Point> without_links(with_links.begin(), with_links.begin() + 4);
+  std::vector<Point> without_links;
+  without_links.reserve(with_links.size() + 3);
+  without_links.assign(with_links.begin(), with_links.begin() + 4);
   without_links.push_back({FileOp::kWrite, kOld, no_backup});
   without_links.push_back({FileOp::kSync, kOld, no_backup});
   without_links.push_back({FileOp::kClose, kOld, no_backup});
@@ -975,7 +977,7 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
   Catalog& c = ctx.cat;
   c.subdirs[c.subdir_count].disk = 2;
   c.subdirs[c.subdir_count++].path = "\\HALF";
-  for (uint16_t dir : {0, 3}) {
+  for (uint16_t dir : {uint16_t{0}, uint16_t{3}}) {
     c.files[c.file_count] = FileEntry{};
     std::strcpy(c.files[c.file_count].name, "PART");
     c.files[c.file_count].disk = 2;

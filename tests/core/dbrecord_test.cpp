@@ -178,7 +178,7 @@ TEST(DbRecord, MainLoadAndCompanionReaderAgreeOnEveryField) {
     w.disk = disk;
     w.dir = w.member ? static_cast<uint32_t>(last_archive) : pick(3) == 0 ? 0 : 1 + 2 * disk + pick(2);
     if (!w.member && pick(3) == 0) last_archive = i;
-    w.size = rng();
+    w.size = static_cast<uint32_t>(rng());
     const uint32_t length = pick(5) == 0 ? (pick(2) ? 1023 : 1000 + pick(24)) : pick(80);
     w.comment = pick(3) ? std::string(length, static_cast<char>('a' + i % 26)) : "";
     w.category = pick(2) ? std::string(pick(3) == 0 ? 254 : pick(30), 'K') : "";

@@ -255,10 +255,10 @@ TEST_F(ImageTest, FatImagesAgreeWithMtools) {
       EXPECT_EQ(files(), want);
     };
     ctx.set.index_hidden = 0;
-    expect_without([](const std::string& a) { return a.find_first_of("HS") != std::string::npos; }, true);
+    expect_without([](const std::string& attr) { return attr.find_first_of("HS") != std::string::npos; }, true);
     ctx.set.index_hidden = 1;
     ctx.set.ignore_backed_up = 1;
-    expect_without([](const std::string& a) { return a.find('A') == std::string::npos; }, false);
+    expect_without([](const std::string& attr) { return attr.find('A') == std::string::npos; }, false);
     ctx.set.ignore_backed_up = 0;
   }
 }
@@ -285,8 +285,8 @@ TEST_F(ImageTest, IsoImageAgreesWithIsoinfo) {
     size_t br = line.find('[');
     if (line.size() < 10 || br == std::string::npos) continue;
     std::istringstream f(line.substr(10, br - 10));
-    std::string a, b, c, size, mon, day, year;
-    f >> a >> b >> c >> size >> mon >> day >> year;
+    std::string perms, links, owner, size, mon, day, year;
+    f >> perms >> links >> owner >> size >> mon >> day >> year;
     std::string flags = line.substr(line.find(']') - 2, 2);
     std::string name = line.substr(line.find(']') + 3);
     while (!name.empty() && name.back() == ' ') name.pop_back();

@@ -201,7 +201,7 @@ TEST_F(MenuTablesTest, MainMenuOnTheDosMethod) {
   };
   EXPECT_EQ(ansi_rows(h.dev.out, 18), expected);
   EXPECT_EQ(boxed_rows(h, 18), expected) << "the grid kept of what was written";
-  for (uint8_t box : {201, 205, 187, 186, 200, 188})
+  for (int box : {201, 205, 187, 186, 200, 188})
     EXPECT_EQ(h.dev.out.find(static_cast<char>(box)), std::string::npos) << int{box};
   EXPECT_EQ(ctx.con.scr.below_menu, 17);
   // Only the cursor shows the current item.
