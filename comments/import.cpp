@@ -12,6 +12,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "core/catalog.h"
+#include "core/catalog_add.h"
 #include "select/select.h"
 
 namespace dv {
@@ -177,7 +178,9 @@ int apply_line(Context& ctx, const Pending& line, const ImportLayout& l, ImportC
   const std::string& category = line.category;
   for (int p = line.from; p < line.to; ++p) {
     FileEntry& e = cat.files[cat.selection[static_cast<size_t>(p)]];
-    if (!comment.empty() && (l.replace || e.comment.empty())) {
+    // A long name kept as a comment is no comment of the entry's own.
+    const bool own = !e.comment.empty() && !(ctx.idx.long_names && is_long_name_comment(cat, e, e.comment));
+    if (!comment.empty() && (l.replace || !own)) {
       if (low_memory(ctx)) return 1;
       e.comment = comment;
       ++counts.comments;

@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "core/context.h"
+#include "platform/cp437.h"
+#include "platform/dirsearch.h"
 
 namespace dv {
 namespace {
@@ -91,6 +93,23 @@ void squeeze_blanks(std::string& text) {
     state = s.next;
   }
   text = std::move(out);
+}
+
+std::string short_name_of(const Catalog& cat, const FileEntry& e) {
+  if (e.is_id()) {
+    const SubdirEntry* s = e.dir != 0 ? linked_subdir(cat, e) : nullptr;
+    if (!s) return {};
+    const size_t sep = s->path.find_last_of('\\');
+    return sep == std::string::npos ? s->path : s->path.substr(sep + 1);
+  }
+  std::string name(e.name, field_length(e.name));
+  if (field_length(e.ext)) name += "." + std::string(e.ext, field_length(e.ext));
+  return name;
+}
+
+bool is_long_name_comment(const Catalog& cat, const FileEntry& e, std::string_view comment) {
+  const std::string name = short_name_of(cat, e);
+  return !name.empty() && !comment.empty() && platform::short_name_made_from(platform::cp437_to_utf8(comment), name);
 }
 
 std::string clean_comment(const Context& ctx, std::string_view text) {

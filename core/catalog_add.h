@@ -39,6 +39,15 @@ void squeeze_blanks(std::string& text);
 // blanks removed. Empty means no comment.
 std::string clean_comment(const Context& ctx, std::string_view text);
 
+// The 8.3 name ("NAME.EXT") an entry stands for: a file's or member's
+// own, a subdirectory's .ID entry the last component of its path; "" for
+// a disk's .ID entry.
+std::string short_name_of(const Catalog& cat, const FileEntry& e);
+// True when `comment` reads as a long name made for the entry rather than a
+// comment of its own: the 8.3 name the short-name rule makes of it (as a
+// host name) is the entry's 8.3 name.
+bool is_long_name_comment(const Catalog& cat, const FileEntry& e, std::string_view comment);
+
 // Each returns 0 when the entry was committed, 1 when the table was full.
 //
 // A file of disk `disk` in subdirectory `dir`, named as the directory gives

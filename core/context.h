@@ -39,6 +39,9 @@ struct ProgramState {
 // State of the indexing run that other parts set (limit checks, memory stops).
 struct IndexState {
   bool abort = false;
+  // Long names as comments: an entry whose 8.3 name was made from another
+  // name gets that name as its comment (the extended edition only).
+  bool long_names = false;
 };
 
 struct Context;

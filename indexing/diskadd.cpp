@@ -131,7 +131,13 @@ void carry_comments(Context& ctx, int old, const IndexRun& run) {
       } else if (oe.is_member() != ne.is_member()) {
         if (oe.size != ne.size || oe.date != ne.date) continue;
       }
-      if (ne.comment.empty() && !oe.comment.empty()) ne.comment = oe.comment;
+      // With long names, an old comment that reads as a long name made for
+      // the entry gives way to the current one (the file may have been
+      // renamed since); any other old comment wins over a long name made by
+      // this pass.
+      const bool made = run.long_name_comments.count(it->second) != 0;
+      const bool old_made = ctx.idx.long_names && is_long_name_comment(cat, oe, oe.comment);
+      if (!oe.comment.empty() && !old_made && (ne.comment.empty() || made)) ne.comment = oe.comment;
       if (!oe.category.empty()) ne.category = oe.category;
     }
   }

@@ -14,6 +14,7 @@
 #include "core/catalog_add.h"
 #include "extract/extract.h"
 #include "indexing/indexing.h"
+#include "platform/cp437.h"
 #include "platform/dirsearch.h"
 #include "platform/dos.h"
 
@@ -62,12 +63,24 @@ int volume_label(Context& ctx, IndexRun& run, std::string_view path, int mode,
   return 0;
 }
 
+// The entry just committed gets the long name its 8.3 name was made from as
+// its comment, in code page 437 as other host text.
+void give_long_name(Context& ctx, IndexRun& run, const platform::FindData& fd) {
+  if (!ctx.idx.long_names || fd.long_name.empty() || ctx.cat.file_count == 0) return;
+  const int at = ctx.cat.file_count - 1;
+  FileEntry& e = ctx.cat.files[at];
+  if (!e.comment.empty()) return;
+  e.comment = clean_comment(ctx, platform::utf8_to_cp437(fd.long_name, '?'));
+  if (!e.comment.empty()) run.long_name_comments.insert(at);
+}
+
 // Records one accepted file in the work slot; false ends the directory.
 bool record_file(Context& ctx, IndexRun& run, const std::string& spec, const std::string& name,
                  const platform::FindData& fd) {
   const std::string_view category =
       ctx.set.auto_category ? std::string_view(ctx.set.auto_category_text) : std::string_view{};
   if (add_file(ctx, name, {fd.date, fd.time, fd.size}, run.disk, run.dir, category)) return false;
+  give_long_name(ctx, run, fd);
   if (ctx.os.memory.available() < kLowMemory) {
     scr_message(ctx.con, "Almost out of memory, directory partially processed");
     return false;
@@ -97,7 +110,8 @@ void scan(Context& ctx, const platform::DirRef& dir, bool at_root, std::string_v
   // and backed-up ones are not left out: the search need not get them.
   const bool dos_bits = !ctx.set.index_hidden || ctx.set.ignore_backed_up;
   platform::FindData fd;
-  int rc = platform::find_first_in(ctx.os.drives, dir, at_root, pattern, static_cast<uint8_t>(search), fd, dos_bits);
+  int rc = platform::find_first_in(ctx.os.drives, dir, at_root, pattern, static_cast<uint8_t>(search), fd, dos_bits,
+                                   ctx.idx.long_names);
   for (; rc == platform::kOk; rc = platform::find_next(ctx.os.drives, fd)) {
     if (disk_error(ctx) || stop_requested(ctx)) break;
     if (!fd.name.empty() && fd.name[0] == '.' && !(dotdot && fd.name == "..")) continue;
@@ -135,13 +149,17 @@ class CatalogRecorder : public WalkSink {
   void files_done(const WalkPlace& at, bool any) override {
     if (!any) no_files_line(ctx_, run_, at.spec);
   }
-  bool subdirectory(const std::string& child) override {
+  bool subdirectory(const std::string& child) override { return subdirectory(child, platform::FindData{}); }
+  bool subdirectory(const std::string& child, const platform::FindData& fd) override {
     Catalog& cat = ctx_.cat;
     if (add_subdir(ctx_, std::string_view(child).substr(2), run_.disk)) return false;
     run_.dir = static_cast<uint16_t>(cat.subdir_count - 1);
     const std::string_view category =
         ctx_.set.auto_category ? std::string_view(ctx_.set.auto_category_text) : std::string_view{};
-    return !(ctx_.set.make_id_entries && add_id_entry(ctx_, run_.disk, run_.dir, 0, 0, category));
+    if (!ctx_.set.make_id_entries) return true;
+    if (add_id_entry(ctx_, run_.disk, run_.dir, 0, 0, category)) return false;
+    give_long_name(ctx_, run_, fd);
+    return true;
   }
 
  private:
@@ -219,7 +237,7 @@ void walk_dir(Context& ctx, IndexRun& run, const platform::DirRef& dir, bool at_
       scr_puts(ctx.con, "Path too long, not read: " + child + "\n");
       continue;
     }
-    if (!sink.subdirectory(child)) return;
+    if (!sink.subdirectory(child, s.fd)) return;
     // Down through the entry the search found: nothing is resolved again
     // from the root, whatever the depth of the host path.
     platform::DirRef sub;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/context.h"
@@ -39,6 +40,9 @@ struct IndexRun {
   int pager_lines = 1;      // the listing's line counter (more_pager)
   uint16_t first_file = 0;  // first file and subdirectory entries of the
   uint16_t first_subdir = 0;  // disk being read
+  // The file entries of this disk whose comment is a long name made by the
+  // walk (ctx.idx.long_names), which a comment carried over replaces.
+  std::unordered_set<int> long_name_comments;
 };
 
 // The critical-error handler around disk accesses: installing it clears the
@@ -87,6 +91,8 @@ class WalkSink {
   virtual void files_done(const WalkPlace&, bool /*any*/) {}
   // `child` ("A:\DOS\UTIL") is walked next; false ends the whole walk.
   virtual bool subdirectory(const std::string& child) = 0;
+  // The same with the entry the search found for it.
+  virtual bool subdirectory(const std::string& child, const platform::FindData&) { return subdirectory(child); }
 };
 
 // The pre-order walk from `dir` (ends with a backslash: "A:\" or

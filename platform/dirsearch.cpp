@@ -26,6 +26,7 @@ struct FindData::State {
   uint8_t attr = 0;
   bool at_root = false;
   bool dos_bits = true;
+  bool long_names = false;
 };
 
 namespace {
@@ -96,6 +97,7 @@ int give_next(FindData& data) {
     if (rc != kOk) continue;  // gone since the listing
     if (info.type == EntryInfo::kOther || !selected(info.attr, st.attr)) continue;
     data = entry_of(e.name, info, st.dir, e);
+    if (st.long_names) data.long_name = st.dir->long_name(e);
     data.state = std::move(keep);
     return kOk;
   }
@@ -141,12 +143,13 @@ int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData&
 }
 
 int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_view name_part, uint8_t attr,
-                  FindData& out, bool dos_bits) {
+                  FindData& out, bool dos_bits, bool long_names) {
   auto state = std::make_shared<FindData::State>();
   state->want = fcb_form(name_part);
   state->attr = attr;
   state->at_root = at_root;
   state->dos_bits = dos_bits;
+  state->long_names = long_names;
   state->dir = dir;
   if (!name_part.empty() && (attr & kAttrDirectory) && !at_root) {
     // "." and ".." as DOS gives them: directories, dated like the

@@ -21,6 +21,9 @@ struct FindData {
   uint16_t time = 0;
   uint16_t date = 0;
   uint32_t size = 0;
+  // UTF-8: the name the short name was made from (VolumeDir::long_name),
+  // given only by a search that asked for long names.
+  std::string long_name;
   // The directory searched and the entry in it: what opens the entry
   // without resolving its path again (DosFile::open_found, open_found_dir).
   DirRef dir;
@@ -46,8 +49,9 @@ int find_next(Drives& drives, FindData& data);
 // root, which has no "." and ".."); `name_pattern` is the last component.
 // Without `dos_bits` the caller does not look at hidden, system and archive
 // (they may then be only what the name and mode suggest, which is cheaper).
+// With `long_names` each entry found carries its long name.
 int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_view name_pattern,
-                  uint8_t attr, FindData& out, bool dos_bits = true);
+                  uint8_t attr, FindData& out, bool dos_bits = true, bool long_names = false);
 // The subdirectory a search found (a directory entry, not "." or "..").
 int open_found_dir(const FindData& found, DirRef& out);
 
@@ -59,5 +63,14 @@ bool parse_dos_attrib(std::string_view text, uint8_t& bits);
 // The VFAT short names of one directory's host names, given in byte order:
 // result[i] is the "NAME.EXT" of names[i].
 std::vector<std::string> make_short_names(const std::vector<std::string>& names);
+
+// True when `short_name` ("NAME.EXT") is one that the rule above can make of
+// `host` (UTF-8) in some directory: the basis itself, or the basis with a
+// "~N" tail.
+bool short_name_made_from(std::string_view host, std::string_view short_name);
+
+// `name` (UTF-8) as the long name of an entry whose 8.3 name is
+// `short_name` (code page 437): "" when it is the same name.
+std::string long_name_of(std::string_view name, std::string_view short_name);
 
 }  // namespace dv::platform

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/cp437.h"
+#include "platform/dirsearch.h"
 #include "platform/dos.h"
 #include "platform/hostfs.h"
 
@@ -32,6 +34,76 @@ std::string entry_name(const uint8_t* e) {
   while (!base.empty() && base.back() == ' ') base.pop_back();
   while (!ext.empty() && ext.back() == ' ') ext.pop_back();
   return ext.empty() ? base : base + "." + ext;
+}
+
+// The checksum of an 8.3 name that each of its long-name entries carries.
+uint8_t short_name_checksum(const uint8_t* e) {
+  uint8_t sum = 0;
+  for (int i = 0; i < 11; ++i) sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + e[i]);
+  return sum;
+}
+
+// The VFAT long name being gathered from the entries before a short entry.
+// The entries come last part first (the first one marked 0x40, numbered
+// down to 1), each with 13 UTF-16 units and the short name's checksum; a
+// run that breaks off, skips a number or carries another checksum is no
+// name, as DOS leaves such orphans alone.
+class LongNameRun {
+ public:
+  void add(const uint8_t* e) {
+    const unsigned ord = e[0] & 0x3F;
+    if (e[0] & 0x40) {
+      units_.assign(13 * ord, 0xFFFF);
+      next_ = ord;
+      sum_ = e[13];
+      ok_ = ord >= 1 && ord <= 20 && e[12] == 0 && le16(e + 26) == 0;
+    } else if (!ok_ || ord == 0 || ord != next_ || e[13] != sum_ || e[12] != 0 || le16(e + 26) != 0) {
+      ok_ = false;
+      return;
+    }
+    if (!ok_) return;
+    static constexpr int kAt[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+    for (int i = 0; i < 13; ++i) units_[13 * (ord - 1) + i] = le16(e + kAt[i]);
+    --next_;
+  }
+  void reset() { ok_ = false; }
+  // The name for the short entry `e` (UTF-8), "" when the run is none.
+  std::string take(const uint8_t* e) {
+    const bool whole = ok_ && next_ == 0 && short_name_checksum(e) == sum_;
+    ok_ = false;
+    if (!whole) return {};
+    std::string out;
+    for (size_t i = 0; i < units_.size(); ++i) {
+      char32_t u = units_[i];
+      if (u == 0) break;
+      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units_.size() && units_[i + 1] >= 0xDC00 && units_[i + 1] <= 0xDFFF)
+        u = 0x10000 + ((u - 0xD800) << 10) + (units_[++i] - 0xDC00);
+      else if (u >= 0xD800 && u <= 0xDFFF)
+        u = 0xFFFD;
+      append_utf8(out, u);
+    }
+    return out;
+  }
+
+ private:
+  std::vector<uint16_t> units_;
+  unsigned next_ = 0;
+  uint8_t sum_ = 0;
+  bool ok_ = false;
+};
+
+// The name as Windows NT writes a short name in lower case without long
+// entries (flags in byte 12: 0x08 the name, 0x10 the extension).
+std::string case_written_name(const uint8_t* e, const std::string& name) {
+  const uint8_t flags = e[12];
+  if (!(flags & 0x18)) return {};
+  std::string out = name;
+  const size_t dot = out.find('.');
+  for (size_t i = 0; i < out.size(); ++i) {
+    const bool in_ext = dot != std::string::npos && i > dot;
+    if ((in_ext ? flags & 0x10 : flags & 0x08) && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+  }
+  return cp437_to_utf8(out);
 }
 
 void now_packed(uint16_t& date, uint16_t& time) { pack_host_time(::time(nullptr), date, time); }
@@ -189,12 +261,29 @@ int FatFs::list(const ImageEntry* dir, std::vector<ImageEntry>& out) {
   out.clear();
   std::vector<uint8_t> bytes;
   const int crit = read_dir(dir, bytes);
+  LongNameRun run;
   for (size_t i = 0; i + kEntry <= bytes.size(); i += kEntry) {
     const uint8_t* e = bytes.data() + i;
     if (e[0] == 0) break;
-    if (e[0] == kDeleted || (e[11] & 0x3F) == kLongName || (e[11] & kAttrVolume)) continue;
+    if (e[0] == kDeleted) {
+      run.reset();
+      continue;
+    }
+    if ((e[11] & 0x3F) == kLongName) {
+      run.add(e);
+      continue;
+    }
+    if (e[11] & kAttrVolume) {
+      run.reset();
+      continue;
+    }
     ImageEntry d;
     d.name = entry_name(e);
+    if (d.name != "." && d.name != "..") {
+      std::string lfn = run.take(e);
+      d.long_name = long_name_of(lfn.empty() ? case_written_name(e, d.name) : lfn, d.name);
+    }
+    run.reset();
     d.attr = e[11] & 0x3F;
     d.time = le16(e + 22);
     d.date = le16(e + 24);

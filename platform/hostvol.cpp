@@ -302,6 +302,8 @@ class HostDir : public VolumeDir {
     return kOk;
   }
 
+  std::string long_name(const DirEntry& e) override { return long_name_of(e.id, e.name); }
+
   bool leads_off(const DirEntry& e) override {
     struct stat st {};
     if (fstatat(fd_, e.id.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return false;

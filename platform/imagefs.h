@@ -53,6 +53,9 @@ struct ImageEntry {
     uint32_t bytes;
   };
   std::vector<Extent> more;
+  // UTF-8: the name the 8.3 name was made from when it is not that name
+  // (VolumeDir::long_name); "" when there is none.
+  std::string long_name;
 };
 
 class ImageFs {
@@ -64,6 +67,10 @@ class ImageFs {
   // `out` holds the entries read before the damage (none where the kind
   // cannot tell them).
   virtual int list(const ImageEntry* dir, std::vector<ImageEntry>& out) = 0;
+  // Gives `items` (the entries list gave for `dir`, without "." and "..",
+  // in their order) the long names that cost reads a listing does not
+  // make. A failure leaves the names found so far.
+  virtual int long_names(const ImageEntry* /*dir*/, std::vector<ImageEntry>& /*items*/) { return kCritNone; }
   virtual int read_label(VolumeLabel& label) = 0;
   // Writes (an empty name: removes) the label; kCritWriteProtect where the
   // image or its kind refuses.

@@ -26,6 +26,7 @@ struct Listing {
   std::vector<ImageEntry> items;
   std::shared_ptr<const std::vector<DirEntry>> names;
   int crit = kCritNone;
+  bool long_names = false;  // the items have their long names
 };
 
 // One opening of the image; directories and files keep it alive while they
@@ -35,9 +36,9 @@ struct Listing {
 struct Opened {
   std::shared_ptr<ImageSource> source;
   std::unique_ptr<ImageFs> fs;
-  std::unordered_map<uint64_t, std::shared_ptr<const Listing>> listings;
+  std::unordered_map<uint64_t, std::shared_ptr<Listing>> listings;
 
-  int listing(const ImageEntry* dir, std::shared_ptr<const Listing>& out) {
+  int listing(const ImageEntry* dir, std::shared_ptr<Listing>& out) {
     const uint64_t id = fs->dir_identity(dir);
     auto it = listings.find(id);
     if (it != listings.end()) {
@@ -142,6 +143,17 @@ class ImageDir : public VolumeDir {
     }
     return kOk;
   }
+  std::string long_name(const DirEntry& e) override {
+    if (load() != kOk) return {};
+    if (!list_->long_names) {
+      // Read once for the directory, whatever it finds; a damaged part
+      // only leaves those names out.
+      list_->long_names = true;
+      img_->fs->long_names(self_ ? &*self_ : nullptr, list_->items);
+    }
+    const ImageEntry* x = find(e);
+    return x ? x->long_name : std::string();
+  }
   int open_dir(const DirEntry& e, DirRef& out) override {
     const ImageEntry* x = find(e);
     if (!x || !(x->attr & kAttrDirectory)) return kPathNotFound;
@@ -183,7 +195,7 @@ class ImageDir : public VolumeDir {
   std::optional<ImageEntry> self_;  // none: the root
   std::vector<uint64_t> above_;
   int& crit_;
-  std::shared_ptr<const Listing> list_;
+  std::shared_ptr<Listing> list_;
 };
 
 class ImageVolume : public Volume {

@@ -1,12 +1,21 @@
 // ISO 9660: the volume descriptors from sector 16, the primary one's root
 // record, directories as runs of records that never cross a 2048-byte
 // sector, files recorded in several extents joined into one. Both-endian
-// numbers are taken from their little-endian half. Joliet and Rock Ridge
-// are not read. A record whose length lies is a read fault.
+// numbers are taken from their little-endian half. A record whose length
+// lies is a read fault. Long names, when asked for: Rock Ridge NM names
+// (with their continuation areas), else the Joliet tree's names, matched to
+// the primary tree by extent; the tree itself is always the primary one.
 #include "platform/iso9660.h"
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <optional>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "platform/cp437.h"
 
 #include "platform/dirsearch.h"
 #include "platform/dos.h"
@@ -148,9 +157,27 @@ class IsoFs : public ImageFs {
   int read(const ImageEntry& file, uint64_t offset, void* buf, size_t n, size_t& got) override;
   uint64_t dir_identity(const ImageEntry* dir) const override { return (dir ? dir : &root_)->start; }
   bool label_writable() const override { return false; }
+  int long_names(const ImageEntry* dir, std::vector<ImageEntry>& items) override;
 
  private:
+  // One record of a directory, handed over only whole and inside its sector.
+  using RecordFn = std::function<void(const uint8_t* r, size_t len)>;
+  int for_records(const ImageEntry& dir, const RecordFn& each);
   int list_all(const ImageEntry* dir, std::vector<ImageEntry>& out);
+  // Rock Ridge and Joliet, looked for on the first long-name request.
+  void probe();
+  std::string rock_ridge_name(const uint8_t* r, size_t len);
+  int rock_ridge_names(const ImageEntry& dir, std::vector<ImageEntry>& items);
+  struct Named {
+    uint32_t start = 0;
+    uint64_t length = 0;
+    bool dir = false;
+    std::string name;
+  };
+  // The record groups of a directory (no "." and "..", no associated
+  // files), each with its first extent; `joliet` decodes UCS-2 names.
+  int named_records(const ImageEntry& dir, bool joliet, std::vector<Named>& out);
+  int joliet_names(const ImageEntry& dir, std::vector<ImageEntry>& items);
 
   std::shared_ptr<ImageSource> src_;
   uint32_t lbs_;
@@ -158,6 +185,13 @@ class IsoFs : public ImageFs {
   ImageEntry root_;
   VolumeLabel label_;
   LocalTimes zone_;
+  bool probed_ = false;
+  bool rock_ridge_ = false;
+  size_t su_skip_ = 0;  // bytes before each record's SUSP entries
+  std::optional<ImageEntry> joliet_root_;
+  // The Joliet directory found for each primary directory so far.
+  std::unordered_map<uint32_t, ImageEntry> joliet_of_;
+  uint64_t budget_ = 0;  // bytes a long-name request may still read
 };
 
 // The extents of an entry, the first one included.
@@ -169,25 +203,14 @@ std::vector<ImageEntry::Extent> extents_of(const ImageEntry& e) {
   return all;
 }
 
-int IsoFs::list_all(const ImageEntry* dir, std::vector<ImageEntry>& out) {
-  out.clear();
-  if (!dir) dir = &root_;
+int IsoFs::for_records(const ImageEntry& dir, const RecordFn& each) {
   std::vector<uint8_t> sector(kSector);
-  std::vector<std::string> names;  // as recorded, for the short names
-  ImageEntry pending;              // a file whose further extents are still to come
-  bool open_group = false;
-  auto close_group = [&] {
-    if (!open_group) return;
-    pending.size = pending.length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(pending.length);
-    out.push_back(std::move(pending));
-    pending = ImageEntry{};
-    open_group = false;
-  };
-  for (const auto& ext : extents_of(*dir)) {
+  for (const auto& ext : extents_of(dir)) {
     const uint64_t base = uint64_t{ext.block} * lbs_;
     for (uint64_t done = 0; done < ext.bytes; done += kSector) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(kSector, ext.bytes - done));
       if (int crit = src_->read(base + done, sector.data(), n)) return crit;
+      budget_ -= std::min<uint64_t>(budget_, n);
       size_t pos = 0;
       while (pos < n) {
         const uint8_t* r = sector.data() + pos;
@@ -195,32 +218,57 @@ int IsoFs::list_all(const ImageEntry* dir, std::vector<ImageEntry>& out) {
         if (len == 0) break;  // the rest of the sector is padding
         if (len < 34 || pos + len > n || size_t{33} + r[32] > len) return kCritReadFault;
         pos += len;
-        const size_t name_len = r[32];
-        const uint8_t flags = r[25];
-        if (flags & kFlagAssociated) continue;
-        if (out.size() >= kMaxEntries) return kCritReadFault;
-        ImageEntry::Extent part{le32(r + 2) + r[1], le32(r + 10)};
-        std::string name = name_len == 1 && r[33] == 0   ? "."
-                           : name_len == 1 && r[33] == 1 ? ".."
-                                                         : plain_name(r + 33, name_len);
-        if (open_group && name != pending.name) close_group();
-        if (open_group) {
-          pending.more.push_back(part);
-          pending.length += part.bytes;
-        } else {
-          pending = ImageEntry{};
-          pending.name = name;
-          pending.start = part.block;
-          pending.length = part.bytes;
-          pending.attr = (flags & kFlagDirectory) ? kAttrDirectory : kAttrReadOnly | kAttrArchive;
-          if (flags & kFlagHidden) pending.attr |= kAttrHidden;
-          record_time(zone_, r + 18, pending.date, pending.time);
-          open_group = true;
-        }
-        if (!(flags & kFlagMultiExtent)) close_group();
+        each(r, len);
       }
     }
   }
+  return kCritNone;
+}
+
+int IsoFs::list_all(const ImageEntry* dir, std::vector<ImageEntry>& out) {
+  out.clear();
+  if (!dir) dir = &root_;
+  std::vector<std::string> names;  // as recorded, for the short names
+  ImageEntry pending;              // a file whose further extents are still to come
+  bool open_group = false;
+  bool too_many = false;
+  auto close_group = [&] {
+    if (!open_group) return;
+    pending.size = pending.length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(pending.length);
+    out.push_back(std::move(pending));
+    pending = ImageEntry{};
+    open_group = false;
+  };
+  int crit = for_records(*dir, [&](const uint8_t* r, size_t) {
+    const size_t name_len = r[32];
+    const uint8_t flags = r[25];
+    if (too_many || (flags & kFlagAssociated)) return;
+    if (out.size() >= kMaxEntries) {
+      too_many = true;
+      return;
+    }
+    ImageEntry::Extent part{le32(r + 2) + r[1], le32(r + 10)};
+    std::string name = name_len == 1 && r[33] == 0   ? "."
+                       : name_len == 1 && r[33] == 1 ? ".."
+                                                     : plain_name(r + 33, name_len);
+    if (open_group && name != pending.name) close_group();
+    if (open_group) {
+      pending.more.push_back(part);
+      pending.length += part.bytes;
+    } else {
+      pending = ImageEntry{};
+      pending.name = name;
+      pending.start = part.block;
+      pending.length = part.bytes;
+      pending.attr = (flags & kFlagDirectory) ? kAttrDirectory : kAttrReadOnly | kAttrArchive;
+      if (flags & kFlagHidden) pending.attr |= kAttrHidden;
+      record_time(zone_, r + 18, pending.date, pending.time);
+      open_group = true;
+    }
+    if (!(flags & kFlagMultiExtent)) close_group();
+  });
+  if (too_many) crit = kCritReadFault;
+  if (crit) return crit;
   close_group();
   for (auto& e : out) {
     if (e.attr & kAttrDirectory) e.size = 0;
@@ -231,10 +279,236 @@ int IsoFs::list_all(const ImageEntry* dir, std::vector<ImageEntry>& out) {
   if (std::all_of(names.begin(), names.end(), fits_8_3)) return kCritNone;
   std::vector<std::string> shorts = make_short_names(names);
   size_t k = 0;
-  for (auto& e : out)
-    if (e.name != "." && e.name != "..") e.name = shorts[k++];
+  for (auto& e : out) {
+    if (e.name == "." || e.name == "..") continue;
+    // The recorded name is the long name until a better one is read.
+    e.long_name = long_name_of(e.name, shorts[k]);
+    e.name = shorts[k++];
+  }
   return kCritNone;
 }
+
+constexpr uint64_t kLongNameBudget = 64ull << 20;  // bytes one directory's long names may read
+constexpr int kMaxContinuations = 32;
+constexpr size_t kMaxLongName = 1024;
+
+// The system use area of a record: after the name and its padding byte.
+size_t su_offset(const uint8_t* r) {
+  const size_t name_len = r[32];
+  return 33 + name_len + (name_len % 2 == 0 ? 1 : 0);
+}
+
+// UCS-2 (UTF-16) big-endian bytes as UTF-8, the version after ';' cut and
+// a trailing dot dropped, as primary names are.
+std::string joliet_text(const uint8_t* p, size_t n) {
+  std::string out;
+  for (size_t i = 0; i + 1 < n; i += 2) {
+    char32_t u = static_cast<char32_t>((p[i] << 8) | p[i + 1]);
+    if (u == ';') break;
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < n) {
+      const char32_t lo = static_cast<char32_t>((p[i + 2] << 8) | p[i + 3]);
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+        i += 2;
+      }
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
+    append_utf8(out, u);
+  }
+  while (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
+
+void IsoFs::probe() {
+  if (probed_) return;
+  probed_ = true;
+  // SUSP: the root's "." record begins its system use area with SP.
+  uint8_t sector[kSector];
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(kSector, root_.length));
+  if (n >= 34 && src_->read(uint64_t{root_.start} * lbs_, sector, n) == kCritNone) {
+    const size_t len = sector[0];
+    if (len >= 34 && len <= n && su_offset(sector) + 7 <= len) {
+      const uint8_t* sp = sector + su_offset(sector);
+      if (sp[0] == 'S' && sp[1] == 'P' && sp[2] >= 7 && sp[4] == 0xBE && sp[5] == 0xEF) {
+        rock_ridge_ = true;
+        su_skip_ = sp[6];
+      }
+    }
+  }
+  if (rock_ridge_) return;
+  // Joliet: a supplementary descriptor with one of the UCS-2 escapes.
+  uint8_t d[kSector];
+  for (int i = 0; i < kMaxDescriptors; ++i) {
+    const uint64_t at = (16 + static_cast<uint64_t>(i)) * kSector;
+    if (at + kSector > src_->size() || src_->read(at, d, kSector) != kCritNone) return;
+    if (std::string_view(reinterpret_cast<const char*>(d + 1), 5) != "CD001" || d[0] == 255) return;
+    if (d[0] != 2 || d[88] != '%' || d[89] != '/' || (d[90] != '@' && d[90] != 'C' && d[90] != 'E')) continue;
+    if (le16(d + 128) != lbs_) continue;
+    const uint8_t* r = d + 156;
+    if (r[0] < 34 || !(r[25] & kFlagDirectory)) continue;
+    ImageEntry root;
+    root.attr = kAttrDirectory;
+    root.start = le32(r + 2) + r[1];
+    root.length = le32(r + 10);
+    joliet_root_ = root;
+    joliet_of_[root_.start] = root;
+    return;
+  }
+}
+
+// The NM name of one record, following continuation areas (CE) as far as
+// they are sound: each area read once, a bounded number of them.
+std::string IsoFs::rock_ridge_name(const uint8_t* r, size_t len) {
+  std::string name;
+  size_t start = su_offset(r) + su_skip_;
+  if (start >= len) return name;
+  std::vector<uint8_t> area(r + start, r + len);
+  std::set<std::pair<uint32_t, uint32_t>> seen;
+  bool more = true;  // the last NM said its name goes on
+  bool any = false;
+  for (int hop = 0; hop <= kMaxContinuations; ++hop) {
+    bool ce = false;
+    uint32_t ce_block = 0, ce_off = 0, ce_len = 0;
+    for (size_t p = 0; p + 4 <= area.size();) {
+      const uint8_t* e = area.data() + p;
+      const size_t l = e[2];
+      if (l < 4 || p + l > area.size() || (e[0] == 'S' && e[1] == 'T')) break;
+      if (e[0] == 'N' && e[1] == 'M' && l >= 5 && more && !(e[4] & 0x06)) {
+        name.append(reinterpret_cast<const char*>(e + 5), l - 5);
+        any = true;
+        more = (e[4] & 0x01) != 0;
+      } else if (e[0] == 'C' && e[1] == 'E' && l >= 28) {
+        ce = true;
+        ce_block = le32(e + 4);
+        ce_off = le32(e + 12);
+        ce_len = le32(e + 20);
+      }
+      p += l;
+    }
+    if (name.size() > kMaxLongName) name.resize(kMaxLongName);
+    if ((any && !more) || !ce || ce_len == 0 || ce_len > kSector || !seen.insert({ce_block, ce_off}).second) break;
+    const uint64_t at = uint64_t{ce_block} * lbs_ + ce_off;
+    if (budget_ < ce_len) break;
+    area.assign(ce_len, 0);
+    if (src_->read(at, area.data(), ce_len) != kCritNone) break;
+    budget_ -= ce_len;
+  }
+  return name;
+}
+
+int IsoFs::named_records(const ImageEntry& dir, bool joliet, std::vector<Named>& out) {
+  out.clear();
+  std::string last;
+  bool open_group = false;
+  return for_records(dir, [&](const uint8_t* r, size_t len) {
+    const size_t name_len = r[32];
+    const uint8_t flags = r[25];
+    if ((flags & kFlagAssociated) || out.size() >= kMaxEntries) return;
+    const bool dot = name_len == 1 && r[33] <= 1;
+    std::string name = dot ? std::string(1, static_cast<char>(r[33]))
+                           : joliet ? joliet_text(r + 33, name_len) : plain_name(r + 33, name_len);
+    const bool continues = open_group && name == last;
+    open_group = (flags & kFlagMultiExtent) != 0;
+    last = name;
+    if (continues || dot) return;
+    Named n;
+    n.start = le32(r + 2) + r[1];
+    n.length = le32(r + 10);
+    n.dir = (flags & kFlagDirectory) != 0;
+    n.name = joliet ? std::move(name) : rock_ridge_name(r, len);
+    out.push_back(std::move(n));
+  });
+}
+
+int IsoFs::rock_ridge_names(const ImageEntry& dir, std::vector<ImageEntry>& items) {
+  std::vector<Named> recs;
+  const int crit = named_records(dir, false, recs);
+  // The records come in the order of the listing; a directory that reads
+  // differently now gives no names from where it differs.
+  for (size_t i = 0; i < items.size() && i < recs.size() && items[i].start == recs[i].start; ++i)
+    if (!recs[i].name.empty()) items[i].long_name = long_name_of(recs[i].name, items[i].name);
+  return crit;
+}
+
+int IsoFs::joliet_names(const ImageEntry& dir, std::vector<ImageEntry>& items) {
+  auto it = joliet_of_.find(dir.start);
+  if (it == joliet_of_.end()) return kCritNone;  // not matched: the primary names stay
+  std::vector<Named> jrecs;
+  if (int crit = named_records(it->second, true, jrecs)) return crit;
+  // Files: the Joliet record of the same extent, where only one file of
+  // each tree has it (empty files may share one).
+  std::map<std::pair<bool, uint32_t>, int> jcount, pcount;
+  for (const auto& j : jrecs) ++jcount[{j.dir, j.start}];
+  for (const auto& e : items) ++pcount[{(e.attr & kAttrDirectory) != 0, e.start}];
+  std::map<uint32_t, const Named*> jfile;
+  for (const auto& j : jrecs)
+    if (!j.dir && jcount[{false, j.start}] == 1) jfile[j.start] = &j;
+  for (auto& e : items) {
+    if (e.attr & kAttrDirectory) continue;
+    auto f = jfile.find(e.start);
+    if (f != jfile.end() && pcount[{false, e.start}] == 1) e.long_name = long_name_of(f->second->name, e.name);
+  }
+  // Directories have extents of their own in each tree: a primary
+  // subdirectory goes with the Joliet one that holds a file of the same
+  // extent, and a last one left on each side go together.
+  std::vector<size_t> pdirs;
+  std::vector<const Named*> jdirs;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].attr & kAttrDirectory) pdirs.push_back(i);
+  for (const auto& j : jrecs)
+    if (j.dir) jdirs.push_back(&j);
+  if (pdirs.empty() || jdirs.empty()) return kCritNone;
+  std::vector<std::set<uint32_t>> jfiles(jdirs.size());
+  std::vector<Named> sub;
+  for (size_t k = 0; k < jdirs.size() && budget_ > 0; ++k) {
+    ImageEntry jd;
+    jd.start = jdirs[k]->start;
+    jd.length = jdirs[k]->length;
+    if (named_records(jd, true, sub) != kCritNone) continue;
+    for (const auto& f : sub)
+      if (!f.dir && f.length > 0) jfiles[k].insert(f.start);
+  }
+  std::vector<bool> jused(jdirs.size()), pdone(pdirs.size());
+  auto pair_up = [&](size_t pi, size_t k) {
+    ImageEntry& e = items[pdirs[pi]];
+    e.long_name = long_name_of(jdirs[k]->name, e.name);
+    ImageEntry jd;
+    jd.attr = kAttrDirectory;
+    jd.start = jdirs[k]->start;
+    jd.length = jdirs[k]->length;
+    joliet_of_[e.start] = jd;
+    jused[k] = pdone[pi] = true;
+  };
+  std::vector<ImageEntry> pfiles;
+  for (size_t pi = 0; pi < pdirs.size() && budget_ > 0; ++pi) {
+    if (list_all(&items[pdirs[pi]], pfiles) != kCritNone) continue;
+    for (const auto& f : pfiles) {
+      if ((f.attr & kAttrDirectory) || f.length == 0 || pdone[pi]) continue;
+      for (size_t k = 0; k < jdirs.size(); ++k)
+        if (!jused[k] && jfiles[k].count(f.start)) {
+          pair_up(pi, k);
+          break;
+        }
+    }
+  }
+  const auto left_p = std::count(pdone.begin(), pdone.end(), false);
+  const auto left_j = std::count(jused.begin(), jused.end(), false);
+  if (left_p == 1 && left_j == 1)
+    pair_up(static_cast<size_t>(std::find(pdone.begin(), pdone.end(), false) - pdone.begin()),
+            static_cast<size_t>(std::find(jused.begin(), jused.end(), false) - jused.begin()));
+  return kCritNone;
+}
+
+int IsoFs::long_names(const ImageEntry* dir, std::vector<ImageEntry>& items) {
+  if (!dir) dir = &root_;
+  probe();
+  budget_ = kLongNameBudget;
+  if (rock_ridge_) return rock_ridge_names(*dir, items);
+  if (joliet_root_) return joliet_names(*dir, items);
+  return kCritNone;
+}
+
 
 int IsoFs::read(const ImageEntry& file, uint64_t offset, void* buf, size_t n, size_t& got) {
   got = 0;

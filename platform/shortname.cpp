@@ -129,6 +129,28 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& names)
   return out;
 }
 
+bool short_name_made_from(std::string_view host, std::string_view short_name) {
+  const Basis b = make_basis(std::string(host));
+  if (!b.lossy && b.fits && join(b.name, b.ext) == short_name) return true;
+  // NAME~N.EXT: the basis cut to make room for the tail.
+  const size_t dot = short_name.find('.');
+  const std::string_view base = short_name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : short_name.substr(dot + 1);
+  if (ext != b.ext) return false;
+  const size_t tilde = base.rfind('~');
+  if (tilde == std::string_view::npos || tilde + 1 == base.size()) return false;
+  for (size_t i = tilde + 1; i < base.size(); ++i)
+    if (base[i] < '0' || base[i] > '9') return false;
+  if (base[tilde + 1] == '0') return false;
+  const size_t keep = 8 - std::min<size_t>(8, base.size() - tilde);
+  return base.substr(0, tilde) == std::string_view(b.name).substr(0, keep);
+}
+
+std::string long_name_of(std::string_view name, std::string_view short_name) {
+  if (name.empty() || cp437_to_utf8(short_name) == name) return {};
+  return std::string(name);
+}
+
 int list_host_dir(int fd, std::vector<DirEntry>& out) {
   out.clear();
   int dup_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

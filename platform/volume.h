@@ -153,6 +153,11 @@ class VolumeDir {
   // True for a link that is dangling or leads off the volume: it is found
   // by a search but never followed or created through.
   virtual bool leads_off(const DirEntry&) { return false; }
+  // The name (UTF-8) that the entry's 8.3 name was made from, when the 8.3
+  // name is not that name (longer, lossy or written differently); "" when
+  // it is, or when the volume keeps no other name. May read more of the
+  // disk than a search does, so only a caller that wants it asks.
+  virtual std::string long_name(const DirEntry&) { return {}; }
   // A subdirectory (kPathNotFound when `e` is none, or a link that leads
   // off the volume).
   virtual int open_dir(const DirEntry& e, DirRef& out) = 0;
