@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dirsearch.h"
 #include "platform/imagefs.h"
 
 namespace dv::fuzz {
@@ -28,6 +29,29 @@ inline void walk_image(platform::ImageFs& fs, const platform::ImageEntry* dir, i
     size_t got = 0;
     while (at < e.length && at < (1u << 16) && fs.read(e, at, buf, sizeof buf, got) == 0 && got > 0) at += got;
   }
+}
+
+// The tree walked as the extended edition's indexing asks for it: each
+// directory's entries and then their long names, which the short-name rule
+// is asked about as a carried-over comment would be.
+inline void walk_long_names(platform::ImageFs& fs, const platform::ImageEntry* dir, int depth, int& budget) {
+  std::vector<platform::ImageEntry> all, items;
+  if (depth > 16 || --budget < 0) return;
+  fs.list(dir, all);
+  for (auto& e : all)
+    if (e.name != "." && e.name != ".." && !e.name.empty()) items.push_back(std::move(e));
+  fs.long_names(dir, items);
+  for (const auto& e : items) {
+    if (!e.long_name.empty()) platform::short_name_made_from(e.long_name, e.name);
+    if (e.attr & 0x10) walk_long_names(fs, &e, depth + 1, budget);
+  }
+}
+
+inline void fuzz_long_names(const uint8_t* data, size_t size) {
+  std::unique_ptr<platform::ImageFs> fs;
+  if (platform::open_image_fs(platform::memory_source({data, data + size}), 0, fs) != 0) return;
+  int budget = 200;
+  walk_long_names(*fs, nullptr, 0, budget);
 }
 
 inline void fuzz_image(const uint8_t* data, size_t size, int partition) {
