@@ -163,6 +163,25 @@ TEST_F(ImportTest, SecondPassWithCommonCategoryAndColumnLayout) {
   EXPECT_NE(out.find("4 comments added to database"), std::string::npos);
 }
 
+// With long names kept as comments, a comment that reads as the long name
+// of its entry is no comment of its own: an import without replacing gives
+// the entry the imported one; a comment of the user's stays.
+TEST_F(ImportTest, ImportedCommentWinsOverALongName) {
+  ctx.cat.files[1].comment = "foo.txt";         // FOO.TXT: its long name
+  ctx.cat.files[3].comment = "LongName";        // LONGNAME: its long name
+  ctx.cat.files[2].comment = "a user's words";  // BAR.EXE
+  for (bool long_names : {false, true}) {
+    SCOPED_TRACE(long_names);
+    ctx.idx.long_names = long_names;
+    ctx.cat.files[1].comment = "foo.txt";
+    ctx.cat.files[3].comment = "LongName";
+    lines("FOO.TXT      imported\nlongname     imported too\nBAR.EXE      not taken\n", fn_ext(13));
+    EXPECT_EQ(file(1).comment, long_names ? "imported" : "foo.txt");
+    EXPECT_EQ(file(3).comment, long_names ? "imported too" : "LongName");
+    EXPECT_EQ(file(2).comment, "a user's words");
+  }
+}
+
 TEST_F(ImportTest, LineRules) {
   // Comment column 40 and category column 20 (1-based): the category ends
   // at 0-based 38, the comment runs to the end of the line.
