@@ -160,8 +160,9 @@ class IsoFs : public ImageFs {
   int long_names(const ImageEntry* dir, std::vector<ImageEntry>& items) override;
 
  private:
-  // One record of a directory, handed over only whole and inside its sector.
-  using RecordFn = std::function<void(const uint8_t* r, size_t len)>;
+  // One record of a directory, handed over only whole and inside its
+  // sector; `stop` set ends the reading.
+  using RecordFn = std::function<void(const uint8_t* r, size_t len, bool& stop)>;
   int for_records(const ImageEntry& dir, const RecordFn& each);
   int list_all(const ImageEntry* dir, std::vector<ImageEntry>& out);
   // Rock Ridge and Joliet, looked for on the first long-name request.
@@ -205,6 +206,7 @@ std::vector<ImageEntry::Extent> extents_of(const ImageEntry& e) {
 
 int IsoFs::for_records(const ImageEntry& dir, const RecordFn& each) {
   std::vector<uint8_t> sector(kSector);
+  bool stop = false;
   for (const auto& ext : extents_of(dir)) {
     const uint64_t base = uint64_t{ext.block} * lbs_;
     for (uint64_t done = 0; done < ext.bytes; done += kSector) {
@@ -218,7 +220,8 @@ int IsoFs::for_records(const ImageEntry& dir, const RecordFn& each) {
         if (len == 0) break;  // the rest of the sector is padding
         if (len < 34 || pos + len > n || size_t{33} + r[32] > len) return kCritReadFault;
         pos += len;
-        each(r, len);
+        each(r, len, stop);
+        if (stop) return kCritNone;
       }
     }
   }
@@ -239,12 +242,12 @@ int IsoFs::list_all(const ImageEntry* dir, std::vector<ImageEntry>& out) {
     pending = ImageEntry{};
     open_group = false;
   };
-  int crit = for_records(*dir, [&](const uint8_t* r, size_t) {
+  int crit = for_records(*dir, [&](const uint8_t* r, size_t, bool& stop) {
     const size_t name_len = r[32];
     const uint8_t flags = r[25];
-    if (too_many || (flags & kFlagAssociated)) return;
+    if (flags & kFlagAssociated) return;
     if (out.size() >= kMaxEntries) {
-      too_many = true;
+      too_many = stop = true;
       return;
     }
     ImageEntry::Extent part{le32(r + 2) + r[1], le32(r + 10)};
@@ -401,10 +404,11 @@ int IsoFs::named_records(const ImageEntry& dir, bool joliet, std::vector<Named>&
   out.clear();
   std::string last;
   bool open_group = false;
-  return for_records(dir, [&](const uint8_t* r, size_t len) {
+  return for_records(dir, [&](const uint8_t* r, size_t len, bool& stop) {
     const size_t name_len = r[32];
     const uint8_t flags = r[25];
-    if ((flags & kFlagAssociated) || out.size() >= kMaxEntries) return;
+    if (out.size() >= kMaxEntries || budget_ == 0) stop = true;
+    if (stop || (flags & kFlagAssociated)) return;
     const bool dot = name_len == 1 && r[33] <= 1;
     std::string name = dot ? std::string(1, static_cast<char>(r[33]))
                            : joliet ? joliet_text(r + 33, name_len) : plain_name(r + 33, name_len);
