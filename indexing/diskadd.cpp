@@ -251,6 +251,7 @@ Read read_disk(Context& ctx, IndexRun& run, int mode, const std::string& name,
   run.dir = 0;
   run.first_file = cat.file_count;
   run.first_subdir = cat.subdir_count;
+  run.long_name_comments.clear();
   if (mode != kPassList) {
     DiskEntry& d = cat.disks[run.disk];
     d = DiskEntry{};
