@@ -7,6 +7,7 @@
 
 #include "config/config_file.h"
 #include "config/config_items.h"
+#include "config/extended_file.h"
 #include "config/textline.h"
 #include "console/prompts.h"
 #include "console/screen.h"
@@ -212,6 +213,7 @@ int getconf(Context& ctx, int mode) {
   scr_apply_display(con, con.scr.menu_method);
   scr_clear(con);
   scr_say(con, con.scr.dos_prompts, {"Configuration initialized from file ", name, "\n"});
+  if (ctx.prog.extended) load_companion(ctx);
   return 0;
 }
 
@@ -277,6 +279,8 @@ int save_config(Context& ctx) {
     return 1;
   }
   scr_say(con, con.scr.dos_prompts, {"\nConfiguration file ", name, " saved"});
+  // The extended edition's own settings go beside it.
+  if (ctx.prog.extended) return save_companion(ctx);
   return 0;
 }
 

@@ -13,10 +13,12 @@ namespace dv {
 // ctx.prog.cnf_file_name. 0 when a file was loaded; 1 when nothing was
 // loaded (Escape, drive not ready, file not found) or the file was damaged
 // (the settings read before the damage keep their new values, and the
-// start-up screen method is restored).
+// start-up screen method is restored). In the extended edition a file that
+// loaded brings its companion file along (config/extended_file.h).
 int getconf(Context& ctx, int mode);
 
-// Asks for a name and writes every setting to it. 0 when saved, 1 when
+// Asks for a name and writes every setting to it, in the extended edition
+// its own settings to the companion file as well. 0 when saved, 1 when
 // cancelled or failed (the message has been shown).
 int save_config(Context& ctx);
 

@@ -329,6 +329,7 @@ void set_config_defaults(Context& ctx) {
         break;
     }
   }
+  ctx.set.extended = ExtendedSettings{};
   apply_date_style(ctx);
 }
 

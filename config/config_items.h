@@ -103,7 +103,8 @@ int config_list_size(ConfigList list);
 
 // Applies every default of the table (not the "detected" ones, which the
 // display detection has set; the size limits by free memory), empties the
-// reserved places and applies the date style. The only place the defaults
+// reserved places, puts the extended edition's settings at theirs and
+// applies the date style. The only place the defaults
 // are set: a program (and a test harness) calls it before anything reads a
 // setting.
 void set_config_defaults(Context& ctx);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "config/extended_settings.h"
+
 namespace dv {
 
 // A name and extension pattern (selection option 1, the exception list).
@@ -54,6 +56,9 @@ struct Settings {
   // Reserved entries of the configuration file, kept as read.
   std::array<int, 2> reserved_yes_no{};
   std::array<int, 6> reserved_numbers{};
+  // The extended edition's own settings, kept in the companion file and
+  // never in the configuration file.
+  ExtendedSettings extended;
 };
 
 }  // namespace dv

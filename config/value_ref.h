@@ -17,7 +17,7 @@ struct MenuItem;  // menus/menu.h
 // be written as plain braced data: `&ctx.set.paper_width`, `choices`, `8`, `{}`.
 // The accessors return null when the reference holds another type.
 struct ValueRef {
-  enum Type : uint8_t { kNone, kInt, kU16, kChar, kText, kSpecList, kChoices, kMenu, kNumber };
+  enum Type : uint8_t { kNone, kInt, kU16, kChar, kText, kSpecList, kChoices, kMenu, kNumber, kMebibytes };
   Type type = kNone;
   void* ptr = nullptr;
   long number = 0;
@@ -33,6 +33,13 @@ struct ValueRef {
   ValueRef(std::vector<FileSpec>* p) : type(kSpecList), ptr(p) {}
   ValueRef(const char* const* p) : type(kChoices), ptr(const_cast<const char**>(p)) {}
   ValueRef(MenuItem* p) : type(kMenu), ptr(p) {}
+  // A byte count that menus show and take in MiB.
+  static ValueRef mebibytes(uint64_t* p) {
+    ValueRef r;
+    r.type = kMebibytes;
+    r.ptr = p;
+    return r;
+  }
 
   bool is_number() const { return type == kNumber; }
   int* as_int() const { return type == kInt ? static_cast<int*>(ptr) : nullptr; }
@@ -46,6 +53,7 @@ struct ValueRef {
     return type == kChoices ? static_cast<const char* const*>(ptr) : nullptr;
   }
   MenuItem* as_menu() const { return type == kMenu ? static_cast<MenuItem*>(ptr) : nullptr; }
+  uint64_t* as_mebibytes() const { return type == kMebibytes ? static_cast<uint64_t*>(ptr) : nullptr; }
 };
 
 }  // namespace dv

@@ -16,6 +16,10 @@
 namespace dv {
 
 struct ProgramState {
+  // The edition of this run: false the standard edition, true the extended
+  // one (its name or the first argument chose it). Layers that behave
+  // differently take it from here or as an argument.
+  bool extended = false;
   int dos_version = 622;  // major * 100 + minor
   int today_year = 92;    // year - 1900
   int today_month = 1;

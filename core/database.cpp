@@ -188,7 +188,7 @@ Loader::Outcome Loader::read_header(platform::DosFile& f) {
                 kAlertWait);
     return kStop;
   }
-  if (variant == DbVariant::kLarge) {
+  if (!edition_reads(variant, ctx_.prog.extended)) {
     scr_message(con, "This database requires DIRVAULT/Extended", kAlertWait);
     return kStop;
   }
@@ -592,6 +592,13 @@ int save_database(Context& ctx) {
   scr_puts(con, "\nReady\n");
   ctx.cat.unsaved = false;
   return 0;
+}
+
+bool edition_reads(DbVariant variant, bool extended) {
+  // The large variant's counts need the 32-bit catalogue, which neither
+  // edition has yet; the extended edition reads it once it has.
+  (void)extended;
+  return variant == DbVariant::kOrdinary;
 }
 
 std::string rescue_name(std::string_view db_name) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/dbformat.h"
 
 namespace dv {
 
@@ -29,6 +30,11 @@ int getdvx(Context& ctx, int mode, const LoadFilter& keep = {});
 // whole database, and a failed step leaves the previous files as they were.
 // 0 when saved (`unsaved` cleared), 1 otherwise (`unsaved` kept).
 int save_database(Context& ctx);
+
+// Whether an edition (extended or not) loads a file of that variant; a
+// file it does not is refused with "This database requires
+// DIRVAULT/Extended". The one place where the editions differ on this.
+bool edition_reads(DbVariant variant, bool extended);
 
 // The database name with its extension replaced by ".BAK".
 std::string backup_name(std::string_view db_name);

@@ -39,6 +39,7 @@ struct ShellArgs {
   std::optional<std::string> sort;
   std::string html;  // the site's folder
   bool csv = false;
+  bool extended = false;  // the extended edition's settings and reading
 };
 
 constexpr int kOptionSpecs = 1, kOptionUniversal = 17;
@@ -180,6 +181,8 @@ std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
       }
     } else if (a == "--csv") {
       out.csv = true;
+    } else if (a == "--extended") {
+      out.extended = true;
     } else if (a == "--db" || a == "--sort") {
       if (i + 1 >= args.size()) return a + " needs a value";
       (a == "--db" ? out.db : out.sort) = args[++i];
@@ -459,6 +462,7 @@ Loaded load_for(Context& ctx, const ShellArgs& a, const SpecTest& specs) {
 int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
   const platform::Process& process = context->os.process;
   set_config_defaults(*context);
+  context->prog.extended = a.extended;
   build_file_names(*context, {});
   std::string dos_name, shown;
   if (a.db) {
@@ -530,9 +534,10 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
 
 bool is_shell_mode(const std::vector<std::string>& args) { return !args.empty() && is_option(args[0]); }
 
-int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end) {
+int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end, bool extended) {
   ShellArgs a;
   if (std::string error = parse_args(args, a); !error.empty()) return usage(os.process, error);
+  a.extended = a.extended || extended;
   a.operands = catalogue_texts(a.operands);
   SilentDevice silent;
   platform::ConsoleDevice* before = os.device;

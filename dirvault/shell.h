@@ -12,8 +12,8 @@ namespace dv {
 enum ShellStatus : int { kShellFound = 0, kShellNothing = 1, kShellError = 2 };
 
 // True when the arguments ask for a command-line mode: the first one is an
-// option ("--find", "--search", "--volumes", "--db", "--csv", "--sort", or
-// any other "--" word, which is then a usage error).
+// option ("--find", "--search", "--volumes", "--db", "--csv", "--sort",
+// "--extended", or any other "--" word, which is then a usage error).
 bool is_shell_mode(const std::vector<std::string>& args);
 
 // Runs the command-line mode on the platform's drives: reads the
@@ -23,7 +23,10 @@ bool is_shell_mode(const std::vector<std::string>& args);
 // one that shows nothing while it runs; the loader's messages go to
 // standard error as one line. With ShellEnd::kExit (the real program) the
 // process ends there with the status, the program state left to the exit.
+// `extended` (or "--extended" among the options) runs it in the extended
+// edition.
 enum class ShellEnd { kReturn, kExit };
-int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end = ShellEnd::kReturn);
+int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end = ShellEnd::kReturn,
+               bool extended = false);
 
 }  // namespace dv

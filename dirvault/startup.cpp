@@ -25,7 +25,9 @@ namespace {
 
 constexpr const char* kVersion = "5.22";
 constexpr const char* kReleaseDate = "May 29, 1992";
-constexpr const char* kEdition = "Standard version for most MS/PC-DOS machines";
+// The banner's edition line: "Standard version" or "Extended version", then
+// this.
+constexpr const char* kEditionRest = " version for most MS/PC-DOS machines";
 
 // A year before 1992 asks whether to go on; No ends the program with
 // status 1 (it did not run to its end).
@@ -65,7 +67,8 @@ void show_banner(Context& ctx) {
   text += " - ";
   text += kReleaseDate;
   text += '\n';
-  text += kEdition;
+  text += ctx.prog.extended ? "Extended" : "Standard";
+  text += kEditionRest;
   text += '\n';
   scr_puts(ctx.con, text);
 }
@@ -206,9 +209,10 @@ int command_line_info(const platform::Process& process, const std::vector<std::s
   if (args[0] != "--help" && args[0] != "-h") return -1;
   process.write_stdout(
       "Usage: dirvault [CONFIGURATION [DATABASE]]\n"
+      "       dirvault -x | --extended [CONFIGURATION [DATABASE]]\n"
       "       dirvault --find SPEC... | --search TEXT... | --volumes\n"
-      "                [--db FILE] [--csv] [--sort KEYS]\n"
-      "       dirvault --html FOLDER [--db FILE]\n"
+      "                [--db FILE] [--csv] [--sort KEYS] [--extended]\n"
+      "       dirvault --html FOLDER [--db FILE] [--extended]\n"
       "       dirvault --help | -h | --version\n"
       "\n"
       "Catalogues disks (directories, USB sticks, floppy images): volume names,\n"
@@ -219,6 +223,15 @@ int command_line_info(const platform::Process& process, const std::vector<std::s
       "                 directory, or $DVXICNF); * keeps the default\n"
       "  DATABASE       database file (default DIRVAULT.DIR, or $DVXIDIR); * keeps\n"
       "                 the default, = takes the configuration's name with .DIR\n"
+      "\n"
+      "The extended edition (-x or --extended as the first argument, or the name\n"
+      "dirvaultx) says so in its banner and keeps settings of its own in a file\n"
+      "beside the configuration file, of its name with .CNX: long names kept as\n"
+      "comments, the archive formats of today (TAR and its compressed forms, 7Z,\n"
+      "RAR, CAB, CPIO, XAR, ISO, JAR and the other ZIP-based ones), PNG, JPEG and\n"
+      "WEBP pictures, and how much of one compressed archive is read. Its size-\n"
+      "limits menu keeps the longest comment and category only. It reads and\n"
+      "writes the configuration and database files the standard edition does.\n"
       "\n"
       "From the shell (no screen; the answer on standard output):\n"
       "  --find SPEC...    files matching any pattern (*.EXE, READ??.*),\n"
@@ -253,9 +266,20 @@ int command_line_info(const platform::Process& process, const std::vector<std::s
   return 0;
 }
 
+bool take_edition(std::string_view program, std::vector<std::string>& args) {
+  const size_t slash = program.rfind('/');
+  const bool by_name = program.substr(slash == std::string_view::npos ? 0 : slash + 1) == "dirvaultx";
+  if (!args.empty() && (args[0] == "-x" || args[0] == "--extended")) {
+    args.erase(args.begin());
+    return true;
+  }
+  return by_name;
+}
+
 int dirvault_main(int argc, char** argv) {
   platform::Platform os;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const bool extended = take_edition(argc > 0 ? argv[0] : "", args);
   if (int status = command_line_info(os.process, args); status >= 0) return status;
 
   std::string errors;
@@ -264,12 +288,13 @@ int dirvault_main(int argc, char** argv) {
     if (errors.back() != '\n') errors += '\n';
     os.process.write_stderr(errors);
   }
-  if (is_shell_mode(args)) return shell_main(os, args, ShellEnd::kExit);
+  if (is_shell_mode(args)) return shell_main(os, args, ShellEnd::kExit, extended);
   std::unique_ptr<platform::ConsoleDevice> device = platform::make_terminal_device();
   os.device = device.get();
 
   // Large: the context holds the whole program state.
   auto ctx = std::make_unique<Context>(os);
+  ctx->prog.extended = extended;
   install_rescue(*ctx);
   run_dirvault(*ctx, args);
   device->watch_break(nullptr);

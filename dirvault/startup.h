@@ -1,6 +1,7 @@
 // The main program: start-up, the main menu loop and the ways out.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/context.h"
@@ -9,13 +10,18 @@ namespace dv {
 
 // The real program: sets up the terminal and the platform and runs.
 int dirvault_main(int argc, char** argv);
+// The edition the program runs: the extended one when `program` (argv[0])
+// is named dirvaultx or the first argument is -x or --extended (which is
+// then taken off `args`), else the standard one.
+bool take_edition(std::string_view program, std::vector<std::string>& args);
 // "--help" or "--version" as the first argument: prints the text to
 // standard output and returns 0 (the program then ends without touching
 // the terminal). -1 for any other command line.
 int command_line_info(const platform::Process& process, const std::vector<std::string>& args);
-// Start-up with a context that is already wired (tests call it); runs the
-// main menu until the program ends through program_exit. `args` are the
-// command-line arguments after the program name: [configuration [database]].
+// Start-up with a context that is already wired (tests call it), in the
+// edition ctx.prog.extended says; runs the main menu until the program ends
+// through program_exit. `args` are the command-line arguments after the
+// program name and the edition: [configuration [database]].
 void run_dirvault(Context& ctx, const std::vector<std::string>& args);
 
 // The steps of run_dirvault, in order, for callers that need only a part.

@@ -4,9 +4,12 @@
 // so a setting is named in one place only.
 #include "menus/config_menus.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "config/config_items.h"
+#include "config/extended_file.h"
 #include "menus/menu_rows.h"
 
 namespace dv {
@@ -48,6 +51,8 @@ constexpr const char* kTitles[] = {
     "Default Sorting and Selection Options",
     "Output fields configuration menu",
     "Output format configuration menu",
+    // The extended edition's only.
+    "Today's archive formats",
 };
 
 constexpr MenuKind kYes = kMenuYesNo, kNum = kMenuNumber, kChoice = kMenuChoice;
@@ -57,6 +62,84 @@ constexpr int kCheckLimits = 5, kAllocateAndShow = 6;
 constexpr const char* kToPrimary = "Return to primary configuration menu";
 constexpr const char* kToPrevious = "Return to previous menu";
 constexpr const char* kToIndexing = "Return to indexing configuration menu";
+
+// The extended edition's settings shown in one place, as menu rows in a
+// column (rows and links are set where they are placed).
+std::vector<MenuItem> extended_rows(Context& ctx, ExtPlace place, int col, int value_col) {
+  constexpr int kMebibytesWidth = 10;  // up to the largest count, 2^30 MiB
+  std::vector<MenuItem> out;
+  for (const ExtSetting& r : extended_setting_rows()) {
+    if (r.place != place) continue;
+    const std::string_view text = r.text;
+    const int len = static_cast<int>(text.size());
+    const int hl = static_cast<int>(text.find(r.hot_key));
+    if (r.kind == ExtKind::kFlag)
+      out.push_back(item(r.text, r.hot_key, kYes, {0, col, value_col, len, hl, 1, 3}, {},
+                         r.flag(ctx.set.extended)));
+    else
+      out.push_back(item(r.text, r.hot_key, kMenuNumberMax,
+                         {0, col, value_col, len, hl, 1, kMebibytesWidth}, {},
+                         ValueRef::mebibytes(r.bytes(ctx.set.extended)),
+                         static_cast<long>(kMaxExtBytes >> 20)));
+  }
+  return out;
+}
+
+// Puts `extra` after the items of a menu whose last element is its return
+// item: on the rows under them, the return item two rows below and the box
+// one further. What led down to the return item leads to the first of
+// them; they keep the item numbers of the menu as they were.
+std::vector<MenuItem> with_rows(std::vector<MenuItem> menu, std::vector<MenuItem> extra) {
+  if (extra.empty()) return menu;
+  const int back = static_cast<int>(menu.size()) - 1;
+  int row = 0;
+  for (int i = 1; i < back; ++i) row = std::max<int>(row, menu[static_cast<size_t>(i)].row);
+  for (int i = 1; i < back; ++i)
+    if (menu[static_cast<size_t>(i)].down == back) menu[static_cast<size_t>(i)].down = static_cast<int8_t>(back + 1);
+  int up = menu[static_cast<size_t>(back)].up;
+  for (size_t k = 0; k < extra.size(); ++k) {
+    MenuItem& m = extra[k];
+    const int self = back + 1 + static_cast<int>(k);
+    m.row = static_cast<uint8_t>(++row);
+    m.up = static_cast<int8_t>(up);
+    m.down = static_cast<int8_t>(k + 1 < extra.size() ? self + 1 : back);
+    m.left = m.right = static_cast<int8_t>(self);
+    up = self;
+  }
+  MenuItem& r = menu[static_cast<size_t>(back)];
+  r.up = static_cast<int8_t>(up);
+  r.row = static_cast<uint8_t>(row + 2);
+  menu[0].right = static_cast<int8_t>(row + 3);
+  menu.insert(menu.end(), extra.begin(), extra.end());
+  return menu;
+}
+
+// The extended edition's rows for a standard menu, in a column at `col`
+// with the values at `value_col`; none in the standard edition.
+std::vector<MenuItem> edition_rows(Context& ctx, ExtPlace place, int col, int value_col) {
+  return ctx.prog.extended ? extended_rows(ctx, place, col, value_col) : std::vector<MenuItem>{};
+}
+
+// The extended edition's archive rows, a menu of their own under the
+// archive extraction menu.
+MenuItem* todays_archives_menu(Context& ctx, MenuTables& t) {
+  constexpr int kCol = -23, kValueCol = 9;
+  std::vector<MenuItem> items = extended_rows(ctx, ExtPlace::kArchives, kCol, kValueCol);
+  const int n = static_cast<int>(items.size());
+  for (int i = 0; i < n; ++i) {
+    MenuItem& m = items[static_cast<size_t>(i)];
+    m.row = static_cast<uint8_t>(3 + i);
+    m.up = static_cast<int8_t>(std::max(i, 1));
+    m.down = static_cast<int8_t>(i + 2);
+    m.left = m.right = static_cast<int8_t>(i + 1);
+  }
+  const char* title = kTitles[12];
+  std::vector<MenuItem> menu = {
+      header(title, -static_cast<int>(std::strlen(title)) / 2, n + 1, -25, 25, n + 5)};
+  menu.insert(menu.end(), items.begin(), items.end());
+  menu.push_back(back("Return to archive file extraction menu", n + 4, kCol, n, n + 1));
+  return t.add(std::move(menu));
+}
 
 MenuItem* postscript_menu(Context& ctx, MenuTables& t) {
   return add(ctx, t, M::kPostscript, {
@@ -86,8 +169,28 @@ MenuItem* printer_menu(Context& ctx, MenuTables& t, MenuItem* postscript) {
   });
 }
 
+// The extended edition's tables grow with the catalogue: of the size
+// limits only the longest comment and category are left to set.
+MenuItem* growing_size_menu(Context& ctx, MenuTables& t) {
+  auto limit = [&](const char* text, int key, Layout at, Links to, const char* setting) {
+    const ConfigItem* c = config_item(setting);
+    return item(text, key, kMenuNumberMax, at, to, c->ref(ctx), static_cast<long>(c->max));
+  };
+  return t.add({
+      header(kTitles[3], -10, 5, -22, 22, 10),
+      label("The tables grow as the catalogue does,", 3, -20, 38),
+      label("as far as memory goes.", 4, -20, 22),
+      limit("Longest allowed Comment", 'C', {6, -20, 17, 23, 16, 1, 4}, {3, 4, 3, 3},
+            "max_comment_len"),
+      limit("Longest allowed category", 'L', {7, -20, 19, 24, 0, 1, 2}, {3, 5, 4, 4},
+            "max_category_len"),
+      back(kToPrimary, 9, -20, 4, 5, kCmdSizeLimits, kCheckLimits),
+  });
+}
+
 MenuItem* size_menu(Context& ctx, MenuTables& t) {
   constexpr MenuKind kWide = kMenuNumberWide, kMax = kMenuNumberMax;
+  if (ctx.prog.extended) return growing_size_menu(ctx, t);
   return add(ctx, t, M::kSizeLimits, {
       header(kTitles[3], -10, 7, -22, 22, 13),
       item("Maximum number of Files", 'F', kWide, {3, -20, 15, 23, 18, 1, 6}, {1, 2, 1, 1}),
@@ -102,7 +205,10 @@ MenuItem* size_menu(Context& ctx, MenuTables& t) {
 }
 
 MenuItem* archive_menu(Context& ctx, MenuTables& t) {
-  return add(ctx, t, M::kArchive, {
+  std::vector<MenuItem> todays;
+  if (ctx.prog.extended)
+    todays.push_back(submenu(kTitles[12], 'T', 0, -19, 0, {}, todays_archives_menu(ctx, t)));
+  return add(ctx, t, M::kArchive, with_rows({
       header(kTitles[5], -21, 13, -28, 28, 11),
       item("ARC", 'C', kChoice, {3, -19, -11, 3, 2, 1, 13}, {1, 2, 1, 7}),
       item("ARJ", 'J', kChoice, {4, -19, -11, 3, 2, 1, 13}, {1, 3, 2, 8}),
@@ -117,22 +223,22 @@ MenuItem* archive_menu(Context& ctx, MenuTables& t) {
       item("ZIP", 'Z', kChoice, {7, 4, 11, 3, 0, 1, 13}, {10, 12, 5, 11}),
       item("ZOO", 'O', kChoice, {8, 4, 11, 3, 1, 1, 13}, {11, 13, 6, 12}),
       back(kToIndexing, 10, -21, 6, 13),
-  });
+  }, todays));
 }
 
 MenuItem* graphics_menu(Context& ctx, MenuTables& t) {
-  return add(ctx, t, M::kGraphics, {
+  return add(ctx, t, M::kGraphics, with_rows({
       header(kTitles[6], -21, 5, -25, 25, 9),
       item("BMP", 'B', kYes, {3, -17, 17, 3, 0, 1, 13}, {1, 2, 1, 1}),
       item("GIF", 'G', kYes, {4, -17, 17, 3, 0, 1, 13}, {1, 3, 2, 2}),
       item("PCX", 'P', kYes, {5, -17, 17, 3, 0, 1, 13}, {2, 4, 3, 3}),
       item("TIF", 'T', kYes, {6, -17, 17, 3, 0, 1, 13}, {3, 5, 4, 4}),
       back(kToIndexing, 8, -21, 4, 5),
-  });
+  }, edition_rows(ctx, ExtPlace::kGraphics, -17, 17)));
 }
 
 MenuItem* indexing_menu(Context& ctx, MenuTables& t, MenuItem* archive, MenuItem* graphics) {
-  return add(ctx, t, M::kIndexing, {
+  return add(ctx, t, M::kIndexing, with_rows({
       header(kTitles[4], -13, 12, -32, 32, 17),
       item("Indexing drive number 1", '1', kMenuDrive, {3, -28, 28, 23, 22, 1, 2}, {1, 2, 1, 1}),
       item("Indexing drive number 2", '2', kMenuDrive, {4, -28, 28, 23, 22, 1, 2}, {1, 3, 2, 2}),
@@ -150,7 +256,7 @@ MenuItem* indexing_menu(Context& ctx, MenuTables& t, MenuItem* archive, MenuItem
       submenu("File extensions for graPhics information extraction", 'P', 14, -28, 23,
               {10, 12, 11, 11}, graphics),
       back(kToPrimary, 16, -28, 11, 12),
-  });
+  }, edition_rows(ctx, ExtPlace::kIndexing, -28, 26)));
 }
 
 MenuItem* video_menu(Context& ctx, MenuTables& t) {

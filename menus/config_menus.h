@@ -17,7 +17,8 @@ MenuItem* build_config_menus(Context& ctx, MenuTables& tables);
 // The context's "Primary Configuration Menu" and "Database size limits" menu.
 MenuItem* primary_config_menu(Context& ctx);
 MenuItem* size_limits_menu(Context& ctx);
-// The twelve configuration menus' headers, the primary menu first.
+// The configuration menus' headers, the primary menu first: twelve, and in
+// the extended edition "Today's archive formats" as well.
 std::vector<MenuItem*> config_menus(Context& ctx);
 
 }  // namespace dv

@@ -47,9 +47,12 @@ void show_key_help(Console& con) {
   scr_clear(con);
 }
 
+constexpr int kMebibyteShift = 20;
+
 long number_of(const ValueRef& r) {
   if (int* p = r.as_int()) return *p;
   if (uint16_t* p = r.as_u16()) return *p;
+  if (uint64_t* p = r.as_mebibytes()) return static_cast<long>(*p >> kMebibyteShift);
   return 0;
 }
 
@@ -147,6 +150,14 @@ int edit_drive(Context& ctx, MenuItem& item) {
 int edit_number(Context& ctx, MenuItem& item) {
   long entered = get_number(ctx.con, number_of(item.value), item.value_width);
   if (ctx.con.prm.bad_number) return 3;
+  if (uint64_t* bytes = item.value.as_mebibytes()) {
+    // A byte count, entered in MiB: not a 16-bit word.
+    if (entered < 0) return 3;
+    long mib = entered;
+    if (item.kind == kMenuNumberMax && item.extra.is_number()) mib = std::min(mib, item.extra.number);
+    *bytes = static_cast<uint64_t>(mib) << kMebibyteShift;
+    return 0;
+  }
   uint16_t word = static_cast<uint16_t>(entered);
   if (item.kind == kMenuNumberMax && item.extra.is_number()) {
     const auto maximum = static_cast<unsigned long>(item.extra.number);

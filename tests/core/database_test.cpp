@@ -279,17 +279,20 @@ TEST_F(DatabaseTest, RefusedFilesLeaveAPlainReadEmpty) {
       {"DIRVAULX", "A:\\DB.DIR is not a DIRVAULT database!"},
       {"", "A:\\DB.DIR is not a DIRVAULT database!"},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.first_line);
-    h.dev.out.clear();
-    ASSERT_EQ(load(sample().b.s), 0);
-    Bytes b;
-    b.line(k.first_line).line("5.22").w32(0).w32(1).w32(0).w32(0).line("Root");
-    // N: no merge; then the refusal is acknowledged.
-    EXPECT_EQ(load(b.s, {'N', 13}), 1);
-    EXPECT_EQ(shown(k.message), 1);
-    expect_empty();
-  }
+  // The extended edition refuses the large variant as well, for now.
+  for (bool extended : {false, true})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.first_line + (extended ? ", extended" : ""));
+      ctx.prog.extended = extended;
+      h.dev.out.clear();
+      ASSERT_EQ(load(sample().b.s), 0);
+      Bytes b;
+      b.line(k.first_line).line("5.22").w32(0).w32(1).w32(0).w32(0).line("Root");
+      // N: no merge; then the refusal is acknowledged.
+      EXPECT_EQ(load(b.s, {'N', 13}), 1);
+      EXPECT_EQ(shown(k.message), 1);
+      expect_empty();
+    }
 }
 
 TEST_F(DatabaseTest, TruncatedFileGivesTheReadErrorAndAnEmptyCatalogue) {
@@ -1078,6 +1081,21 @@ TEST_F(DatabaseTest, GetWithConfigurationReloadsAndKeepsTheMergeAnswer) {
   EXPECT_EQ(shown("Merge with in-memory database?"), 3);
   EXPECT_EQ(ctx.cat.disk_count, 2);
   EXPECT_FALSE(ctx.cat.unsaved);
+}
+
+// In the extended edition "^G" brings the configuration's companion file
+// along with it.
+TEST_F(DatabaseTest, GetWithConfigurationReadsTheCompanionInTheExtendedEdition) {
+  ctx.prog.extended = true;
+  drive.write("WORK.DIR", sample().b.s);
+  drive.write("WORK.CNF", config_file_bytes(ctx));
+  drive.write("WORK.CNX", "DVXCNX\nCAB=N\n");
+  ctx.prog.cnf_file_name = "A:\\WORK.CNF";
+  h.dev.keys({13});
+  getdvx(ctx, 1);
+  EXPECT_EQ(ctx.cat.disk_count, 2);
+  EXPECT_FALSE(ctx.set.extended.reads(ExtFormat::kCab));
+  EXPECT_TRUE(ctx.set.extended.reads(ExtFormat::kTar));
 }
 
 // The record layer on its own, for the large variant the companion programs

@@ -268,6 +268,8 @@ TEST_F(ShellTest, ExitStatusesAndMessages) {
       {"sort key out of range", {"--find", "*", "--sort", "40"}, kShellError, "Illegal sort option 40"},
       {"missing database", {"--find", "*", "--db", "NONE.DIR"}, kShellError, "File C:\\NONE.DIR not found"},
       {"large edition", {"--find", "*", "--db", "BIG.DIR"}, kShellError, "This database requires DIRVAULT/Extended"},
+      {"large edition, extended", {"--extended", "--volumes", "--db", "BIG.DIR"}, kShellError,
+       "This database requires DIRVAULT/Extended"},
       {"damaged", {"--find", "*", "--db", "CUT.DIR"}, kShellError, "Error reading database, nv, ns, nf = 1, 2, 0."},
       {"not a database", {"--search", "A", "--db", "TEXT.DIR"}, kShellError, "is not a DIRVAULT database!"},
   };
@@ -288,6 +290,29 @@ TEST_F(ShellTest, ExitStatusesAndMessages) {
   EXPECT_EQ(drive.read("DIRVAULT.DIR"), sample_db());
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "DIRVAULT.BAK"));
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "DIRVAULT.CNF"));
+}
+
+// The extended edition, by the option anywhere or by the caller, answers
+// as the standard one and reads its companion settings file (here a
+// damaged one, which it reports).
+TEST_F(ShellTest, ExtendedEditionAnswersAlike) {
+  narrow_config();
+  drive.write("DIRVAULT.CNX", "DVXCNX\nTAR=perhaps\n");
+  ASSERT_EQ(run({"--volumes"}), kShellFound);
+  const std::string standard = out;
+  EXPECT_EQ(err, "");
+  for (bool by_caller : {false, true}) {
+    SCOPED_TRACE(by_caller);
+    out.clear();
+    err.clear();
+    const int status = by_caller ? shell_main(h.os, {"--volumes"}, ShellEnd::kReturn, true)
+                                 : shell_main(h.os, {"--volumes", "--extended"});
+    EXPECT_EQ(status, kShellFound);
+    EXPECT_EQ(out, standard);
+    EXPECT_NE(err.find("Error reading extended settings file C:\\DIRVAULT.CNX: line 2 is damaged"),
+              std::string::npos)
+        << err;
+  }
 }
 
 // A host path: its own directory becomes a drive; a link to a file in

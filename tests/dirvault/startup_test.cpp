@@ -119,6 +119,53 @@ TEST(StartupTest, BannerAndHold) {
   EXPECT_FALSE(contains(shown(h), "You have not initialized the date properly."));
 }
 
+// Each edition names itself in the banner, and only itself.
+TEST(StartupTest, BannerOfEachEdition) {
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended);
+    Harness h;
+    h.ctx->prog.extended = extended;
+    start_screen(*h.ctx);
+    const std::string want = extended ? "Extended" : "Standard";
+    const std::string other = extended ? "Standard" : "Extended";
+    EXPECT_TRUE(contains(shown(h), "DIRVAULT disk indexing program version 5.22 - May 29, 1992"));
+    EXPECT_TRUE(contains(shown(h), want + " version for most MS/PC-DOS machines")) << shown(h);
+    EXPECT_FALSE(contains(shown(h), other + " version")) << shown(h);
+  }
+}
+
+// The name dirvaultx, or -x or --extended as the first argument only,
+// choose the extended edition; the option is taken off the arguments.
+TEST(StartupTest, EditionFromTheNameAndTheFirstArgument) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    bool extended;
+    std::vector<std::string> rest;
+  };
+  const Case cases[] = {
+      {"dirvault", {}, false, {}},
+      {"/usr/bin/dirvault", {"WORK.CNF", "="}, false, {"WORK.CNF", "="}},
+      {"/usr/bin/dirvaultx", {}, true, {}},
+      {"dirvaultx", {"WORK.CNF", "="}, true, {"WORK.CNF", "="}},
+      {"./dirvault", {"-x"}, true, {}},
+      {"dirvault", {"--extended", "WORK.CNF", "MY.DIR"}, true, {"WORK.CNF", "MY.DIR"}},
+      {"dirvault", {"-x", "--find", "*.TXT"}, true, {"--find", "*.TXT"}},
+      {"dirvaultx", {"-x", "-h"}, true, {"-h"}},
+      {"dirvault", {"WORK.CNF", "-x"}, false, {"WORK.CNF", "-x"}},
+      {"dirvault", {"-X"}, false, {"-X"}},
+      {"/opt/dirvaultx/dirvault", {}, false, {}},
+      {"dirvaultx2", {}, false, {}},
+      {"", {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    SCOPED_TRACE(std::string(c.program) + " " + (args.empty() ? "" : args[0]));
+    EXPECT_EQ(take_edition(c.program, args), c.extended);
+    EXPECT_EQ(args, c.rest);
+  }
+}
+
 // A clock that stands still ends the hold after its waits, which a test
 // clock lets pass at once: no real seconds go by.
 TEST(StartupTest, HoldOnAStoppedClockEndsWithoutRealWaiting) {
@@ -142,6 +189,8 @@ TEST(StartupTest, HelpAndVersion) {
   const Case cases[] = {
       {{"--help"}, 0, "Usage: dirvault [CONFIGURATION [DATABASE]]"},
       {{"--help"}, 0, "3000 files, 600 subdirectories and 300 disks"},
+      {{"--help"}, 0, "dirvault -x | --extended [CONFIGURATION [DATABASE]]"},
+      {{"--help"}, 0, "The extended edition (-x or --extended as the first argument, or the name\ndirvaultx)"},
       {{"-h"}, 0, "Usage: dirvault [CONFIGURATION [DATABASE]]"},
       {{"--version"}, 0, "dirvault 5.22 (May 29, 1992)\n"},
       {{}, -1, ""},

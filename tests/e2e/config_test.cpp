@@ -82,5 +82,41 @@ TEST(ConfigEndToEnd, SavedSettingIsBackAfterARestart) {
   EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// The extended edition, started by its installed name: its banner, and its
+// own settings saved beside the configuration file; started again by the
+// option, it reads them back.
+TEST(ConfigEndToEnd, ExtendedEditionKeepsItsCompanionFile) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
+  TempTree home;
+  ASSERT_FALSE(home.path.empty());
+  TmuxOptions opts;
+  opts.cwd = home.path;
+  {
+    Tmux t({}, opts, DIRVAULTX_BIN);
+    ASSERT_TRUE(t.wait_for("Extended version for most MS/PC-DOS machines")) << t.screen_text();
+    ASSERT_TRUE(t.wait_for("Configuration file C:\\DIRVAULT.CNF not found.")) << t.screen_text();
+    t.keys({"Space"});
+    ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
+    t.keys({"O"});
+    ASSERT_TRUE(t.wait_for("Save configuration file"));
+    t.keys({"S"});
+    ASSERT_TRUE(t.wait_for("Enter/edit output configuration file name"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Extended settings file C:\\DIRVAULT.CNX saved")) << t.screen_text();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
+    t.keys({"C-q"});
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(home.path) / "DIRVAULT.CNX"));
+
+  Tmux t({"-x"}, opts);
+  ASSERT_TRUE(t.wait_for("Extended version for most MS/PC-DOS machines")) << t.screen_text();
+  ASSERT_TRUE(t.wait_for("Extended settings initialized from file C:\\DIRVAULT.CNX")) << t.screen_text();
+  ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
+  t.keys({"C-q"});
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace dv::e2e

@@ -211,6 +211,11 @@ TEST(StartupInfoE2E, ShellModesAnswerInFullWithTheirStatus) {
   EXPECT_NE(found.out.find("F299"), std::string::npos);
   EXPECT_EQ(found.out.back(), '\n');
 
+  // The extended edition answers alike.
+  const PlainRun extended = run_plain("-x --find '*.TXT' --db " + tree.path + "/CAT.DIR");
+  EXPECT_EQ(extended.status, 0) << extended.err;
+  EXPECT_EQ(extended.out, found.out);
+
   const PlainRun none = run_plain("--find '*.EXE' --db " + tree.path + "/CAT.DIR");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");

@@ -53,9 +53,19 @@ class ConfigMenusTest : public ::testing::Test {
 
 bool is_setting(int kind) { return kind <= kMenuChoice && kind != kMenuSpecList; }
 
-TEST_F(ConfigMenusTest, EveryTableIsConsistent) {
+int count_items(const MenuItem* m) {
+  int n = 0;
+  while (!m[n].last) ++n;
+  return n;
+}
+
+// The configuration menus of the context's edition: layout inside the
+// boxes, links to items that can be current, every menu reached from the
+// primary one.
+void expect_consistent_config_menus(Context& ctx, size_t menu_count) {
+  auto count = count_items;
   const std::vector<MenuItem*> menus = config_menus(ctx);
-  ASSERT_EQ(menus.size(), 12u);
+  ASSERT_EQ(menus.size(), menu_count);
   EXPECT_EQ(menus[0], primary_config_menu(ctx));
   EXPECT_STREQ(size_limits_menu(ctx)->text, "Database size limits");
   std::set<const MenuItem*> headers(menus.begin(), menus.end());
@@ -96,6 +106,15 @@ TEST_F(ConfigMenusTest, EveryTableIsConsistent) {
         for (int i = 1; i <= count(m); ++i)
           if (m[i].kind == kMenuSubmenu) reached.insert(m[i].value.as_menu());
   EXPECT_EQ(reached, headers);
+}
+
+TEST_F(ConfigMenusTest, EveryTableIsConsistent) { expect_consistent_config_menus(ctx, 12); }
+
+// The extended edition has one configuration menu more, for today's
+// archive formats.
+TEST_F(ConfigMenusTest, EveryTableOfTheExtendedEditionIsConsistent) {
+  ctx.prog.extended = true;
+  expect_consistent_config_menus(ctx, 13);
 }
 
 // Each item the table says a menu shows is that menu item's setting, and
@@ -274,6 +293,50 @@ TEST_F(ConfigMenusTest, DefaultsAsTheMenusShowThem) {
   for (MenuItem* m : config_menus(ctx))
     for (int i = 1; i <= count(m); ++i) settings += is_setting(m[i].kind);
   EXPECT_EQ(shown_items + 2, settings);
+}
+
+// The extended edition's own settings in its menus: today's archive formats
+// under the archive menu (the read bound in MiB), the pictures in the
+// graphics menu, the long names in the indexing menu.
+TEST_F(ConfigMenusTest, ExtendedEditionShowsAndChangesItsSettings) {
+  ctx.prog.extended = true;
+  const ExtendedSettings& x = ctx.set.extended;
+  EXPECT_FALSE(run(menu("Today's archive formats"), {}));
+  for (const char* text : {"TGZ/TAR.GZ", "TAR.ZST", "JAR APK EPUB ODT ODS DOCX XLSX",
+                           "MiB read at most per archive", "Return to archive file extraction menu"})
+    EXPECT_TRUE(h.on_screen(text)) << text;
+  EXPECT_TRUE(h.on_screen("      4096")) << "the bound of 4 GiB in MiB";
+
+  // T opens them from the archive menu; T and A switch TAR and RAR off; M
+  // takes the bound; Escape leaves both menus.
+  EXPECT_TRUE(run(menu("Archive file extraction configuration menu"),
+                  {'T', 'T', 'A', 'M', '1', '0', '0', kKeyEnter, kKeyEscape, kKeyEscape}));
+  EXPECT_FALSE(x.reads(ExtFormat::kTar));
+  EXPECT_FALSE(x.reads(ExtFormat::kRar));
+  EXPECT_TRUE(x.reads(ExtFormat::kCab));
+  EXPECT_EQ(x.read_bound, uint64_t{100} << 20);
+
+  EXPECT_TRUE(run(menu("Graphics file extraction configuration menu"), {'N', 'W', kKeyEscape}));
+  EXPECT_FALSE(x.reads(ExtFormat::kPng));
+  EXPECT_TRUE(x.reads(ExtFormat::kJpeg));
+  EXPECT_FALSE(x.reads(ExtFormat::kWebp));
+  EXPECT_TRUE(run(menu("Indexing configuration menu"), {'L', kKeyEscape}));
+  EXPECT_EQ(x.long_names, 0);
+  EXPECT_TRUE(x.reads(ExtFormat::kZipBased));
+}
+
+// The extended edition's size-limits menu: the tables grow, so only the
+// longest comment and category are left to set.
+TEST_F(ConfigMenusTest, ExtendedSizeLimitsMenuKeepsCommentAndCategory) {
+  ctx.prog.extended = true;
+  EXPECT_FALSE(run(size_limits_menu(ctx), {}));
+  EXPECT_TRUE(h.on_screen("The tables grow as the catalogue does,"));
+  EXPECT_TRUE(h.on_screen("as far as memory goes."));
+  EXPECT_FALSE(h.on_screen("Maximum number of"));
+  EXPECT_TRUE(run(size_limits_menu(ctx),
+                  {'C', '2', '0', '0', '0', kKeyEnter, 'L', '3', '0', kKeyEnter, kKeyEscape}));
+  EXPECT_EQ(ctx.set.max_comment_len, 1023);
+  EXPECT_EQ(ctx.set.max_category_len, 30);
 }
 
 TEST_F(ConfigMenusTest, LongestCommentIsHeldAtItsMaximum) {

@@ -335,7 +335,7 @@ const std::set<std::tuple<std::string, int, char>> kLinksOutside = {
     {"Dirvault Indexing Menu", 21, 'd'},
 };
 
-TEST_F(MenuTablesTest, EveryMenuTableIsSound) {
+void expect_sound_menus(Context& ctx) {
   const std::vector<MenuItem*> menus = all_menus(ctx);
   ASSERT_GE(menus.size(), 3u);
   const std::set<MenuItem*> known(menus.begin(), menus.end());
@@ -399,7 +399,8 @@ TEST_F(MenuTablesTest, EveryMenuTableIsSound) {
         case kMenuNumber:
         case kMenuNumberMax:
         case kMenuNumberWide:
-          EXPECT_TRUE(it.value.as_int() != nullptr || it.value.as_u16() != nullptr);
+          EXPECT_TRUE(it.value.as_int() != nullptr || it.value.as_u16() != nullptr ||
+                      it.value.as_mebibytes() != nullptr);
           if (it.kind == kMenuNumberMax) {
             EXPECT_TRUE(it.extra.is_number() && it.extra.number > 0);
           }
@@ -446,6 +447,13 @@ TEST_F(MenuTablesTest, EveryMenuTableIsSound) {
     }
   }
   EXPECT_EQ(outside, kLinksOutside);
+}
+
+TEST_F(MenuTablesTest, EveryMenuTableIsSound) { expect_sound_menus(ctx); }
+
+TEST_F(MenuTablesTest, EveryMenuTableOfTheExtendedEditionIsSound) {
+  ctx.prog.extended = true;
+  expect_sound_menus(ctx);
 }
 
 }  // namespace
