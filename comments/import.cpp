@@ -179,7 +179,7 @@ int apply_line(Context& ctx, const Pending& line, const ImportLayout& l, ImportC
   for (int p = line.from; p < line.to; ++p) {
     FileEntry& e = cat.files[cat.selection[static_cast<size_t>(p)]];
     // A long name kept as a comment is no comment of the entry's own.
-    const bool own = !e.comment.empty() && !(ctx.idx.long_names && is_long_name_comment(cat, e, e.comment));
+    const bool own = !e.comment.empty() && !(keeps_long_names(ctx) && is_long_name_comment(cat, e, e.comment));
     if (!comment.empty() && (l.replace || !own)) {
       if (low_memory(ctx)) return 1;
       e.comment = comment;

@@ -43,9 +43,6 @@ struct ProgramState {
 // State of the indexing run that other parts set (limit checks, memory stops).
 struct IndexState {
   bool abort = false;
-  // Long names as comments: an entry whose 8.3 name was made from another
-  // name gets that name as its comment (the extended edition only).
-  bool long_names = false;
 };
 
 struct Context;
@@ -86,5 +83,10 @@ struct Context {
   // The menus of this run, built by the menu engine on first use.
   std::shared_ptr<MenuTables> menus;
 };
+
+// Long names as comments: an entry whose 8.3 name was made from another
+// name gets that name as its comment. The extended edition only, and there
+// as its setting says.
+inline bool keeps_long_names(const Context& ctx) { return ctx.prog.extended && ctx.set.extended.long_names != 0; }
 
 }  // namespace dv

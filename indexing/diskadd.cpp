@@ -136,7 +136,7 @@ void carry_comments(Context& ctx, int old, const IndexRun& run) {
       // renamed since); any other old comment wins over a long name made by
       // this pass.
       const bool made = run.long_name_comments.count(it->second) != 0;
-      const bool old_made = ctx.idx.long_names && is_long_name_comment(cat, oe, oe.comment);
+      const bool old_made = keeps_long_names(ctx) && is_long_name_comment(cat, oe, oe.comment);
       if (!oe.comment.empty() && !old_made && (ne.comment.empty() || made)) ne.comment = oe.comment;
       if (!oe.category.empty()) ne.category = oe.category;
     }

@@ -66,7 +66,7 @@ int volume_label(Context& ctx, IndexRun& run, std::string_view path, int mode,
 // The entry just committed gets the long name its 8.3 name was made from as
 // its comment, in code page 437 as other host text.
 void give_long_name(Context& ctx, IndexRun& run, const platform::FindData& fd) {
-  if (!ctx.idx.long_names || fd.long_name.empty() || ctx.cat.file_count == 0) return;
+  if (!keeps_long_names(ctx) || fd.long_name.empty() || ctx.cat.file_count == 0) return;
   const int at = ctx.cat.file_count - 1;
   FileEntry& e = ctx.cat.files[at];
   if (!e.comment.empty()) return;
@@ -111,7 +111,7 @@ void scan(Context& ctx, const platform::DirRef& dir, bool at_root, std::string_v
   const bool dos_bits = !ctx.set.index_hidden || ctx.set.ignore_backed_up;
   platform::FindData fd;
   int rc = platform::find_first_in(ctx.os.drives, dir, at_root, pattern, static_cast<uint8_t>(search), fd, dos_bits,
-                                   ctx.idx.long_names);
+                                   keeps_long_names(ctx));
   for (; rc == platform::kOk; rc = platform::find_next(ctx.os.drives, fd)) {
     if (disk_error(ctx) || stop_requested(ctx)) break;
     if (!fd.name.empty() && fd.name[0] == '.' && !(dotdot && fd.name == "..")) continue;

@@ -41,7 +41,7 @@ struct IndexRun {
   uint16_t first_file = 0;  // first file and subdirectory entries of the
   uint16_t first_subdir = 0;  // disk being read
   // The file entries of this disk whose comment is a long name made by the
-  // walk (ctx.idx.long_names), which a comment carried over replaces.
+  // walk (keeps_long_names(ctx)), which a comment carried over replaces.
   std::unordered_set<int> long_name_comments;
 };
 

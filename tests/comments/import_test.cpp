@@ -172,7 +172,7 @@ TEST_F(ImportTest, ImportedCommentWinsOverALongName) {
   ctx.cat.files[2].comment = "a user's words";  // BAR.EXE
   for (bool long_names : {false, true}) {
     SCOPED_TRACE(long_names);
-    ctx.idx.long_names = long_names;
+    ctx.prog.extended = long_names;
     ctx.cat.files[1].comment = "foo.txt";
     ctx.cat.files[3].comment = "LongName";
     lines("FOO.TXT      imported\nlongname     imported too\nBAR.EXE      not taken\n", fn_ext(13));

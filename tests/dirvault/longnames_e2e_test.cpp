@@ -39,7 +39,7 @@ struct LongNamesEndToEnd : ::testing::Test {
     ctx.set.make_id_entries = 1;
     ctx.set.ask_replace = 0;
     ctx.set.auto_comment = 0;
-    ctx.idx.long_names = true;
+    ctx.prog.extended = true;
     ctx.prog.db_file_name = "C:\\DIRVAULT.DIR";
     usb.write(".dvxlabel", "USBSTICK\n");
     usb.write("Quarterly Report 1992.doc", "q");
@@ -139,7 +139,7 @@ TEST_F(LongNamesEndToEnd, IndexedFoundListedAndKeptOverReindex) {
 
 // Without long names (the standard edition) nothing of this is recorded.
 TEST_F(LongNamesEndToEnd, NoLongNamesWhenOff) {
-  ctx.idx.long_names = false;
+  ctx.prog.extended = false;
   index(usb.path().string() + "|" + image("long/vfat.img"), 2);
   for (int i = 0; i < ctx.cat.file_count; ++i) EXPECT_EQ(ctx.cat.files[i].comment, "") << i;
 }

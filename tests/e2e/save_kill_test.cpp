@@ -80,7 +80,7 @@ struct Race {
   const char* refs[2];  // version 0 and 1 as written alone
   long slow_us;         // the slow save's delay per hand-over to the disk
 };
-constexpr Race kRaces[] = {{"save", {"A.REF", "B.REF"}, 60000}, {"config", {"A.CRF", "B.CRF"}, 1500000}};
+constexpr Race kRaces[] = {{"save", {"A.REF", "B.REF"}, 250000}, {"config", {"A.CRF", "B.CRF"}, 1500000}};
 
 TEST(SaveRace, TwoFilesInOneDirectoryEachHoldTheirOwn) {
   TempTree tree;
