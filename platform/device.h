@@ -117,8 +117,4 @@ class ConsoleDevice {
   virtual bool is_terminal() { return false; }
 };
 
-// Ends the process by `sig` with its default action (the exit status a
-// shell shows as 128 + sig), after the program has given the terminal back.
-[[noreturn]] void end_by_signal(int sig);
-
 }  // namespace dv::platform

@@ -246,16 +246,6 @@ std::string size_note(int rows, int columns) {
 
 bool stdout_is_terminal() { return isatty(1) == 1; }
 
-void end_by_signal(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);
-}
-
 std::unique_ptr<ConsoleDevice> make_terminal_device() { return std::make_unique<TerminalDevice>(); }
 
 TerminalDevice::TerminalDevice(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
