@@ -1,6 +1,7 @@
-// A full catalogue for the benchmarks: 16,384 files on 100 disks in 5
-// subdirectories each, with comments and categories, names that do not
-// come in disk order, and a spread of sizes up to 4 GB.
+// The benchmarks' catalogue: as many files as the file table holds (the
+// size is each script's parameter), on 100 disks in 5 subdirectories
+// each, with comments and categories, names that do not come in disk
+// order, and a spread of sizes up to 4 GB.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -45,17 +46,17 @@ inline void fill_catalog(Context& ctx) {
   c.file_count = c.max_files;
 }
 
-// The size limits of a full catalogue: the largest file table, 600
-// subdirectories and 300 disks.
-inline void set_full_limits(Settings& s) {
-  s.limit_files = kMaxTable;
+// The size limits of a catalogue of `files` files (by default the largest
+// file table), 600 subdirectories and 300 disks.
+inline void set_full_limits(Settings& s, int files = kMaxTable) {
+  s.limit_files = files;
   s.limit_subdirs = 600;
   s.limit_disks = 300;
 }
 
 // Tables of those limits, filled by fill_catalog; 2 when they cannot be had.
-inline int make_full_catalog(Context& ctx) {
-  set_full_limits(ctx.set);
+inline int make_full_catalog(Context& ctx, int files = kMaxTable) {
+  set_full_limits(ctx.set, files);
   if (apply_size_limits(ctx, 5) != 0) return 2;
   fill_catalog(ctx);
   return 0;

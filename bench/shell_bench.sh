@@ -1,48 +1,67 @@
 #!/bin/sh
-# `dirvault --find '*.TXT'` over a full catalogue (16,384 files with comments
-# and categories), a whole process reading the configuration and the
-# database, against `grep -c TXT` of the same names in a text file:
-# hyperfine times the two, a few runs each, in several rounds; the ratio of
-# the medians of each round is one pair, and the median of the pairs is
-# printed. Fails above the goal of 2x grep.
-# Usage: bench/shell_bench.sh [build-dir]   (default build/bench, configured Release)
+# The shell modes that find and list, whole process against whole process,
+# each against a tool that prints the same records: dirvault reads its
+# configuration and the whole database each time; grep reads the lines that
+# `dirvault --find '*'` prints for every file (the listing, and the export
+# lines with --csv) and prints those that match, and the outputs are checked
+# to be the same bytes before anything is timed:
+#   --find '*.TXT'              grep '^.........TXT' of the listing
+#   --find '*.TXT' --csv        grep '^"[^"]*","TXT",' of the export lines
+#   --search 'OF FILE 777'      grep -i 'OF FILE 777' of the listing
+# and, where plocate is installed, --find '*.TXT' against plocate '*.TXT'
+# over a database of a tree holding the same files (the same records, a
+# path each). The configuration lists each file on one line (a wide page,
+# the comment after the category) so that grep's records are dirvault's.
+# Fails when a median ratio to grep passes the goal of 2x.
+# Usage: bench/shell_bench.sh [build-dir [FILES [RUNS]]]   (default
+# build/bench, configured Release; 16384 files; 21 runs)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/bench}
-rounds=${DV_BENCH_ROUNDS:-11}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target shell_bench dirvault >/dev/null
-build=$(cd "$build" && pwd)  # the runs below start in the work directory
-command -v hyperfine >/dev/null || { echo "shell_bench.sh needs hyperfine (apt-get install hyperfine)"; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/dvshellbench-XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-"$build/bench/shell_bench" make "$work"
+. "$(dirname "$0")/bench_lib.sh"
+bench_setup "${1:-$root/build/bench}" catalog_make dirvault
+bench_catalog "${2:-16384}"
+runs=${3:-21}
 cd "$work"
-found=$("$build/dirvault/dirvault" --find '*.TXT' --db BENCH.DIR | wc -l)
-echo "database $(wc -c <BENCH.DIR) bytes, 16384 files; --find '*.TXT' prints $found lines," \
-  "grep -c TXT counts $(grep -c TXT NAMES.TXT)"
+"$dv" --find '*' --db BENCH.DIR >LISTING.TXT
+"$dv" --find '*' --csv --db BENCH.DIR >EXPORT.CSV
+echo "catalogue of $files files: database $(wc -c <BENCH.DIR) bytes; the listing of every file $(wc -l <LISTING.TXT) lines"
 
-i=0
-while [ "$i" -lt "$rounds" ]; do
-  i=$((i + 1))
-  hyperfine -N --style none --warmup 2 --runs 5 --export-json "round$i.json" \
-    "$build/dirvault/dirvault --find *.TXT --db BENCH.DIR" "grep -c TXT NAMES.TXT" >/dev/null 2>&1
-done
+status=0
+# compare TITLE GREP-ARGS -- DIRVAULT-ARGS: the same bytes, then the timing.
+compare() {
+  title=$1 theirs=$2 ours=$3
+  # shellcheck disable=SC2086
+  { "$dv" $ours --db BENCH.DIR >ours.out || true; } && { grep $theirs >theirs.out || true; }
+  bench_same "$title" ours.out theirs.out || { status=2; return; }
+  # shellcheck disable=SC2086
+  "$pair" --runs "$runs" --goal grep=2 --title "$title: $(wc -l <ours.out) lines" \
+    -- "dirvault" "$dv" $ours --db BENCH.DIR -- grep grep $theirs || status=1
+}
+set -f  # the patterns are the programs' own
+compare "--find '*.TXT'" "^.........TXT LISTING.TXT" "--find *.TXT"
+compare "--find '*.TXT' --csv" '^"[^"]*","TXT", EXPORT.CSV' "--find *.TXT --csv"
+# The search text has blanks: its own run.
+"$dv" --search 'OF FILE 777' --db BENCH.DIR >ours.out || true
+grep -i 'OF FILE 777' LISTING.TXT >theirs.out || true
+if bench_same "--search" ours.out theirs.out; then
+  "$pair" --runs "$runs" --goal grep=2 --title "--search 'OF FILE 777': $(wc -l <ours.out) lines" \
+    -- dirvault "$dv" --search 'OF FILE 777' --db BENCH.DIR -- grep grep -i 'OF FILE 777' LISTING.TXT || status=1
+else
+  status=2
+fi
+set +f
 
-python3 - "$work" "$rounds" <<'PY'
-import json, statistics, sys
-work, rounds = sys.argv[1], int(sys.argv[2])
-finds, greps, ratios = [], [], []
-for i in range(1, rounds + 1):
-    with open("%s/round%d.json" % (work, i)) as f:
-        find, grep = (r["median"] for r in json.load(f)["results"])
-    finds.append(find); greps.append(grep); ratios.append(find / grep)
-ratio = statistics.median(ratios)
-print("dirvault --find %.2f ms  grep -c %.2f ms  (medians of %d rounds of 5 runs)" %
-      (statistics.median(finds) * 1e3, statistics.median(greps) * 1e3, rounds))
-print("find/grep %.2f (goal <= 2; median of the rounds' ratios)" % ratio)
-sys.exit(1 if ratio > 2 else 0)
-PY
+if command -v plocate >/dev/null && command -v updatedb.plocate >/dev/null; then
+  # The catalogue's files as empty files under TREE/disk/directory/.
+  awk -F, '{ gsub(/"/, ""); gsub(/ +$/, "", $10); gsub(/\\/, "/", $11);
+      print "TREE/" $10 $11 "/" $1 "." $2 }' EXPORT.CSV >paths.txt
+  sed 's|/[^/]*$||' paths.txt | sort -u | xargs mkdir -p
+  xargs touch <paths.txt
+  updatedb.plocate -l 0 -U "$work/TREE" -o "$work/plocate.db"
+  echo "plocate: $(plocate -d plocate.db '*.TXT' | wc -l) paths of $(sort -u paths.txt | grep -c '\.TXT$') .TXT files in the tree" \
+    "(names repeated within a directory are one file there)"
+  "$pair" --runs "$runs" --title "--find '*.TXT' against plocate of the same files: the same records, a path each" \
+    -- dirvault "$dv" --find '*.TXT' --db BENCH.DIR -- plocate plocate -d plocate.db '*.TXT' || status=1
+else
+  echo "plocate: not installed, its comparison skipped (apt-get install plocate)"
+fi
+exit "$status"
