@@ -1,47 +1,28 @@
 #!/bin/sh
-# Loading a full catalogue (16,384 files with comments and categories) in a
-# process of its own, and loading and saving it again, against `cp` of the
-# same database file: hyperfine times the three, a few runs each, in several
-# rounds; the ratios of the medians of each round are one pair, and the median
-# of the pairs is printed. Fails when loading takes more than 3x cp.
-# Usage: bench/db_bench.sh [build-dir]   (default build/bench, configured Release)
+# The database read and write, whole process against whole process:
+#   load  `dirvault --search` of a text that no entry holds: the shipped
+#         program reads its configuration and every record of the database
+#         and prints nothing, against grep of the same text in the same
+#         bytes (which also prints nothing) and cat of them to /dev/null
+#   save  bench/db_bench save: the same read, then the database written
+#         again through the real save (no shell mode writes one), against
+#         cp of the same file
+# Fails when the load takes more than 3x grep (the save has no goal: it
+# makes its file durable, which cp does not).
+# Usage: bench/db_bench.sh [build-dir [FILES [RUNS]]]   (default
+# build/bench, configured Release; 16384 files; 21 runs)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/bench}
-rounds=${DV_BENCH_ROUNDS:-11}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target db_bench >/dev/null
-command -v hyperfine >/dev/null || { echo "db_bench.sh needs hyperfine (apt-get install hyperfine)"; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/dvdbbench-XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-"$build/bench/db_bench" make "$work"
-echo "database $(wc -c <"$work/BENCH.DIR") bytes, 16384 files"
-
-i=0
-while [ "$i" -lt "$rounds" ]; do
-  i=$((i + 1))
-  hyperfine -N --style none --warmup 2 --runs 5 --export-json "$work/round$i.json" \
-    "$build/bench/db_bench load $work" "cp $work/BENCH.DIR $work/COPY.DIR" \
-    "$build/bench/db_bench save $work" >/dev/null 2>&1
-done
-
-python3 - "$work" "$rounds" <<'PY'
-import json, statistics, sys
-work, rounds = sys.argv[1], int(sys.argv[2])
-loads, cps, saves, ratios, save_ratios = [], [], [], [], []
-for i in range(1, rounds + 1):
-    with open("%s/round%d.json" % (work, i)) as f:
-        load, cp, save = (r["median"] for r in json.load(f)["results"])
-    loads.append(load); cps.append(cp); saves.append(save)
-    ratios.append(load / cp); save_ratios.append(save / cp)
-ratio = statistics.median(ratios)
-print("load %.2f ms  load+save %.2f ms  cp %.2f ms  (medians of %d rounds of 5 runs)" %
-      (statistics.median(loads) * 1e3, statistics.median(saves) * 1e3,
-       statistics.median(cps) * 1e3, rounds))
-print("load/cp %.2f (goal <= 3)  load+save/cp %.2f  (medians of the rounds' ratios)" %
-      (ratio, statistics.median(save_ratios)))
-sys.exit(1 if ratio > 3 else 0)
-PY
+. "$(dirname "$0")/bench_lib.sh"
+bench_setup "${1:-$root/build/bench}" catalog_make dirvault db_bench
+bench_catalog "${2:-16384}"
+runs=${3:-21}
+cd "$work"
+text=NOWHERE-IN-THE-CATALOGUE
+echo "catalogue of $files files: database $(wc -c <BENCH.DIR) bytes"
+status=0
+"$pair" --runs "$runs" --goal grep=3 --title "load: --search $text (nothing found, nothing printed)" \
+  -- dirvault "$dv" --search "$text" --db BENCH.DIR -- grep grep "$text" BENCH.DIR \
+  -- cat cat BENCH.DIR || status=1
+"$pair" --runs "$runs" --title "load and save (bench/db_bench save: no shipped program's shell mode saves)" \
+  -- "db_bench save" "$build/bench/db_bench" save "$work" -- cp cp BENCH.DIR COPY.DIR || status=1
+exit "$status"

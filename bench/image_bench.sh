@@ -1,23 +1,23 @@
 #!/bin/sh
 # Indexes a 1.44M floppy image holding 200 files (ten of them ZIPs) and an
-# ISO 9660 image holding 10,000 files in 500 directories, each mounted as
+# ISO 9660 image holding ISO-FILES files (10,000: 500 directories), each mounted as
 # drive A:, and times them against `mdir -/ -a` and `isoinfo -l` of the same
-# image (whole process against whole process, paired runs with hyperfine).
-# Prints the ratios of the medians. Goal: at most 1x.
-# Usage: bench/image_bench.sh [BUILD_DIR]   (default build/bench)
-# Needs: mkfs.fat, mtools, genisoimage, hyperfine, python3.
+# image, whole process against whole process in paired runs; indexing is a
+# job of the full-screen program alone (after its banner's hold), so
+# bench/image_bench stands in for it. Prints the medians and the median
+# ratio, and the instructions counted where perf can count them. Goal: at
+# most 1x.
+# Usage: bench/image_bench.sh [BUILD_DIR [ISO-FILES [RUNS]]]   (default
+# build/bench, 10000 files, 21 runs)
+# Needs: mkfs.fat, mtools, genisoimage, python3; perf optional.
 set -eu
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$src/build/bench}
-if [ ! -x "$build/bench/image_bench" ]; then
-  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target image_bench >/dev/null
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/dvimgbench-XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/bench_lib.sh"
+bench_setup "${1:-$root/build/bench}" image_bench
+isofiles=${2:-10000}
+runs=${3:-21}
 export MTOOLS_SKIP_CHECK=1
 
-python3 - "$work" <<'PY'
+python3 - "$work" "$isofiles" <<'PY'
 import io, os, sys, zipfile
 work = sys.argv[1]
 flop = os.path.join(work, "floppy")
@@ -34,7 +34,7 @@ for i in range(200):
     with open(os.path.join(flop, name), "wb") as f:
         f.write(data)
 cd = os.path.join(work, "cd")
-for i in range(10000):
+for i in range(int(sys.argv[2])):
     d = os.path.join(cd, "D%02d" % (i // 500), "S%02d" % (i // 20 % 25))
     os.makedirs(d, exist_ok=True)
     with open(os.path.join(d, "F%05d.TXT" % i), "wb") as f:
@@ -44,25 +44,30 @@ mkfs.fat -C -n BENCH "$work/floppy.img" 1440 >/dev/null
 mcopy -i "$work/floppy.img" "$work"/floppy/* ::
 genisoimage -quiet -V BENCHCD -o "$work/cd.iso" "$work/cd"
 
-# User-space instructions of one run (perf, when there): steadier than the
-# time on a busy machine.
+# User-space instructions of one run, where perf can count them here
+# (steadier than the time on a busy machine); elsewhere the wall-clock
+# figures alone.
+if command -v perf >/dev/null 2>&1 && perf stat -x, -e instructions:u true >/dev/null 2>&1 &&
+  perf stat -x, -e instructions:u true 2>&1 >/dev/null | awk -F, '/instructions/ { exit !($1 ~ /^[0-9]+$/) }'; then
+  counting=1
+else
+  counting=0
+  echo "perf cannot count instructions here: wall-clock times only"
+fi
 instructions() {
-  command -v perf >/dev/null 2>&1 || return 0
   # shellcheck disable=SC2086
   perf stat -x, -e instructions:u $1 2>&1 >/dev/null | awk -F, '/instructions/ { print $1 }'
 }
 
+status=0
 run() {  # NAME OURS THEIRS
-  hyperfine -N --warmup 3 --runs 30 --export-json "$work/$1.json" "$2" "$3" >/dev/null
-  python3 - "$work/$1.json" "$1" "$(instructions "$2")" "$(instructions "$3")" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-ours, theirs = r[0]["median"], r[1]["median"]
-print("%-8s indexing %.2f ms, oracle %.2f ms, ratio %.2fx (goal <= 1x)" % (sys.argv[2], ours * 1e3, theirs * 1e3, ours / theirs))
-if sys.argv[3] and sys.argv[4]:
-    a, b = int(sys.argv[3]), int(sys.argv[4])
-    print("%-8s instructions %d against %d, ratio %.2fx" % (sys.argv[2], a, b, a / b))
-PY
+  # shellcheck disable=SC2086
+  "$pair" --runs "$runs" --warmup 3 --goal "${3%% *}=1" --title "$1" -- indexing $2 -- "${3%% *}" $3 || status=1
+  [ "$counting" = 1 ] || return 0
+  a=$(instructions "$2") b=$(instructions "$3")
+  awk -v n="$1" -v a="$a" -v b="$b" 'BEGIN { if (a ~ /^[0-9]+$/ && b ~ /^[0-9]+$/ && b > 0)
+    printf "  %s: instructions %d against %d, ratio %.2f\n", n, a, b, a / b }'
 }
 run floppy "$build/bench/image_bench $work/floppy.img 400" "mdir -/ -a -i $work/floppy.img ::"
-run iso "$build/bench/image_bench $work/cd.iso 12000" "isoinfo -l -i $work/cd.iso"
+run iso "$build/bench/image_bench $work/cd.iso $((isofiles + 2000))" "isoinfo -l -i $work/cd.iso"
+exit "$status"
