@@ -1,9 +1,11 @@
-// Comment import of a list of 16,000 lines into a full catalogue (16,384
-// files with comments and categories), a whole process each time, against
-// join(1) of the same names sorted, also a whole process:
-//   import_bench          makes the files in a temporary directory, then
-//                         paired runs of the two; medians and the median of
-//                         the ratios printed; exit 1 above the goal of 2x
+// Comment import of a list into a catalogue (16,000 lines into 16,384
+// files with comments and categories by default), a whole process each
+// time; the import is a job of the full-screen program's menu alone, so
+// this program stands in for it. bench/import_bench.sh times it against
+// join(1) of the same names sorted:
+//   import_bench make DIR [FILES]  the catalogue of FILES files, its
+//                         configuration, the list (FILES * 125 / 128 lines)
+//                         and join's two sorted files in DIR
 //   import_bench run DIR  one import: reads DIR/DIRVAULT.CNF and
 //                         DIR/BENCH.DIR as the program's start-up does and
 //                         runs the "Import comments" command over
@@ -12,8 +14,6 @@
 //   import_bench run DIR N  the same import N times in one process (for a
 //                         profiler)
 // The screen is the test console in memory, so no terminal is timed.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "bench/bench_catalog.h"
-#include "bench/bench_timing.h"
 #include "comments/import.h"
 #include "core/catalog.h"
 #include "core/dbformat.h"
@@ -30,7 +29,6 @@
 
 namespace {
 
-constexpr int kLines = 16000;
 // File, strip high bits (default), fn.ext, name column (default 1), comment
 // column 14, no category column, no common category, replace, no second
 // pass.
@@ -51,10 +49,15 @@ std::string joined_lines(std::vector<std::string> lines, bool sorted) {
 // The database and configuration, the list in the catalogue's scattered
 // order (its names are those of 16,000 of the files), and for join the
 // catalogue's names and the list, each sorted.
-int make(const std::string& dir) {
+int make(const std::string& dir, int files) {
+  if (files < 128 || files > dv::kMaxTable) {
+    std::fprintf(stderr, "import_bench: FILES from 128 to %d\n", dv::kMaxTable);
+    return 2;
+  }
+  const int lines = files * 125 / 128;
   dv::test::Harness h;
   dv::Context& ctx = *h.ctx;
-  if (dv::bench::make_full_catalog(ctx) != 0) return 2;
+  if (dv::bench::make_full_catalog(ctx, files) != 0) return 2;
   dv::platform::DosFile f;
   if (f.open_host(dir + "/BENCH.DIR", dv::platform::OpenMode::kWrite) != 0) return 2;
   if (dv::db_write_catalog(f, ctx.cat) != 0 || f.close() != 0) return 2;
@@ -64,14 +67,14 @@ int make(const std::string& dir) {
     const dv::FileEntry& e = ctx.cat.files[i];
     names.push_back(std::string(e.name) + "." + e.ext);
   }
-  for (int k = 0; k < kLines; ++k) {
+  for (int k = 0; k < lines; ++k) {
     const std::string& n = names[static_cast<size_t>(k * 7919 % ctx.cat.file_count)];
     std::string line = n;
     line.resize(13, ' ');
     line += "Imported description of " + n + ", line " + std::to_string(k + 1);
     list.push_back(line);
   }
-  const std::string cnf = dv::test::config_file_with([](dv::Context& c) { dv::bench::set_full_limits(c.set); });
+  const std::string cnf = dv::test::config_file_with([files](dv::Context& c) { dv::bench::set_full_limits(c.set, files); });
   const bool ok = write_file(dir + "/DIRVAULT.CNF", cnf) && write_file(dir + "/LIST.TXT", joined_lines(list, false)) &&
                   write_file(dir + "/NAMES.SORTED", joined_lines(names, true)) &&
                   write_file(dir + "/LIST.SORTED", joined_lines(list, true));
@@ -100,7 +103,7 @@ int run(const std::string& dir, int times) {
   ctx.prog.cnf_file_name = "C:\\DIRVAULT.CNF";
   ctx.prog.db_file_name = "C:\\BENCH.DIR";
   ctx.prog.db_name_given = true;
-  if (dv::apply_size_limits(ctx, 0) != 0 || ctx.cat.file_count != dv::kMaxTable) {
+  if (dv::apply_size_limits(ctx, 0) != 0 || ctx.cat.file_count == 0) {
     std::fprintf(stderr, "import_bench: the catalogue did not load\n");
     return 2;
   }
@@ -115,43 +118,16 @@ int run(const std::string& dir, int times) {
   const long lines = count_before(h.dev.out, " input lines"),
              comments = count_before(h.dev.out, " comments added to database");
   std::printf("%ld input lines, %ld comments added\n", lines, comments);
-  return lines == kLines ? 0 : 2;
-}
-
-std::string self_path() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-int compare() {
-  dv::test::TempDir dir;
-  const std::string d = dir.path().string();
-  if (make(d) != 0) return 2;
-  const std::vector<std::string> ours = {self_path(), "run", d};
-  const std::vector<std::string> theirs = {"join", d + "/NAMES.SORTED", d + "/LIST.SORTED"};
-  bool ok = true;
-  const int runs = 21;
-  const dv::bench::Paired p = dv::bench::paired_runs(
-      runs, [&] { ok = ok && dv::bench::run_quiet(ours); }, [&] { ok = ok && dv::bench::run_quiet(theirs); });
-  if (!ok) {
-    std::fprintf(stderr, "import_bench: a run failed\n");
-    return 2;
-  }
-  std::printf("list of %d lines into a catalogue of %d files\n", kLines, dv::kMaxTable);
-  std::printf("import %.2f ms  join %.2f ms  (medians of %d paired runs, whole processes)\n", p.ours, p.theirs,
-              runs);
-  std::printf("import/join %.2f (goal <= 2; median of the ratios)\n", p.ratio);
-  return p.ratio > 2 ? 1 : 0;
+  return lines > 0 ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 1) return compare();
   if ((argc == 3 || argc == 4) && std::string(argv[1]) == "run")
     return run(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 1);
-  if (argc == 3 && std::string(argv[1]) == "make") return make(argv[2]);
-  std::fprintf(stderr, "usage: import_bench [run DIR [TIMES] | make DIR]\n");
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "make")
+    return make(argv[2], argc == 4 ? std::atoi(argv[3]) : dv::kMaxTable);
+  std::fprintf(stderr, "usage: import_bench run DIR [TIMES] | make DIR [FILES]\n");
   return 2;
 }

@@ -1,16 +1,18 @@
 #!/bin/sh
-# Builds and runs import_bench: the comment import of a 16,000-line list
-# into a full catalogue, a whole process, against join(1) of the same names
-# sorted. Fails above the goal of 2x.
-# Usage: bench/import_bench.sh [build-dir]   (default build/bench, configured Release)
+# The comment import of a list into a catalogue (bench/import_bench run: a
+# whole process that reads the configuration and the database as the
+# program's start-up does and imports through the real command; the
+# import exists only in the full-screen program's menu), against join(1)
+# of the same names sorted, also a whole process; paired runs. Fails above
+# the goal of 2x.
+# Usage: bench/import_bench.sh [build-dir [FILES [RUNS]]]   (default
+# build/bench, configured Release; 16384 files, 16,000 lines; 21 runs)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/bench}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target import_bench >/dev/null
-status=0
-"$build/bench/import_bench" || status=$?
-[ "$status" -eq 1 ] && echo "import: over the goal of 2x join"
-exit "$status"
+. "$(dirname "$0")/bench_lib.sh"
+bench_setup "${1:-$root/build/bench}" import_bench
+files=${2:-16384}
+runs=${3:-21}
+"$build/bench/import_bench" make "$work" "$files"
+"$pair" --runs "$runs" --goal join=2 \
+  --title "list of $(wc -l <"$work/LIST.TXT") lines into a catalogue of $files files: $("$build/bench/import_bench" run "$work")" \
+  -- import "$build/bench/import_bench" run "$work" -- join join "$work/NAMES.SORTED" "$work/LIST.SORTED"
