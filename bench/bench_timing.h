@@ -105,9 +105,15 @@ inline RunResult run_command(const Command& c, int timeout_s = 300) {
     return r;
   }
   // Keys fit in the pipe's buffer; the write end stays open until the exit,
-  // since input that ends would end a program that waits for keys.
-  if (in_pipe[1] >= 0 && write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size()))
-    r.why = "keys not written";
+  // since input that ends would end a program that waits for keys. With
+  // `timed_from` they are typed once the program opens that file: keys
+  // typed during a banner's hold go to the keyboard's small buffer, and
+  // those past its end are lost, as on the real machine.
+  auto type_keys = [&] {
+    if (in_pipe[1] >= 0 && write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size()))
+      r.why = "keys not written";
+  };
+  if (watch < 0) type_keys();
 
   std::optional<Clock::time_point> opened;
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -116,7 +122,10 @@ inline RunResult run_command(const Command& c, int timeout_s = 300) {
   while (!exited) {
     pollfd fds[2] = {{pidfd, POLLIN, 0}, {watch, POLLIN, 0}};
     const int n = poll(fds, watch >= 0 && !opened ? 2 : 1, 100);
-    if (n > 0 && watch >= 0 && !opened && (fds[1].revents & POLLIN)) opened = Clock::now();
+    if (n > 0 && watch >= 0 && !opened && (fds[1].revents & POLLIN)) {
+      opened = Clock::now();
+      type_keys();
+    }
     if (pidfd < 0 || (n > 0 && (fds[0].revents & POLLIN))) exited = true;
     if (!exited && Clock::now() > deadline) {
       kill(pid, SIGKILL);
@@ -152,7 +161,7 @@ struct Series {
 };
 
 inline Series paired_series(const std::vector<Command>& cmds, int runs, int warmup,
-                            const std::function<void()>& before = {}) {
+                            const std::function<void()>& before = {}, int timeout_s = 300) {
   Series s;
   const size_t n = cmds.size();
   s.times.assign(n, {});
@@ -162,7 +171,7 @@ inline Series paired_series(const std::vector<Command>& cmds, int runs, int warm
     for (size_t step = 0; step < n && s.why.empty(); ++step) {
       const size_t i = (static_cast<size_t>(k + warmup) + step) % n;
       if (before) before();
-      const RunResult r = run_command(cmds[i]);
+      const RunResult r = run_command(cmds[i], timeout_s);
       if (!r.ok) s.why = r.why;
       t[i] = r.ms;
       if (i == 0) s.peak_mb = std::max(s.peak_mb, r.peak_mb);

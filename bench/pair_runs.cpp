@@ -13,6 +13,7 @@
 //                      (a program that holds its banner before it works)
 //   --clean FILE       removed before every run (outputs of the last one)
 //   --goal LABEL=X     exit 1 when ours over LABEL's median ratio passes X
+//   --timeout S        a run that takes longer is killed and fails (300)
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,7 +40,7 @@ std::string file_bytes(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 11, warmup = 1;
+  int runs = 11, warmup = 1, timeout = 300;
   std::string title;
   std::vector<std::string> clean;
   std::map<std::string, double> goals;
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     if (a == "--runs") runs = std::max(1, std::atoi(v.c_str()));
     else if (a == "--warmup") warmup = std::max(0, std::atoi(v.c_str()));
     else if (a == "--title") title = v;
+    else if (a == "--timeout") timeout = std::max(1, std::atoi(v.c_str()));
     else if (a == "--clean") clean.push_back(v);
     else if (a == "--goal" && v.find('=') != std::string::npos)
       goals[v.substr(0, v.rfind('='))] = std::atof(v.c_str() + v.rfind('=') + 1);
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
   const double load_before = dv::bench::load_average();
   const dv::bench::Series s = dv::bench::paired_series(cmds, runs, warmup, [&] {
     for (const std::string& f : clean) std::remove(f.c_str());
-  });
+  }, timeout);
   const double load_after = dv::bench::load_average();
   if (!s.why.empty()) {
     std::fprintf(stderr, "pair_runs: %s\n", s.why.c_str());

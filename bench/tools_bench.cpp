@@ -1,10 +1,7 @@
-// Driver of the companion programs' benchmark: makes two large databases
-// (1,000,000 files each, BIGVAULT) and runs one program over them in this
-// process, through the same harness as the tests (keys from standard input
-// for the splitter), so that the banner's hold and the terminal stay out of
-// the figures.
+// The inputs of the companion programs' benchmark: two large databases
+// (1,000,000 files each by default, BIGVAULT) and a configuration; the
+// shipped programs are timed over them by bench/tools_bench.sh.
 //   tools_bench make DIR [files]
-//   tools_bench merge DIR | stamp DIR | split DIR   (keys on standard input)
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,9 +10,6 @@
 
 #include "tests/support/harness.h"
 #include "tests/tools/dbbytes.h"
-#include "tools/dvmerge/dvmerge.h"
-#include "tools/dvxsplit/dvxsplit.h"
-#include "tools/idstamp/idstamp.h"
 
 namespace {
 
@@ -54,41 +48,17 @@ void make(const std::string& path, const std::string& prefix, uint32_t files) {
   out << b.bytes;
 }
 
-template <typename Run>
-int run(const std::string& dir, Run fn, std::vector<std::string> args, const std::string& keys) {
-  dv::test::Harness h;
-  h.os.drives.mount('C', dir);
-  h.os.env.set("DVXDISP", "D");
-  for (char c : keys) h.dev.input.push_back(static_cast<unsigned char>(c));
-  for (int i = 0; i < 8; ++i) h.dev.input.push_back(13);
-  int status = 1;
-  try {
-    status = fn(*h.ctx, args);
-  } catch (const dv::test::ProgramExit& e) {
-    status = e.status;
-  }
-  if (status != 0) std::cerr << h.dev.out << "\nstatus " << status << "\n";
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: tools_bench make|merge|stamp|split DIR [files]\n";
+  if (argc < 3 || argc > 4 || std::string(argv[1]) != "make") {
+    std::cerr << "usage: tools_bench make DIR [files]\n";
     return 2;
   }
-  const std::string what = argv[1], dir = argv[2];
-  if (what == "make") {
-    uint32_t files = argc > 3 ? static_cast<uint32_t>(std::atol(argv[3])) : 1000000;
-    make(dir + "/A.DIR", "ALPHA", files);
-    make(dir + "/B.DIR", "BRAVO", files);
-    std::ofstream(dir + "/DIRVAULT.CNF", std::ios::binary) << dv::test::config_file_with();
-    return 0;
-  }
-  std::string keys((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  if (what == "merge") return run(dir, dv::dvmerge_run, {"*", "A.DIR", "B.DIR", "OUT.DIR", "-", "-"}, "Y");
-  if (what == "stamp") return run(dir, dv::idstamp_run, {"*", "A.DIR"}, "\rY");
-  if (what == "split") return run(dir, dv::dvxsplit_run, {"*", "A.DIR"}, keys);
-  return 2;
+  const std::string dir = argv[2];
+  const uint32_t files = argc > 3 ? static_cast<uint32_t>(std::atol(argv[3])) : 1000000;
+  make(dir + "/A.DIR", "ALPHA", files);
+  make(dir + "/B.DIR", "BRAVO", files);
+  std::ofstream(dir + "/DIRVAULT.CNF", std::ios::binary) << dv::test::config_file_with();
+  return 0;
 }
