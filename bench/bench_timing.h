@@ -48,6 +48,7 @@ struct Command {
   std::string output;     // file for standard output ("": /dev/null)
   std::string cwd;        // directory to start in ("": ours)
   std::string timed_from; // a file: time from its first opening, not from the start
+  std::string makes;      // a file the run must leave (its job's output)
 };
 
 struct RunResult {
@@ -91,6 +92,10 @@ inline RunResult run_command(const Command& c, int timeout_s = 300) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, c.output.empty() ? "/dev/null" : c.output.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Standard error is kept for the message of a run that fails, not shown.
+  char errors[] = "/tmp/pair_runs-XXXXXX";
+  const int err_fd = mkstemp(errors);
+  if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
   if (!c.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, c.cwd.c_str());
 
   pid_t pid = 0;
@@ -101,6 +106,10 @@ inline RunResult run_command(const Command& c, int timeout_s = 300) {
   if (rc != 0) {
     if (in_pipe[1] >= 0) close(in_pipe[1]);
     if (watch >= 0) close(watch);
+    if (err_fd >= 0) {
+      close(err_fd);
+      unlink(errors);
+    }
     r.why = "cannot start " + c.argv[0];
     return r;
   }
@@ -145,6 +154,18 @@ inline RunResult run_command(const Command& c, int timeout_s = 300) {
   // grep's 1 (nothing found) and our shell modes' 1 are answers, not faults.
   const bool answered = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
   if (!answered && r.why.empty()) r.why = c.label + " failed (status " + std::to_string(status) + ")";
+  const auto in_cwd = [&](const std::string& f) { return c.cwd.empty() || f[0] == '/' ? f : c.cwd + "/" + f; };
+  if (!c.makes.empty() && access(in_cwd(c.makes).c_str(), F_OK) != 0 && r.why.empty())
+    r.why = c.label + " left no " + c.makes;
+  if (err_fd >= 0) {
+    if (!r.why.empty()) {
+      char text[2048];
+      const ssize_t n = pread(err_fd, text, sizeof text, 0);
+      if (n > 0) r.why += ": " + std::string(text, static_cast<size_t>(n));
+    }
+    close(err_fd);
+    unlink(errors);
+  }
   r.ok = r.why.empty();
   return r;
 }

@@ -5,12 +5,14 @@
 //
 // pair_runs [--runs N] [--warmup N] [--title TEXT] [--clean FILE]...
 //           [--goal LABEL=X]...
-//           -- LABEL [--in FILE] [--out FILE] [--cwd DIR] [--timed-from FILE] ARGV...
+//           -- LABEL [--in FILE] [--out FILE] [--cwd DIR] [--timed-from FILE]
+//              [--makes FILE] ARGV...
 //           -- LABEL ... (one group per command, ours first)
 //   --in FILE          FILE's bytes as keys on standard input (kept open)
 //   --out FILE         standard output to FILE (else /dev/null)
 //   --timed-from FILE  timed from FILE's first opening instead of the start
 //                      (a program that holds its banner before it works)
+//   --makes FILE       the run fails unless it leaves FILE (its output)
 //   --clean FILE       removed before every run (outputs of the last one)
 //   --goal LABEL=X     exit 1 when ours over LABEL's median ratio passes X
 //   --timeout S        a run that takes longer is killed and fails (300)
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
       else if (a == "--out") c.output = argv[i + 1];
       else if (a == "--cwd") c.cwd = argv[i + 1];
       else if (a == "--timed-from") c.timed_from = argv[i + 1];
+      else if (a == "--makes") c.makes = argv[i + 1];
       else break;
     }
     for (; i < argc && std::string(argv[i]) != "--"; ++i) c.argv.push_back(argv[i]);

@@ -47,18 +47,16 @@ tool() {
   # shellcheck disable=SC2086
   "$pair" --runs "$runs" --warmup 0 --timeout 120 $clean --clean "$work/CAT.OUT" --goal "cat+sync=2" \
     --title "$name $*" \
-    -- "$name" --in "$keys" --cwd "$work" --timed-from DIRVAULT.CNF "$build/tools/$name/$name" "$@" \
+    -- "$name" --in "$keys" --cwd "$work" --timed-from DIRVAULT.CNF --makes "${outputs##* }" \
+    "$build/tools/$name/$name" "$@" \
     -- cat --out "$work/CAT.OUT" cat $inputs \
     -- cat+sync sh -c 'cat "$@" >"$0" && sync -f "$0"' "$work/CAT.OUT" $inputs \
     -- "dd bs=1M" sh -c 'for f; do dd if="$f" of="$0" bs=1M oflag=append conv=notrunc status=none; done' \
     "$work/CAT.OUT" $inputs >"$work/$name.txt" || status=1
   cat "$work/$name.txt"
-  # The output must be there (a run that stopped at a question times nothing).
-  "$build/tools/$name/$name" --version >/dev/null
   awk '/peak memory/ { if ($(NF-1) + 0 >= 16) { print "  peak memory over 16 MB"; exit 1 } }' "$work/$name.txt" || status=1
 }
 tool dvmerge merge.keys OUT.DIR '*' A.DIR B.DIR OUT.DIR - -
 tool idstamp stamp.keys ID-STAMP.DIR '*' A.DIR
 tool dvxsplit split.keys '1ST_HALF.DIR 2ND_HALF.DIR' '*' A.DIR
-ls -l "$work"/*.DIR
 exit "$status"
