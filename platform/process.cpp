@@ -48,6 +48,7 @@ void defer_ending_signals(volatile sig_atomic_t* flag) {
   }
   g_flag = flag;
   if (g_installed) return;
+  g_signal = 0;
   for (size_t i = 0; i < std::size(kEnding); ++i) {
     sigaction(kEnding[i], nullptr, &g_before[i]);
     // An interrupt or hang-up ignored by whoever started us (nohup, a
