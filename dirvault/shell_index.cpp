@@ -94,7 +94,7 @@ int index_from_shell(Context& ctx, const std::vector<std::string>& drives, const
   driving.unattended = true;
   for (const std::string& d : drives) driving.drives.push_back(drive_letter(d));
   driving.label = platform::utf8_to_cp437(label, '?', nullptr);
-  driving.not_indexed = [&](const std::string& why) { say(plain(why) + "; not indexed"); };
+  driving.not_indexed = [&](const std::string& why) { say(plain(why)); };
   // The counts stand for the "No files match " lines, and nothing waits
   // on a pager; they are drawn only on a terminal.
   driving.progress_line = true;

@@ -420,12 +420,14 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
   const bool unattended = p.driving.unattended;
   const char letter = run.letter;
   const std::string root = drive_root(letter);
+  // Named before it can come out of the drive.
+  const std::string place = unattended ? disk_place(ctx, letter) : std::string();
   auto not_indexed = [&](const std::string& why, Disk what = Disk::kFailed) {
-    if (unattended && p.driving.not_indexed) p.driving.not_indexed(disk_place(ctx, letter) + ": " + why);
+    if (unattended && p.driving.not_indexed) p.driving.not_indexed(place + ": " + why);
     return what;
   };
 
-  if (check_disk_room(ctx) || check_file_room(ctx)) return not_indexed("the catalogue is full", Disk::kEnd);
+  if (check_disk_room(ctx) || check_file_room(ctx)) return not_indexed("the catalogue is full; not indexed", Disk::kEnd);
   if (mode != kPassList && !unattended) {
     scr_end_line(con);
     say(ctx, std::string("Hit space bar to read next disk from drive ") + letter + ", any other key if done: ");
@@ -445,12 +447,12 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
 
   platform::DiskFree df = ctx.os.drives.disk_free(letter & 0x1F);
   if (disk_error(ctx)) {
-    if (unattended) return not_indexed(sick_reason(ctx));
+    if (unattended) return not_indexed(sick_reason(ctx) + "; not indexed");
     sick_disk(ctx, run, kPassList);
     return Disk::kFailed;
   }
   if (df.sectors_per_cluster == 0xFFFF) {
-    if (unattended) return not_indexed("no such drive");
+    if (unattended) return not_indexed("no such drive; not indexed");
     scr_message(con, printf_text("Invalid indexing drive mode letter %c:", letter));
     return Disk::kFailed;
   }
@@ -458,7 +460,7 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
   run.pager_lines = 1;
   auto label = FILEDIRX(ctx, run, root, kSelectVolume, mode);
   if (disk_error(ctx)) {
-    if (unattended) return not_indexed(sick_reason(ctx));
+    if (unattended) return not_indexed(sick_reason(ctx) + "; not indexed");
     sick_disk(ctx, run, kPassList);
     return Disk::kFailed;
   }
@@ -476,7 +478,7 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
       // The disk's own label always wins; the given name goes to the
       // first disk without one.
       if (p.label_used || p.driving.label.empty())
-        return not_indexed("the disk has no volume label (give it one, or name it with --label)");
+        return not_indexed("the disk has no volume label (give it one, or name it with --label); not indexed");
       p.label_used = true;
       choice = {Naming::kNamed, pad11(p.driving.label), true};
     } else {
@@ -501,25 +503,25 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
       if (unattended && disk_error(ctx))
         return not_indexed(sick_reason(ctx) + ": what was read is kept as \"Sick Disk\"" +
                            (old >= 0 ? ", the catalogued copy untouched" : ""));
-      return not_indexed("not read", ctx.idx.abort ? Disk::kEnd : Disk::kFailed);
+      return not_indexed("not indexed", ctx.idx.abort ? Disk::kEnd : Disk::kFailed);
     case Read::kListed:
       return Disk::kDone;
     case Read::kDone:
       break;
   }
 
-  const bool stopped = ctx.idx.abort || con.kbd.user_break;
-  if (stopped && (old >= 0 || unattended)) {
+  const bool broken = con.kbd.user_break != 0;
+  if ((ctx.idx.abort || broken) && (old >= 0 || (unattended && broken))) {
     // The new reading stopped short (a full table, or the run was
     // aborted): replacing would lose the complete old copy with its
-    // comments, so the old copy stays and the partial one goes. Unattended,
-    // a disk read in part is never recorded.
+    // comments, so the old copy stays and the partial one goes. A run
+    // stopped from outside (unattended: a signal) records no part of a disk.
     withdraw_new_copy(ctx, run);
     scr_end_line(con);
     if (old >= 0) scr_puts(con, "Volume " + name + " kept as catalogued: its new reading is incomplete\n");
     eject_if_changer(ctx, letter);
-    return not_indexed(old >= 0 ? "its reading is incomplete: the catalogued copy is kept"
-                                : "its reading is incomplete: not recorded",
+    return not_indexed(old >= 0 ? "its new reading is incomplete: not indexed, the catalogued copy is kept"
+                                : "its reading was stopped: not indexed",
                        Disk::kEnd);
   }
   ++cat.disk_count;
@@ -542,7 +544,8 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
   if (avail < kLowMemory)
     scr_message(con, printf_text("Warning, only %lu bytes of memory left", static_cast<unsigned long>(avail)),
                 kMsgNoAlert | kMsgNoWait);
-  if (ctx.idx.abort) return Disk::kEnd;
+  // A table that filled up keeps the disk as far as it fitted.
+  if (ctx.idx.abort) return not_indexed("the catalogue is full: recorded as far as it fitted, not whole", Disk::kEnd);
   if (set.auto_comment && !unattended) {
     // The new disk's entries are the last ones of the file table (also
     // after the old copy was removed); the comment editor opens on them.
@@ -652,7 +655,7 @@ int diskadd(Context& ctx, int mode, const IndexDriving& driving) {
     const platform::Mount& m = ctx.os.drives.mount_of(letter);
     const bool changer = m.kind == platform::Mount::kChanger;
     if (changer && m.current >= m.disks.size()) {
-      if (driving.not_indexed) driving.not_indexed(std::string("drive ") + letter + ": the changer is empty");
+      if (driving.not_indexed) driving.not_indexed(std::string("drive ") + letter + ": the changer is empty; nothing indexed");
       status = 1;
       continue;
     }

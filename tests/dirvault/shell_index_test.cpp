@@ -108,36 +108,48 @@ TEST_F(ShellIndexTest, ChangerAndFolderIndexedTwiceKeepComments) {
   EXPECT_TRUE(home.read("DIRVAULT.BAK").size() > 0) << "saved as the full screen saves";
 }
 
-TEST_F(ShellIndexTest, DisksWithoutALabel) {
+// Each disk that is not indexed is said, naming it, and the others are
+// indexed: disks without a label, a disk that cannot be read, a drive that
+// is not there.
+TEST_F(ShellIndexTest, DisksNotIndexedAreSaidAndTheOthersIndexed) {
   TempDir bare1, bare2;
   bare1.write("x.txt", "x");
   bare2.write("y.txt", "y");
+  const std::string junk = (shelf.path() / "junk.img").string();
+  ASSERT_TRUE(test::write_bytes(junk, std::vector<uint8_t>(4096, 0xE5)));
   struct Case {
+    std::string shelf;  // the changer of A:
     std::vector<std::string> args;
-    int status;
     std::vector<std::string> disks;
     std::vector<std::string> said;  // on standard error
   };
-  const std::string place1 = "disk in A (2 of 3, " + bare1.path().string() + ")";
+  const std::string bare = bare1.path().string();
+  const std::string place1 = "disk in A (2 of 3, " + bare + ")";
   const std::string place2 = "disk in D (" + bare2.path().string() + ")";
+  const std::string no_label = ": the disk has no volume label (give it one, or name it with --label); not indexed\n";
   const Case cases[] = {
-      // Each unlabelled disk fails and is named; the others are indexed.
-      {{"--index", "A:", "D:"}, 1, {"SHELF1", "SHELF3"},
-       {"dirvault: " + place1 + ": the disk has no volume label", "dirvault: " + place2 + ": the disk has no"}},
+      {"bare", {"--index", "A:", "D:"}, {"SHELF1", "SHELF3"},
+       {"dirvault: " + place1 + no_label, "dirvault: " + place2 + no_label}},
       // --label names the first one without a label of its own only.
-      {{"--index", "A:", "D:", "--label", "Spare"}, 1, {"SHELF1", "SHELF3", "Spare"},
-       {"dirvault: " + place2 + ": the disk has no volume label"}},
-      // A drive that does not exist is said too.
-      {{"--index", "A:", "Q:", "--label", "Spare"}, 1, {"SHELF1", "SHELF3", "Spare"},
-       {"dirvault: disk in Q: no such drive; not indexed"}},
+      {"bare", {"--index", "A:", "D:", "--label", "Spare"}, {"SHELF1", "SHELF3", "Spare"},
+       {"dirvault: " + place2 + no_label}},
+      {"bare", {"--index", "A:", "Q:", "--label", "Spare"}, {"SHELF1", "SHELF3", "Spare"},
+       {"dirvault: disk in Q: no such drive; not indexed\n"}},
+      {"junk", {"--index", "A:"}, {"SHELF1", "SHELF3"},
+       {"dirvault: disk in A (2 of 3): Unknown media type error reading disk; not indexed\n"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
+    SCOPED_TRACE(c.shelf + " " + c.args.back());
     std::filesystem::remove(home.path() / "DIRVAULT.DIR");
-    mount('A', image(1) + "|" + bare1.path().string() + "|" + image(3));
+    mount('A', image(1) + "|" + (c.shelf == "bare" ? bare : junk) + "|" + image(3));
     mount('D', bare2.path().string());
-    EXPECT_EQ(run(c.args), c.status);
-    for (const std::string& s : c.said) EXPECT_TRUE(contains(err, s)) << err;
+    EXPECT_EQ(run(c.args), kShellNothing);
+    std::string rest = err;
+    for (const std::string& s : c.said) {
+      EXPECT_TRUE(contains(rest, s)) << err;
+      if (size_t at = rest.find(s); at != std::string::npos) rest.erase(at, s.size());
+    }
+    EXPECT_EQ(rest, "") << "nothing else said";
     EXPECT_EQ(volumes(), c.disks);
   }
 }
@@ -152,6 +164,16 @@ TEST_F(ShellIndexTest, UsageAndUnreadableDatabaseDoNothing) {
   EXPECT_EQ(run({"--index", "A:"}), kShellError);
   EXPECT_TRUE(contains(err, "is not a DIRVAULT database")) << err;
   EXPECT_EQ(home.read("DIRVAULT.DIR"), "not a database\n");
+}
+
+TEST_F(ShellIndexTest, AFullCatalogueEndsTheRunWithTheDiskAsFarAsItFitted) {
+  home.write("DIRVAULT.CNF", test::config_file_with([](Context& c) { c.set.limit_files = 6; }));
+  mount_shelf();
+  EXPECT_EQ(run({"--index", "A:"}), kShellNothing);
+  EXPECT_TRUE(contains(err, "dirvault: Reached limit of 6 files")) << err;
+  EXPECT_TRUE(contains(err, "dirvault: disk in A (2 of 3): the catalogue is full: recorded as far as it fitted, not whole\n"))
+      << err;
+  EXPECT_EQ(volumes(), (std::vector<std::string>{"SHELF1", "SHELF2"})) << "saved as it stands";
 }
 
 TEST_F(ShellIndexTest, ProgressLineOnlyOnATerminal) {
