@@ -99,7 +99,8 @@ TEST_F(ShellIndexTest, ChangerAndFolderIndexedTwiceKeepComments) {
   ASSERT_NO_FATAL_FAILURE(comment("A.TXT", "SHELF2", "kept across runs"));
   folder.write("docs/new.txt", "n");
   mount_shelf();  // the shelf back in the drive
-  ASSERT_EQ(run({"--index", "b", "A"}), kShellFound) << err;
+  // Again, in the other edition: the same database.
+  ASSERT_EQ(run({"--index", "b", "A", "--extended"}), kShellFound) << err;
   EXPECT_EQ(volumes(), (std::vector<std::string>{"FOLDER1", "SHELF1", "SHELF2", "SHELF3"})) << "replaced, not added";
   ASSERT_EQ(run({"--search", "kept across"}), kShellFound) << err;
   EXPECT_TRUE(contains(out, "A        TXT")) << out;

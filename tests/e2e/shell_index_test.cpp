@@ -74,7 +74,7 @@ TEST(ShellIndexEndToEnd, TreeOfEmptyFoldersOnTheFullScreen) {
     std::vector<std::string> args;
     bool pages;
   };
-  const Case cases[] = {{{}, true}};
+  const Case cases[] = {{{}, true}, {{"--extended"}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "standard" : c.args[0]);
     TmuxOptions opts;
