@@ -511,12 +511,13 @@ int getdvx(Context& ctx, int mode, const LoadFilter& keep) {
   return read_database(ctx, keep);
 }
 
-int save_database(Context& ctx) {
+int save_database(Context& ctx, SaveQuestions questions) {
   Console& con = ctx.con;
   platform::Drives& drives = ctx.os.drives;
   std::string& name = ctx.prog.db_file_name;
+  const bool ask = questions == SaveQuestions::kAsk;
   if (no_disks_guard(ctx)) return 1;
-  if (ask_db_file_name(con, 1, name) != 0) return 1;
+  if (ask && ask_db_file_name(con, 1, name) != 0) return 1;
   if (check_blank_name(con, name) != 0) return 1;
   if (name.empty()) {  // nothing to write to
     scr_message(con, "Database not saved", kQuietWait);
@@ -530,11 +531,14 @@ int save_database(Context& ctx) {
     scr_message(con, "You don't really want to use .BAK as the file extension do you?", kAlertWait);
     return 1;
   }
-  if (check_drive(con, name) != 0) return 1;
+  // Unattended, a drive that cannot be written shows when the new file
+  // cannot be made.
+  if (ask && check_drive(con, name) != 0) return 1;
 
   const bool exists = platform::dos_exists(drives, name);
   const bool keep_old = exists && make_bak;
-  if (exists && !make_bak) {
+  // Unattended, writing over the database is what was asked for.
+  if (exists && !make_bak && ask) {
     scr_puts(con, name);
     scr_puts(con, " already exists, OK to overwrite it (Y/N)? ");
     if (ask_yes_no(con, -1) != 1) {

@@ -29,7 +29,10 @@ int getdvx(Context& ctx, int mode, const LoadFilter& keep = {});
 // older .BAK is replaced only after the rename. So the name always holds a
 // whole database, and a failed step leaves the previous files as they were.
 // 0 when saved (`unsaved` cleared), 1 otherwise (`unsaved` kept).
-int save_database(Context& ctx);
+// kDefaults (indexing from the shell) asks nothing: the file name is the
+// one set, an existing database is written over.
+enum class SaveQuestions { kAsk, kDefaults };
+int save_database(Context& ctx, SaveQuestions questions = SaveQuestions::kAsk);
 
 // Whether an edition (extended or not) loads a file of that variant; a
 // file it does not is refused with "This database requires

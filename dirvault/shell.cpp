@@ -20,6 +20,7 @@
 #include "core/catalog.h"
 #include "core/database.h"
 #include "core/string_writer.h"
+#include "dirvault/shell_index.h"
 #include "dirvault/startup.h"
 #include "platform/cp437.h"
 #include "report/html.h"
@@ -30,7 +31,7 @@
 namespace dv {
 namespace {
 
-enum class Mode { kNone, kFind, kSearch, kVolumes, kHtml };
+enum class Mode { kNone, kFind, kSearch, kVolumes, kHtml, kIndex };
 
 struct ShellArgs {
   Mode mode = Mode::kNone;
@@ -38,6 +39,7 @@ struct ShellArgs {
   std::optional<std::string> db;
   std::optional<std::string> sort;
   std::string html;  // the site's folder
+  std::optional<std::string> label;
   bool csv = false;
   bool extended = false;  // the extended edition's settings and reading
 };
@@ -163,17 +165,18 @@ std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (!is_option(a)) {
-      if (out.mode == Mode::kFind || out.mode == Mode::kSearch) {
+      if (out.mode == Mode::kFind || out.mode == Mode::kSearch || out.mode == Mode::kIndex) {
         out.operands.push_back(a);
         continue;
       }
       return "unexpected argument " + a;
     }
-    if (a == "--find" || a == "--search" || a == "--volumes" || a == "--html") {
-      if (out.mode != Mode::kNone) return "only one of --find, --search, --volumes and --html may be given";
+    if (a == "--find" || a == "--search" || a == "--volumes" || a == "--html" || a == "--index") {
+      if (out.mode != Mode::kNone) return "only one of --find, --search, --volumes, --html and --index may be given";
       out.mode = a == "--find"     ? Mode::kFind
                  : a == "--search"  ? Mode::kSearch
                  : a == "--volumes" ? Mode::kVolumes
+                 : a == "--index"   ? Mode::kIndex
                                     : Mode::kHtml;
       if (out.mode == Mode::kHtml) {
         if (i + 1 >= args.size() || args[i + 1].empty()) return "--html needs the site's folder";
@@ -183,14 +186,16 @@ std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
       out.csv = true;
     } else if (a == "--extended") {
       out.extended = true;
-    } else if (a == "--db" || a == "--sort") {
+    } else if (a == "--db" || a == "--sort" || a == "--label") {
       if (i + 1 >= args.size()) return a + " needs a value";
-      (a == "--db" ? out.db : out.sort) = args[++i];
+      (a == "--db" ? out.db : a == "--sort" ? out.sort : out.label) = args[++i];
     } else {
       return "unknown option " + a;
     }
   }
-  if (out.mode == Mode::kNone) return "one of --find, --search, --volumes or --html is needed";
+  if (out.mode == Mode::kNone) return "one of --find, --search, --volumes, --html or --index is needed";
+  if (out.mode == Mode::kIndex) return index_args_error(out.operands, out.label, out.csv || out.sort);
+  if (out.label) return "--label applies to --index";
   if (out.mode == Mode::kFind && out.operands.empty()) return "--find needs at least one file pattern";
   if (out.mode == Mode::kSearch && out.operands.empty()) return "--search needs at least one text";
   for (const std::string& t : out.operands)
@@ -474,6 +479,8 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
     dos_name = context->prog.db_file_name;
   }
   const SpecTest specs(a.mode == Mode::kFind ? find_specs(a) : std::vector<FileSpec>());
+  // Indexing may start the database.
+  const bool db_exists = platform::dos_exists(context->os.drives, context->prog.db_file_name);
   Loaded loaded = load_for(*context, a, specs);
   Context& ctx = *context;
   // The drive made for a host path is ours, not the user's: messages name
@@ -482,6 +489,10 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
   if (a.db) {
     const std::string dos_shown = message_line(dos_name);
     for (std::string& m : loaded.messages) m = replaced(m, dos_shown, shown);
+  }
+  if (a.mode == Mode::kIndex && (loaded.ok || !db_exists)) {
+    if (loaded.ok && !loaded.messages.empty()) process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
+    return index_from_shell(ctx, a.operands, a.label.value_or(""), message_line);
   }
   if (!loaded.ok) {
     if (loaded.messages.empty())

@@ -8,7 +8,8 @@
 
 namespace dv {
 
-// Exit statuses of the command-line modes.
+// Exit statuses of the command-line modes (--index: all indexed, some
+// disk not indexed, nothing done).
 enum ShellStatus : int { kShellFound = 0, kShellNothing = 1, kShellError = 2 };
 
 // True when the arguments ask for a command-line mode: the first one is an

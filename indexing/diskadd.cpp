@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "console/keyboard.h"
+#include "console/paging.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "core/catalog_add.h"
@@ -219,10 +220,18 @@ void eject_if_changer(Context& ctx, char letter) {
   if (ctx.os.drives.mount_of(letter).kind == platform::Mount::kChanger) ctx.os.drives.eject(letter);
 }
 
+// The disk read so far kept as the sick disk: counted like a complete
+// disk of `mode`, named "Sick Disk  " and committed.
+void keep_sick_disk(Context& ctx, const IndexRun& run, int mode);
+
 // A disk error while the tree was read: a listing only reports it, an
-// indexing pass keeps what was read as the sick disk. Ends the run.
-int read_failed(Context& ctx, IndexRun& run, int mode, char letter) {
-  sick_disk(ctx, run, mode);
+// indexing pass keeps what was read as the sick disk (unattended, without
+// the screen's messages: the run says it). Ends the run.
+int read_failed(Context& ctx, IndexRun& run, int mode, char letter, bool unattended) {
+  if (unattended)
+    keep_sick_disk(ctx, run, mode);
+  else
+    sick_disk(ctx, run, mode);
   if (mode != kPassList) eject_if_changer(ctx, letter);
   return 1;
 }
@@ -232,14 +241,14 @@ int read_failed(Context& ctx, IndexRun& run, int mode, char letter) {
 enum class Read { kDone, kEnd, kListed };
 
 Read read_disk(Context& ctx, IndexRun& run, int mode, const std::string& name,
-               const platform::DiskFree& df, const std::string& start_dir) {
+               const platform::DiskFree& df, const std::string& start_dir, bool unattended) {
   Catalog& cat = ctx.cat;
   const Settings& set = ctx.set;
   const char letter = run.letter;
   const std::string root = drive_root(letter);
   const std::string start = std::string{letter, ':'} + start_dir;
   auto failed = [&] {
-    read_failed(ctx, run, mode, letter);
+    read_failed(ctx, run, mode, letter, unattended);
     return Read::kEnd;
   };
   auto give_up = [&] {
@@ -314,17 +323,25 @@ const char* crit_error_text(int code) {
   return texts[code];
 }
 
+namespace {
+
+void keep_sick_disk(Context& ctx, const IndexRun& run, int mode) {
+  Catalog& cat = ctx.cat;
+  set_disk_name(cat.disks[run.disk], kSickName);
+  complete_disk(ctx, run, mode);
+  ++cat.disk_count;
+  cat.unsaved = true;
+}
+
+}  // namespace
+
 void sick_disk(Context& ctx, IndexRun& run, int mode) {
   print_sick_text(ctx);
   if (mode == kPassList) {
     scr_message(ctx.con, "");
     return;
   }
-  Catalog& cat = ctx.cat;
-  set_disk_name(cat.disks[run.disk], kSickName);
-  complete_disk(ctx, run, mode);
-  ++cat.disk_count;
-  cat.unsaved = true;
+  keep_sick_disk(ctx, run, mode);
   scr_puts(ctx.con,
            "Volume name changed to \"Sick Disk\" in database.\n"
            "Any previous indexing of this disk has been preserved.\n"
@@ -360,9 +377,234 @@ std::optional<std::string> write_volume_label(Context& ctx, std::string_view roo
   return name;
 }
 
-int diskadd(Context& ctx, int mode) {
+namespace {
+
+// What became of one disk of the run.
+enum class Disk {
+  kIndexed,
+  kAgain,   // nothing read: back to the prompt for the next disk
+  kDone,    // the user is done
+  kFailed,  // not indexed: the run ends, or (unattended) the next disk comes
+  kEnd,     // the run ends here (a full table, an abort, a break)
+};
+
+// The run's state across its disks.
+struct Pass {
+  int mode = kPassIndex;
+  bool mixed = false;
+  std::string start_dir;
+  const IndexDriving& driving;
+  bool label_used = false;  // the given name went to a disk
+};
+
+// How an unattended run names a disk in its messages: the drive, in a
+// changer which of its disks, and the directory it is.
+std::string disk_place(Context& ctx, char letter) {
+  const platform::Mount& m = ctx.os.drives.mount_of(letter);
+  std::string where;
+  if (m.kind == platform::Mount::kChanger)
+    where = std::to_string(m.current + 1) + " of " + std::to_string(m.disks.size());
+  if (const std::string host = ctx.os.drives.root(letter); !host.empty()) where += (where.empty() ? "" : ", ") + host;
+  return std::string("disk in ") + letter + (where.empty() ? "" : " (" + where + ")");
+}
+
+std::string sick_reason(Context& ctx) {
+  return std::string(crit_error_text(ctx.os.drives.crit_error)) + " error reading disk";
+}
+
+Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
   Console& con = ctx.con;
   Catalog& cat = ctx.cat;
+  const Settings& set = ctx.set;
+  const int mode = p.mode;
+  const bool unattended = p.driving.unattended;
+  const char letter = run.letter;
+  const std::string root = drive_root(letter);
+  // Named before it can come out of the drive.
+  const std::string place = unattended ? disk_place(ctx, letter) : std::string();
+  auto not_indexed = [&](const std::string& why, Disk what = Disk::kFailed) {
+    if (unattended && p.driving.not_indexed) p.driving.not_indexed(place + ": " + why);
+    return what;
+  };
+
+  if (check_disk_room(ctx) || check_file_room(ctx)) return not_indexed("the catalogue is full; not indexed", Disk::kEnd);
+  if (mode != kPassList && !unattended) {
+    scr_end_line(con);
+    say(ctx, std::string("Hit space bar to read next disk from drive ") + letter + ", any other key if done: ");
+    if (get_key_answer(con, kNoDefault) != ' ') return Disk::kDone;
+  }
+  // Unattended, the free space read below is the drive check: a drive
+  // that cannot be read is said, never asked about.
+  if (!unattended && check_drive(con, root)) {
+    // A disk that is there but cannot be read (an image without a file
+    // system) comes out, as a person would take it out: the next run of a
+    // changer goes on with the next one.
+    if (mode != kPassList && ctx.os.drives.crit_error != platform::kCritNotReady) eject_if_changer(ctx, letter);
+    return Disk::kFailed;
+  }
+  install_crit_handler(ctx);
+  ctx.idx.abort = false;
+
+  platform::DiskFree df = ctx.os.drives.disk_free(letter & 0x1F);
+  if (disk_error(ctx)) {
+    if (unattended) return not_indexed(sick_reason(ctx) + "; not indexed");
+    sick_disk(ctx, run, kPassList);
+    return Disk::kFailed;
+  }
+  if (df.sectors_per_cluster == 0xFFFF) {
+    if (unattended) return not_indexed("no such drive; not indexed");
+    scr_message(con, printf_text("Invalid indexing drive mode letter %c:", letter));
+    return Disk::kFailed;
+  }
+
+  run.pager_lines = 1;
+  auto label = FILEDIRX(ctx, run, root, kSelectVolume, mode);
+  if (disk_error(ctx)) {
+    if (unattended) return not_indexed(sick_reason(ctx) + "; not indexed");
+    sick_disk(ctx, run, kPassList);
+    return Disk::kFailed;
+  }
+
+  std::string name;
+  bool by_hand = false;
+  int old = -1;
+  if (mode != kPassList) {
+    NameChoice choice;
+    if (mode == kPassManual) {
+      choice = name_manual(ctx, run, label, p.mixed);
+    } else if (label) {
+      choice = {Naming::kNamed, *label, false};
+    } else if (unattended) {
+      // The disk's own label always wins; the given name goes to the
+      // first disk without one.
+      if (p.label_used || p.driving.label.empty())
+        return not_indexed("the disk has no volume label (give it one, or name it with --label); not indexed");
+      p.label_used = true;
+      choice = {Naming::kNamed, pad11(p.driving.label), true};
+    } else {
+      choice = name_unlabeled(ctx, run, letter, root);
+    }
+    if (choice.what == Naming::kEnd) return Disk::kFailed;
+    if (choice.what == Naming::kNextDisk) return Disk::kAgain;
+    name = choice.name;
+    by_hand = choice.by_hand;
+    scr_puts(con, "Volume name: " + name + "\n");
+
+    old = find_disk(cat, name);
+    // Unattended, the question's default: replace.
+    if (old >= 0 && set.ask_replace && !unattended) {
+      say(ctx, replace_question(ctx, old, run));
+      if (ask_yes_no(con, 1) != 1) return Disk::kFailed;
+    }
+  }
+
+  switch (read_disk(ctx, run, mode, name, df, p.start_dir, unattended)) {
+    case Read::kEnd:
+      if (unattended && disk_error(ctx))
+        return not_indexed(sick_reason(ctx) + ": what was read is kept as \"Sick Disk\"" +
+                           (old >= 0 ? ", the catalogued copy untouched" : ""));
+      return not_indexed("not indexed", ctx.idx.abort ? Disk::kEnd : Disk::kFailed);
+    case Read::kListed:
+      return Disk::kDone;
+    case Read::kDone:
+      break;
+  }
+
+  const bool broken = con.kbd.user_break != 0;
+  if ((ctx.idx.abort || broken) && (old >= 0 || (unattended && broken))) {
+    // The new reading stopped short (a full table, or the run was
+    // aborted): replacing would lose the complete old copy with its
+    // comments, so the old copy stays and the partial one goes. A run
+    // stopped from outside (unattended: a signal) records no part of a disk.
+    withdraw_new_copy(ctx, run);
+    scr_end_line(con);
+    if (old >= 0) scr_puts(con, "Volume " + name + " kept as catalogued: its new reading is incomplete\n");
+    eject_if_changer(ctx, letter);
+    return not_indexed(old >= 0 ? "its new reading is incomplete: not indexed, the catalogued copy is kept"
+                                : "its reading was stopped: not indexed",
+                       Disk::kEnd);
+  }
+  ++cat.disk_count;
+  const int added = mode == kPassDummy ? 1 : cat.file_count - run.first_file;
+  if (old >= 0) {
+    carry_comments(ctx, old, run);
+    if (remove_disk(ctx, name, "replaced ", 0))
+      scr_message(con, "Internal error, unable to remove old disk from database");
+  }
+  cat.unsaved = true;
+  ctx.prog.previous_subset = false;
+  eject_if_changer(ctx, letter);
+  run.drive ^= 1;
+  if (run.progress) {
+    ++run.progress->disks;
+    if (run.show_progress) run.show_progress();
+  }
+  if (by_hand) scr_puts(con, "Name used but not written to disk\n");
+  uint64_t avail = ctx.os.memory.available();
+  if (avail < kLowMemory)
+    scr_message(con, printf_text("Warning, only %lu bytes of memory left", static_cast<unsigned long>(avail)),
+                kMsgNoAlert | kMsgNoWait);
+  // A table that filled up keeps the disk as far as it fitted.
+  if (ctx.idx.abort) return not_indexed("the catalogue is full: recorded as far as it fitted, not whole", Disk::kEnd);
+  if (set.auto_comment && !unattended) {
+    // The new disk's entries are the last ones of the file table (also
+    // after the old copy was removed); the comment editor opens on them.
+    for (int i = 0; i < added; ++i) cat.selection[i] = static_cast<uint16_t>(cat.file_count - added + i);
+    cat.selection_count = static_cast<uint16_t>(added);
+    if (added == 0) scr_puts(con, "No files for auto-commenting\n");
+    else if (ctx.hooks.comment_new_entries) ctx.hooks.comment_new_entries(ctx);
+  }
+  return Disk::kIndexed;
+}
+
+// The progress line on the screen: a line of its own below the disk's
+// lines, rewritten in place, drawn at most ten times a second.
+class ScreenProgress {
+ public:
+  ScreenProgress(Context& ctx, const IndexProgress& p) : ctx_(ctx), p_(p) {}
+  void operator()() {
+    Console& con = ctx_.con;
+    const platform::DateTime t = ctx_.os.clock.now();
+    const long tenth = ((t.hour * 60L + t.minute) * 60 + t.second) * 10 + t.hundredths / 10;
+    const bool new_disk = p_.disks != disks_;
+    if (tenth == last_ && !new_disk && con.scr.col() != 0) return;
+    last_ = tenth;
+    disks_ = p_.disks;
+    if (con.scr.col() != 0 && !new_disk && on_line_) {
+      scr_cr(con);
+    } else {
+      scr_end_line(con);
+    }
+    on_line_ = true;
+    scr_puts(con, progress_text(p_));
+    scr_clear_eol(con);
+    scr_show(con);
+    if (new_disk) {
+      scr_end_line(con);
+      on_line_ = false;
+    }
+  }
+
+ private:
+  Context& ctx_;
+  const IndexProgress& p_;
+  long last_ = -1;
+  long disks_ = 0;
+  bool on_line_ = false;
+};
+
+}  // namespace
+
+std::string progress_text(const IndexProgress& p) {
+  auto count = [](long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return count(p.disks, "disk", "disks") + ", " + count(p.dirs, "directory", "directories") + ", " +
+         count(p.files, "file", "files") + ", " + count(p.archives, "archive", "archives");
+}
+
+int diskadd(Context& ctx, int mode, const IndexDriving& driving) {
+  Console& con = ctx.con;
   const Settings& set = ctx.set;
   bool mixed = false;
   if (mode == kPassDummy) {
@@ -375,118 +617,57 @@ int diskadd(Context& ctx, int mode) {
     say(ctx, "Indexing with manual name override.  Do you want mixed-case labels? ");
     mixed = ask_yes_no(con, 0) == 1;
   }
-  const std::string start_dir = normalise_start_dir(set.start_dir);
+  Pass pass{mode, mixed, normalise_start_dir(set.start_dir), driving};
 
   IndexRun run;
-  for (;;) {
-    const char letter = static_cast<char>(std::toupper(static_cast<uint8_t>(run.drive ? set.drive2 : set.drive1)));
-    const std::string root = drive_root(letter);
-    run.letter = letter;
+  IndexProgress progress;
+  ScreenProgress on_screen(ctx, progress);
+  if (driving.progress_line && mode != kPassList) {
+    run.progress = &progress;
+    if (driving.show)
+      run.show_progress = [&] { driving.show(progress); };
+    else
+      run.show_progress = [&] { on_screen(); };
+  }
 
-    if (check_disk_room(ctx) || check_file_room(ctx)) return 1;
-    if (mode != kPassList) {
-      scr_end_line(con);
-      say(ctx, std::string("Hit space bar to read next disk from drive ") + letter +
-                   ", any other key if done: ");
-      if (get_key_answer(con, kNoDefault) != ' ') return 0;
-    }
-    if (check_drive(con, root)) {
-      // A disk that is there but cannot be read (an image without a file
-      // system) comes out, as a person would take it out: the next run of a
-      // changer goes on with the next one.
-      if (mode != kPassList && ctx.os.drives.crit_error != platform::kCritNotReady) eject_if_changer(ctx, letter);
-      return 1;
-    }
-    install_crit_handler(ctx);
-    ctx.idx.abort = false;
-
-    platform::DiskFree df = ctx.os.drives.disk_free(letter & 0x1F);
-    if (disk_error(ctx)) {
-      sick_disk(ctx, run, kPassList);
-      return 1;
-    }
-    if (df.sectors_per_cluster == 0xFFFF) {
-      scr_message(con, printf_text("Invalid indexing drive mode letter %c:", letter));
-      return 1;
-    }
-
-    run.pager_lines = 1;
-    auto label = FILEDIRX(ctx, run, root, kSelectVolume, mode);
-    if (disk_error(ctx)) {
-      sick_disk(ctx, run, kPassList);
-      return 1;
-    }
-
-    std::string name;
-    bool by_hand = false;
-    int old = -1;
-    if (mode != kPassList) {
-      NameChoice choice;
-      if (mode == kPassManual) {
-        choice = name_manual(ctx, run, label, mixed);
-      } else if (label) {
-        choice = {Naming::kNamed, *label, false};
-      } else {
-        choice = name_unlabeled(ctx, run, letter, root);
+  if (!driving.unattended) {
+    for (;;) {
+      run.letter = static_cast<char>(std::toupper(static_cast<uint8_t>(run.drive ? set.drive2 : set.drive1)));
+      switch (index_disk(ctx, run, pass)) {
+        case Disk::kIndexed:
+        case Disk::kAgain:
+          continue;
+        case Disk::kDone:
+          return 0;
+        case Disk::kFailed:
+        case Disk::kEnd:
+          return 1;
       }
-      if (choice.what == Naming::kEnd) return 1;
-      if (choice.what == Naming::kNextDisk) continue;
-      name = choice.name;
-      by_hand = choice.by_hand;
-      scr_puts(con, "Volume name: " + name + "\n");
-
-      old = find_disk(cat, name);
-      if (old >= 0 && set.ask_replace) {
-        say(ctx, replace_question(ctx, old, run));
-        if (ask_yes_no(con, 1) != 1) return 1;
-      }
-    }
-
-    switch (read_disk(ctx, run, mode, name, df, start_dir)) {
-      case Read::kEnd:
-        return 1;
-      case Read::kListed:
-        return 0;
-      case Read::kDone:
-        break;
-    }
-
-    if (old >= 0 && (ctx.idx.abort || con.kbd.user_break)) {
-      // The new reading stopped short (a full table, or the run was
-      // aborted): replacing would lose the complete old copy with its
-      // comments, so the old copy stays and the partial one goes.
-      withdraw_new_copy(ctx, run);
-      scr_end_line(con);
-      scr_puts(con, "Volume " + name + " kept as catalogued: its new reading is incomplete\n");
-      eject_if_changer(ctx, letter);
-      return 1;
-    }
-    ++cat.disk_count;
-    const int added = mode == kPassDummy ? 1 : cat.file_count - run.first_file;
-    if (old >= 0) {
-      carry_comments(ctx, old, run);
-      if (remove_disk(ctx, name, "replaced ", 0))
-        scr_message(con, "Internal error, unable to remove old disk from database");
-    }
-    cat.unsaved = true;
-    ctx.prog.previous_subset = false;
-    eject_if_changer(ctx, letter);
-    run.drive ^= 1;
-    if (by_hand) scr_puts(con, "Name used but not written to disk\n");
-    uint64_t avail = ctx.os.memory.available();
-    if (avail < kLowMemory)
-      scr_message(con, printf_text("Warning, only %lu bytes of memory left", static_cast<unsigned long>(avail)),
-                  kMsgNoAlert | kMsgNoWait);
-    if (ctx.idx.abort) return 1;
-    if (set.auto_comment) {
-      // The new disk's entries are the last ones of the file table (also
-      // after the old copy was removed); the comment editor opens on them.
-      for (int i = 0; i < added; ++i) cat.selection[i] = static_cast<uint16_t>(cat.file_count - added + i);
-      cat.selection_count = static_cast<uint16_t>(added);
-      if (added == 0) scr_puts(con, "No files for auto-commenting\n");
-      else if (ctx.hooks.comment_new_entries) ctx.hooks.comment_new_entries(ctx);
     }
   }
+
+  // Unattended: each drive in turn, a changer until it is empty. A disk
+  // the run is done with comes out, whatever became of it.
+  int status = 0;
+  for (const char given : driving.drives) {
+    const char letter = static_cast<char>(std::toupper(static_cast<uint8_t>(given)));
+    run.letter = letter;
+    const platform::Mount& m = ctx.os.drives.mount_of(letter);
+    const bool changer = m.kind == platform::Mount::kChanger;
+    if (changer && m.current >= m.disks.size()) {
+      if (driving.not_indexed) driving.not_indexed(std::string("drive ") + letter + ": the changer is empty; nothing indexed");
+      status = 1;
+      continue;
+    }
+    do {
+      const size_t at = m.current;
+      const Disk d = index_disk(ctx, run, pass);
+      if (d != Disk::kIndexed) status = 1;
+      if (d == Disk::kEnd || user_break_requested(con)) return 1;
+      if (changer && m.current == at) ctx.os.drives.eject(letter);
+    } while (changer && m.current < m.disks.size());
+  }
+  return status;
 }
 
 int list_directory(Context& ctx) {

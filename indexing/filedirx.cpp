@@ -143,11 +143,24 @@ void no_files_line(Context& ctx, IndexRun& run, const std::string& spec) {
 class CatalogRecorder : public WalkSink {
  public:
   CatalogRecorder(Context& ctx, IndexRun& run) : ctx_(ctx), run_(run) {}
+  void enter(const WalkPlace&) override {
+    if (run_.progress) ++run_.progress->dirs;
+  }
   bool file(const WalkPlace& at, const std::string& name, const platform::FindData& fd) override {
-    return record_file(ctx_, run_, at.spec, name, fd);
+    const int before = ctx_.cat.file_count;
+    const bool open = record_file(ctx_, run_, at.spec, name, fd);
+    if (IndexProgress* p = run_.progress; p && ctx_.cat.file_count > before) {
+      ++p->files;
+      if (ctx_.cat.file_count > before + 1 && ctx_.cat.files[before + 1].is_member()) ++p->archives;
+    }
+    return open;
   }
   void files_done(const WalkPlace& at, bool any) override {
-    if (!any) no_files_line(ctx_, run_, at.spec);
+    if (run_.progress) {
+      if (run_.show_progress) run_.show_progress();
+    } else if (!any) {
+      no_files_line(ctx_, run_, at.spec);
+    }
   }
   bool subdirectory(const std::string& child) override { return subdirectory(child, platform::FindData{}); }
   bool subdirectory(const std::string& child, const platform::FindData& fd) override {

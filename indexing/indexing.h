@@ -3,6 +3,7 @@
 // menu's commands that list directories and write volume labels.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,36 @@ enum PassMode : int {
 // Entry selectors of FILEDIRX (DOS attribute bits).
 enum EntrySelector : int { kSelectFiles = 0, kSelectVolume = 8, kSelectSubdirs = 16 };
 
+// The counts of an indexing run so far, for a progress line.
+struct IndexProgress {
+  long disks = 0;     // disks indexed
+  long dirs = 0;      // directories read
+  long files = 0;     // files recorded
+  long archives = 0;  // of them, archives whose members were recorded
+};
+
+// The counts on one line, as a progress line shows them.
+std::string progress_text(const IndexProgress& p);
+
+// How a run is driven. By default the user drives it at the keyboard from
+// the configured indexing drives. Unattended (indexing from the shell), no
+// question is asked: each drive of `drives` in turn, a changer disk after
+// disk; a catalogued disk is re-indexed; a disk without a label of its own
+// takes `label` (the first such disk only) or is not indexed; the comment
+// editor is not opened. Each disk that is not indexed is told to
+// `not_indexed` with the reason.
+struct IndexDriving {
+  bool unattended = false;
+  std::vector<char> drives;
+  std::string label;
+  std::function<void(const std::string& text)> not_indexed;
+  // Counts on one line instead of the "No files match " lines, so that
+  // nothing waits for a key while the tree is read. `show` gets the counts
+  // (unset: the line on the screen, rewritten in place).
+  bool progress_line = false;
+  std::function<void(const IndexProgress&)> show;
+};
+
 // State of one indexing run, read and set by the reader and the walk. The
 // abort flag is ctx.idx.abort, the user-break flag ctx.con.kbd.user_break
 // and the disk-error code ctx.os.drives.crit_error (the platform's, where
@@ -43,6 +74,10 @@ struct IndexRun {
   // The file entries of this disk whose comment is a long name made by the
   // walk (keeps_long_names(ctx)), which a comment carried over replaces.
   std::unordered_set<int> long_name_comments;
+  // With a progress line: the counts, and where they are shown (null: the
+  // "No files match " lines instead).
+  IndexProgress* progress = nullptr;
+  std::function<void()> show_progress;
 };
 
 // The critical-error handler around disk accesses: installing it clears the
@@ -110,8 +145,9 @@ void walk_tree(Context& ctx, IndexRun& run, std::string_view dir, bool subdirs_o
 void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool subdirs_only);
 
 // The indexing run in pass mode 0, 1, 2 or 4. Returns 0 when the run ended
-// normally (the user is done), 1 when it was aborted or failed.
-int diskadd(Context& ctx, int mode);
+// normally (the user is done; unattended: every disk was indexed), 1 when
+// it was aborted or failed (unattended: some disk was not indexed).
+int diskadd(Context& ctx, int mode, const IndexDriving& driving = {});
 // "^D list directory": lists one search pattern, or the whole disk.
 int list_directory(Context& ctx);
 // "Label disk": shows and then writes the label of the labeling drive.

@@ -62,7 +62,15 @@ constexpr Command kCommands[] = {
     {kCmdBanner, banner, false},
     {kCmdComments, [](Context& ctx, int a) { return addcom(ctx, a); }, false},
     {kCmdSizeLimits, [](Context& ctx, int a) { return apply_size_limits(ctx, a); }, true},
-    {kCmdIndex, [](Context& ctx, int a) { return diskadd(ctx, a); }, false},
+    // The extended edition counts on one line where the standard edition
+    // pages its "No files match " lines.
+    {kCmdIndex,
+     [](Context& ctx, int a) {
+       IndexDriving driving;
+       driving.progress_line = ctx.prog.extended;
+       return diskadd(ctx, a, driving);
+     },
+     false},
     {kCmdApplyDisplay,
      [](Context& ctx, int) {
        scr_apply_display(ctx.con, ctx.con.scr.menu_method);

@@ -590,5 +590,39 @@ TEST_F(RunTest, LabelDiskCommand) {
   EXPECT_EQ(a.read(".dvxlabel").substr(0, 6), "SECOND");
 }
 
+// A tree of 300 folders that hold only folders: the Part's screen stops at
+// "--More--" page after page of "No files match " lines; the progress line
+// shows counts instead and never waits.
+TEST_F(RunTest, EmptyFoldersWithAProgressLineNeverWaitForAKey) {
+  make_tables(ctx, 400, 400, 10);
+  label(a, "FOLDERS");
+  for (int top = 0; top < 20; ++top)
+    for (int sub = 0; sub < 14; ++sub) a.mkdir("t" + std::to_string(top) + "/s" + std::to_string(sub));
+  for (bool progress : {false, true}) {
+    SCOPED_TRACE(progress);
+    h.dev.out.clear();
+    ctx.cat.disk_count = 0;
+    ctx.cat.file_count = 0;
+    ctx.cat.subdir_count = 1;
+    IndexDriving driving;
+    driving.progress_line = progress;
+    // Keys enough for every page; the first one a page does not take ends the run.
+    h.dev.keys({' '});
+    for (int i = 0; i < 40; ++i) h.dev.keys({'x'});
+    EXPECT_EQ(diskadd(ctx, kPassIndex, driving), 0);
+    EXPECT_EQ(ctx.cat.subdir_count, 301);
+    size_t more = 0;
+    for (size_t at = out().find("--More--"); at != std::string::npos; at = out().find("--More--", at + 1)) ++more;
+    if (progress) {
+      EXPECT_EQ(more, 0u);
+      EXPECT_FALSE(contains(out(), "No files match"));
+      EXPECT_TRUE(contains(out(), "1 disk, 301 directories, 0 files, 0 archives")) << out();
+    } else {
+      EXPECT_EQ(more, 12u);
+    }
+    h.dev.input.clear();
+  }
+}
+
 }  // namespace
 }  // namespace dv::test
