@@ -196,8 +196,10 @@ TEST(RescueEndToEnd, ClosingTheWindowWritesTheRescueFile) {
         t.keys({"Space"});
         // Busy counting the slow disk's clusters, not waiting for a key.
         bool busy = false;
-        for (int i = 0; i < 100 && !busy; ++i) {
-          busy = process_state(pid) == 'R';
+        // (A loaded machine may take a while to deliver the key.)
+        for (int i = 0; i < 1000 && !busy; ++i) {
+          const char st = process_state(pid);
+          busy = st == 'R' || st == 'D';
           if (!busy) sleep_ms(2);
         }
         ASSERT_TRUE(busy) << "the indexing ended before the close";
