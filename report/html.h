@@ -3,10 +3,12 @@
 // file, and a search that runs in the page over an index written beside
 // it as script files (pages opened from disk may load scripts, not data).
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -79,6 +81,27 @@ char* put_js(char* o, std::string_view cp437);
 char* put_number(char* o, uint64_t v);       // at most 20 digits
 char* put_iso_date(char* o, uint16_t date);  // 10 bytes
 char* put_iso_time(char* o, uint16_t time);  // 5 bytes
+// Room for a text of at most a known length, written through a pointer
+// and then appended where it belongs: unlike a string made longer for it,
+// the room is not cleared for every row.
+class Scratch {
+ public:
+  char* room(size_t most) {
+    if (most > size_) {
+      size_ = std::max(most, 2 * size_);
+      buf_.reset(new char[size_]);
+    }
+    return buf_.get();
+  }
+  void append_to(std::string& out, const char* end) const {
+    out.append(buf_.get(), static_cast<size_t>(end - buf_.get()));
+  }
+
+ private:
+  std::unique_ptr<char[]> buf_;
+  size_t size_ = 0;
+};
+
 // Catalogue text as the code points the page shows, letters a-z folded
 // to upper case as the matchers fold them: per byte, and appended.
 const std::array<char16_t, 256>& folded_units();

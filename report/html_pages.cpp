@@ -3,6 +3,8 @@
 // folder's files and the members of archives under their archive.
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -65,13 +67,12 @@ inline char* put_lit(char* o, const char (&lit)[N]) {
 // category (a picture's dimensions are its category), written through a pointer into room made for
 // the longest it can be. Cells and rows end where the next begins (as HTML allows), which keeps a
 // page of a million files small.
-void append_file_row(std::string& out, const FileEntry& e, size_t index, bool member) {
+void append_file_row(std::string& out, Scratch& scratch, const FileEntry& e, size_t index,
+                     bool member) {
   const std::string_view name = field_text(e.name), ext = field_text(e.ext);
   const size_t most =
       (name.size() + ext.size() + e.comment.size() + e.category.size()) * kFormMax + 128;
-  const size_t at = out.size();
-  out.resize(at + most);
-  char* o = out.data() + at;
+  char* o = scratch.room(most);
   o = member ? put_lit(o, "<tr class=m id=f") : put_lit(o, "<tr id=f");
   o = put_number(o, index);
   o = put_lit(o, "><td>");
@@ -91,7 +92,7 @@ void append_file_row(std::string& out, const FileEntry& e, size_t index, bool me
   o = put_lit(o, "<td>");
   o = put_html(o, e.category);
   o = put_lit(o, "</tr>\n");
-  out.resize(static_cast<size_t>(o - out.data()));
+  scratch.append_to(out, o);
 }
 
 void append_volume_row(std::string& out, const Catalog& cat, size_t d, const FileEntry* root_id) {
@@ -311,7 +312,9 @@ class DiskPage {
     return true;
   }
 
-  void file_row(uint32_t i, bool member) { append_file_row(out_, cat_.files[i], i, member); }
+  void file_row(uint32_t i, bool member) {
+    append_file_row(out_, scratch_, cat_.files[i], i, member);
+  }
 
   const SiteSource& src_;
   const Catalog& cat_;
@@ -319,6 +322,7 @@ class DiskPage {
   size_t d_;
   PageFile& page_;
   std::string& out_;
+  Scratch scratch_;
   std::unordered_map<uint32_t, std::vector<uint32_t>> children_, files_;
   std::vector<uint32_t> none_;
 };
@@ -398,9 +402,22 @@ std::string publish_html_site(const Catalog& cat, std::string_view title, const 
       tenth = now;
       note("writing pages: " + std::to_string(done) + " of " + std::to_string(total) + " entries");
     };
-  if (error = write_site_pages(src, site); !error.empty()) return error;
-  if (src.progress) note("writing the search index");
-  if (error = write_search_index(src, site); !error.empty()) return error;
+  // The search index does not depend on the pages: it is written beside
+  // them by a second thread (joined before the site can go away).
+  std::string index_error;
+  {
+    std::jthread index([&] {
+      try {
+        index_error = write_search_index(src, site);
+      } catch (const std::bad_alloc&) {
+        index_error = "not enough memory for the search index";
+      }
+    });
+    error = write_site_pages(src, site);
+    if (error.empty() && src.progress) note("writing the search index");
+  }
+  if (error.empty()) error = index_error;
+  if (!error.empty()) return error;
   if (!site.commit(error)) return error;
   if (!error.empty() && note) note(error);
   return "";
