@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalog.h"
 
@@ -32,6 +33,11 @@ inline constexpr size_t kSearchChunk = 4096;
 inline constexpr uint32_t kGramBits = 1u << 18;
 inline constexpr uint32_t kGramFiles = 256;
 
+// File rows a disk's page holds at most: a disk of more keeps only its
+// folder tree there, and its folders' files fill listing pages of their
+// own of at most this many rows, linked from the tree.
+inline constexpr size_t kPageRows = 10000;
+
 // The whole run: the site is written beside `target` (a host folder) and
 // takes its place (an older site of ours is swapped out and removed; any
 // other folder is left alone and refused). `note` gets progress lines
@@ -39,7 +45,7 @@ inline constexpr uint32_t kGramFiles = 256;
 // removed. "" when the site is in place, else why not (nothing changed).
 std::string publish_html_site(const Catalog& cat, std::string_view title, const std::string& target,
                               const std::function<void(std::string_view)>& note,
-                              size_t chunk = kSearchChunk);
+                              size_t chunk = kSearchChunk, size_t page_rows = kPageRows);
 
 struct SiteSource {
   const Catalog& cat;
@@ -47,16 +53,25 @@ struct SiteSource {
   // Called now and then with the entries written so far and in all.
   std::function<void(size_t done, size_t total)> progress;
   size_t chunk = kSearchChunk;  // entries per search chunk
+  size_t page_rows = kPageRows;
+  // Set by plan_pages: per file, the listing page of its disk that shows
+  // it (0, or no entry at all: the disk's own page); per disk, its listing
+  // pages (0: none).
+  std::vector<uint32_t> part, disk_parts;
 };
+
+// Decides which disks' files go on listing pages, and where.
+void plan_pages(SiteSource& src);
 
 // The parts of the site, written into the new folder of `site`
 // (html_pages.cpp, html_search.cpp); "" or what failed.
-std::string write_html_site(const SiteSource& src, platform::SiteDir& site);  // both
+std::string write_html_site(SiteSource& src, platform::SiteDir& site);  // plan and both
 std::string write_site_pages(const SiteSource& src, platform::SiteDir& site);
 std::string write_search_index(const SiteSource& src, platform::SiteDir& site);
 
-// The link of a disk's page from the site's top folder.
-std::string disk_page(size_t disk);
+// The link of a disk's page from the site's top folder, or of one of its
+// listing pages (numbered from 1).
+std::string disk_page(size_t disk, uint32_t part = 0);
 
 // The script and the style sheet every page loads (assets/).
 std::string_view site_script();
