@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -623,14 +624,20 @@ std::string publish_html_site(const Catalog& cat, std::string_view title, const 
   // The search index does not depend on the pages: it is written beside
   // them by a second thread (joined before the site can go away).
   std::string index_error;
+  const auto write_index = [&] {
+    try {
+      index_error = write_search_index(src, site);
+    } catch (const std::bad_alloc&) {
+      index_error = "not enough memory for the search index";
+    }
+  };
   {
-    std::jthread index([&] {
-      try {
-        index_error = write_search_index(src, site);
-      } catch (const std::bad_alloc&) {
-        index_error = "not enough memory for the search index";
-      }
-    });
+    std::jthread index;
+    try {
+      index = std::jthread(write_index);
+    } catch (const std::system_error&) {
+      write_index();  // no second thread to be had: one after the other
+    }
     error = write_site_pages(src, site);
     if (error.empty() && src.progress) note("writing the search index");
   }
