@@ -3,12 +3,15 @@
 // file, and a search that runs in the page over an index written beside
 // it as script files (pages opened from disk may load scripts, not data).
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalog.h"
 
@@ -30,6 +33,11 @@ inline constexpr size_t kSearchChunk = 4096;
 inline constexpr uint32_t kGramBits = 1u << 18;
 inline constexpr uint32_t kGramFiles = 256;
 
+// File rows a disk's page holds at most: a disk of more keeps only its
+// folder tree there, and its folders' files fill listing pages of their
+// own of at most this many rows, linked from the tree.
+inline constexpr size_t kPageRows = 10000;
+
 // The whole run: the site is written beside `target` (a host folder) and
 // takes its place (an older site of ours is swapped out and removed; any
 // other folder is left alone and refused). `note` gets progress lines
@@ -37,7 +45,7 @@ inline constexpr uint32_t kGramFiles = 256;
 // removed. "" when the site is in place, else why not (nothing changed).
 std::string publish_html_site(const Catalog& cat, std::string_view title, const std::string& target,
                               const std::function<void(std::string_view)>& note,
-                              size_t chunk = kSearchChunk);
+                              size_t chunk = kSearchChunk, size_t page_rows = kPageRows);
 
 struct SiteSource {
   const Catalog& cat;
@@ -45,16 +53,25 @@ struct SiteSource {
   // Called now and then with the entries written so far and in all.
   std::function<void(size_t done, size_t total)> progress;
   size_t chunk = kSearchChunk;  // entries per search chunk
+  size_t page_rows = kPageRows;
+  // Set by plan_pages: per file, the listing page of its disk that shows
+  // it (0, or no entry at all: the disk's own page); per disk, its listing
+  // pages (0: none).
+  std::vector<uint32_t> part, disk_parts;
 };
+
+// Decides which disks' files go on listing pages, and where.
+void plan_pages(SiteSource& src);
 
 // The parts of the site, written into the new folder of `site`
 // (html_pages.cpp, html_search.cpp); "" or what failed.
-std::string write_html_site(const SiteSource& src, platform::SiteDir& site);  // both
+std::string write_html_site(SiteSource& src, platform::SiteDir& site);  // plan and both
 std::string write_site_pages(const SiteSource& src, platform::SiteDir& site);
 std::string write_search_index(const SiteSource& src, platform::SiteDir& site);
 
-// The link of a disk's page from the site's top folder.
-std::string disk_page(size_t disk);
+// The link of a disk's page from the site's top folder, or of one of its
+// listing pages (numbered from 1).
+std::string disk_page(size_t disk, uint32_t part = 0);
 
 // The script and the style sheet every page loads (assets/).
 std::string_view site_script();
@@ -79,6 +96,27 @@ char* put_js(char* o, std::string_view cp437);
 char* put_number(char* o, uint64_t v);       // at most 20 digits
 char* put_iso_date(char* o, uint16_t date);  // 10 bytes
 char* put_iso_time(char* o, uint16_t time);  // 5 bytes
+// Room for a text of at most a known length, written through a pointer
+// and then appended where it belongs: unlike a string made longer for it,
+// the room is not cleared for every row.
+class Scratch {
+ public:
+  char* room(size_t most) {
+    if (most > size_) {
+      size_ = std::max(most, 2 * size_);
+      buf_.reset(new char[size_]);
+    }
+    return buf_.get();
+  }
+  void append_to(std::string& out, const char* end) const {
+    out.append(buf_.get(), static_cast<size_t>(end - buf_.get()));
+  }
+
+ private:
+  std::unique_ptr<char[]> buf_;
+  size_t size_ = 0;
+};
+
 // Catalogue text as the code points the page shows, letters a-z folded
 // to upper case as the matchers fold them: per byte, and appended.
 const std::array<char16_t, 256>& folded_units();

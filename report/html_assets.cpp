@@ -32,7 +32,8 @@ tr.m td:nth-child(1)::before{content:"\21b3  ";color:var(--dim)}
 details.dir{margin-left:1.2em}
 details#d0{margin-left:0}
 summary{cursor:pointer;padding:.15em 0}
-summary .p{font-family:ui-monospace,monospace;font-weight:600}
+summary .p,h2.p{font-family:ui-monospace,monospace;font-weight:600}
+nav.parts a{margin-left:.6em}
 :target,:target>td{background:var(--mark)}
 dl.vol{display:grid;grid-template-columns:max-content 1fr;gap:.1em 1em}
 dl.vol dt{color:var(--dim)}
@@ -124,7 +125,8 @@ constexpr std::string_view kScript = R"js("use strict";
   }
 
   // A record: [index, name, ext, size, date, time, disk, folder, archive,
-  // comment, category]; a .ID entry (no name, extension ID) stands for its
+  // comment, category, and the listing page of the disk that shows it when
+  // that is not the disk's page]; a .ID entry (no name, extension ID) stands for its
   // folder or disk and is found by its texts only.
   function isId(r) { return r[1] === "" && r[2] === "ID"; }
   function specMatch(s, r) { return !isId(r) && wildMatch(s[0], r[1]) && wildMatch(s[1], r[2]); }
@@ -256,7 +258,8 @@ constexpr std::string_view kScript = R"js("use strict";
     if (isId(r)) {
       link(li, "f", page + "#d" + r[7], r[7] ? "Folder " + dir : "Disk " + m.disks[r[6]]);
     } else {
-      link(li, "f", page + "#f" + r[0], r[1] + (r[2] ? "." + r[2] : ""));
+      var listing = r[11] ? "disks/" + (r[6] + 1) + "-" + r[11] + ".html" : page;
+      link(li, "f", listing + "#f" + r[0], r[1] + (r[2] ? "." + r[2] : ""));
       span(li, "s", String(r[3]));
       span(li, "t", r[4] ? isoDate(r[4]) + " " + isoTime(r[5]) : "");
     }

@@ -108,9 +108,11 @@ inline char* put_lit(char* o, const char (&lit)[N]) {
 }
 
 // One entry's record of the search index: [index, name, ext, size, date,
-// time, disk, folder, archive, comment, category], written through a
+// time, disk, folder, archive, comment, category], and the listing page
+// that shows it when that is not its disk's page; written through a
 // pointer into room made for the longest it can be.
-void append_record(std::string& text, const Catalog& cat, uint32_t i) {
+void append_record(std::string& text, Scratch& scratch, const Catalog& cat, uint32_t i,
+                   uint32_t part) {
   const FileEntry& e = cat.files[i];
   const FileEntry* archive = linked_archive(cat, e);
   const FileEntry& owner = archive ? *archive : e;
@@ -121,9 +123,7 @@ void append_record(std::string& text, const Catalog& cat, uint32_t i) {
   const std::string_view name = field_text(e.name), ext = field_text(e.ext);
   const size_t most =
       (name.size() + ext.size() + 13 + e.comment.size() + e.category.size()) * kFormMax + 160;
-  const size_t at = text.size();
-  text.resize(at + most);
-  char* o = text.data() + at;
+  char* o = scratch.room(most);
   *o++ = '[';
   o = put_number(o, i);
   o = put_lit(o, ",\"");
@@ -152,8 +152,13 @@ void append_record(std::string& text, const Catalog& cat, uint32_t i) {
   o = put_js(o, e.comment);
   o = put_lit(o, "\",\"");
   o = put_js(o, e.category);
-  o = put_lit(o, "\"]");
-  text.resize(static_cast<size_t>(o - text.data()));
+  *o++ = '"';
+  if (part) {
+    *o++ = ',';
+    o = put_number(o, part);
+  }
+  *o++ = ']';
+  scratch.append_to(text, o);
 }
 
 }  // namespace
@@ -210,10 +215,12 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
   for (uint32_t i : entries) texts += cat.files[i].comment.size() + cat.files[i].category.size();
   records.reserve(texts + entries.size() * 80);
   std::vector<size_t> record_at(entries.size() + 1);
+  Scratch scratch;
   for (size_t k = 0; k < entries.size(); ++k) {
     record_at[k] = records.size();
     const FileEntry& e = cat.files[entries[k]];
-    append_record(records, cat, entries[k]);
+    append_record(records, scratch, cat, entries[k],
+                  src.part.empty() ? 0 : src.part[entries[k]]);
     grams->add(chunk_of[k], field_text(e.name));
     grams->add(chunk_of[k], field_text(e.ext));
     grams->add(chunk_of[k], e.comment);

@@ -429,20 +429,27 @@ namespace dv {
 namespace {
 
 // The site from the shell: written, written again in place of its own
-// earlier site, refused over any other folder; usage errors and an
-// unreadable database write nothing.
+// earlier site (by the extended edition, alike), refused over any other
+// folder; usage errors and an unreadable database write nothing.
 TEST_F(ShellTest, HtmlWritesTheSiteAndReplacesOnlyItsOwn) {
   TempDir where;
   const std::string site = (where.path() / "site").string();
+  std::string first;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    EXPECT_EQ(run({"--html", site}), kShellFound) << err;
+    std::vector<std::string> args{"--html", site};
+    if (round) args.push_back("--extended");
+    EXPECT_EQ(run(args), kShellFound) << err;
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     std::ifstream in(site + "/index.html");
     const std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(index.find(">DISK1</a>"), std::string::npos);
     EXPECT_NE(index.find(">TOOLS</a>"), std::string::npos);
+    if (round)
+      EXPECT_EQ(index, first);
+    else
+      first = index;
   }
   where.write("mine/keep.txt", "mine");
   struct Case {

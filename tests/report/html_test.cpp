@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -97,12 +98,14 @@ void make_site_catalogue(Context& ctx) {
 class HtmlSiteTest : public ::testing::Test {
  protected:
   void SetUp() override { make_site_catalogue(*h.ctx); }
-  // The site with `chunk` entries per search chunk.
-  fs::path write(size_t chunk = kSearchChunk) {
+  // The site with `chunk` entries per search chunk and `page_rows` file
+  // rows at most on a page.
+  fs::path write(size_t chunk = kSearchChunk, size_t page_rows = kPageRows) {
     const fs::path site = tmp.path() / "site";
     std::string notes;
     const std::string error = publish_html_site(
-        h.ctx->cat, "C:\\TEST.DIR", site.string(), [&](std::string_view l) { notes += l; }, chunk);
+        h.ctx->cat, "C:\\TEST.DIR", site.string(), [&](std::string_view l) { notes += l; }, chunk,
+        page_rows);
     EXPECT_EQ(error, "");
     EXPECT_EQ(notes, "");
     return site;
@@ -175,6 +178,62 @@ TEST_F(HtmlSiteTest, DamagedLinksAreShownWhereTheyCanBe) {
     if (e.is_regular_file()) all += slurp(e.path());
   EXPECT_EQ(all.find("NODISK"), std::string::npos);
   EXPECT_NE(slurp(site / "disks/1.html").find("README.TXT"), std::string::npos);
+}
+
+// A disk of more rows than a page holds keeps its tree, each folder's
+// count linking to where its files are listed; the listings fill pages of
+// their own in the order of the tree, a folder that does not fit whole
+// starting a new page, an archive kept with its members, a folder that is
+// larger than a page going on to the next under its name again.
+TEST_F(HtmlSiteTest, LargeDisksListTheirFoldersOnPagesOfTheirOwn) {
+  const fs::path site = write(kSearchChunk, 2);
+  struct Where {
+    const char* page;
+    const char* row;
+  };
+  const Where rows[] = {
+      {"disks/1-1.html", "<tr id=f2><td>PACK.ZIP<td>5000"},
+      {"disks/1-1.html", "<tr class=m id=f3><td>INSIDE.TXT"},
+      {"disks/1-2.html", "<tr id=f1><td>README.TXT<td>1234<td>1994-06-02<td>13:45<td>read me first"},
+      {"disks/1-2.html", "<tr id=f5><td>OLDPACK.ZIP"},
+      {"disks/2-1.html", "<tr id=f8><td>PROBE.TXT"},
+      {"disks/2-2.html", "<tr id=f6><td>SETUP.EXE"},
+      {"disks/2-2.html", "<tr id=f7><td>EVIL.TXT"},
+      {"disks/3-1.html", "<tr id=f9><td>PHOTO.GIF"},
+      {"disks/3-1.html", "<tr id=f10><td>NOTES.DOC"},
+      {"disks/3-2.html", "<tr id=f11><td>CAF\xC3\xA9.TXT"},
+  };
+  std::map<std::string, std::string> pages;
+  for (const fs::directory_entry& e : fs::directory_iterator(site / "disks"))
+    pages["disks/" + e.path().filename().string()] = slurp(e.path());
+  EXPECT_EQ(pages.size(), 9u);
+  for (const Where& w : rows)
+    for (const auto& [name, text] : pages)
+      EXPECT_EQ(text.find(w.row) != std::string::npos, name == w.page) << w.row << " on " << name;
+
+  const std::string disk1 = pages["disks/1.html"];
+  EXPECT_EQ(disk1.find("<tr"), std::string::npos);
+  for (const char* link : {"<a class=\"n\" href=\"1-1.html#d0\">1 file</a>",
+                           "<a class=\"n\" href=\"1-2.html#d1\">1 file</a>",
+                           "<a class=\"n\" href=\"1-2.html#d2\">1 file</a> <span class=\"c\">old "
+                           "letters</span>"})
+    EXPECT_NE(disk1.find(link), std::string::npos) << link;
+  EXPECT_NE(pages["disks/1-2.html"].find("<h2 id=\"d2\" class=\"p\">\\DOCS\\OLD</h2> <span "
+                                         "class=\"c\">old letters</span>"),
+            std::string::npos);
+  const std::string pics1 = pages["disks/3-1.html"], pics2 = pages["disks/3-2.html"];
+  EXPECT_NE(pics1.find("<h2 id=\"d0\" class=\"p\">\\</h2>"), std::string::npos);
+  EXPECT_NE(pics1.find("rel=\"next\" href=\"3-2.html\""), std::string::npos);
+  EXPECT_NE(pics2.find("<h2 class=\"p\">\\ (continued)</h2>"), std::string::npos);
+  EXPECT_NE(pics2.find("rel=\"prev\" href=\"3-1.html\""), std::string::npos);
+  EXPECT_EQ(pics2.find("rel=\"next\""), std::string::npos);
+
+  // The search index names the listing page of each file there.
+  std::string index;
+  for (const fs::directory_entry& e : fs::directory_iterator(site / "search"))
+    index += slurp(e.path());
+  EXPECT_NE(index.find("\"read me first\",\"\",2]"), std::string::npos);
+  EXPECT_NE(index.find("\"disk one comment\",\"\"]"), std::string::npos);  // a .ID entry
 }
 
 // --- the matcher, twice
@@ -424,6 +483,15 @@ TEST_F(BrowserTest, SearchesShowExactlyTheMatchingFiles) {
   EXPECT_EQ(results("*.TXT read"), (std::set<std::string>{"README.TXT"}));
   EXPECT_EQ(results("nothinglikeit"), (std::set<std::string>{}));
   EXPECT_EQ(results("caf%C3%A9"), (std::set<std::string>{"CAF\xC3\xA9.TXT"}));
+}
+
+TEST_F(BrowserTest, ResultsLinkToTheListingPageOfALargeDisk) {
+  site = write(2, 2);
+  std::string d;
+  EXPECT_EQ(results("read", &d), (std::set<std::string>{"README.TXT"}));
+  EXPECT_NE(d.find("<a class=\"f\" href=\"disks/1-2.html#f1\">"), std::string::npos) << d;
+  EXPECT_NE(dom("disks/1-2.html#f1").find("<tr id=\"f1\"><td>README.TXT</td><td>1234</td>"),
+            std::string::npos);
 }
 
 TEST_F(BrowserTest, HostileCommentsShowAsTextAndRunNothing) {
