@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "tests/support/harness.h"
 #include "tests/support/held_file.h"
+#include "tests/support/disk_word.h"
 
 namespace dv {
 namespace {
@@ -238,7 +239,7 @@ TEST_F(DatabaseTest, SaveWritesCatalogueBuiltInMemory) {
   f0.category = "640x480x256";
   FileEntry& f1 = c.files[1];
   std::strcpy(f1.name, "INSIDE");
-  f1.disk = MEMBER_FLAG;
+  f1.member = 1;
   f1.dir = 0;
   f1.comment = "member";
   c.disk_count = 1;
@@ -279,20 +280,19 @@ TEST_F(DatabaseTest, RefusedFilesLeaveAPlainReadEmpty) {
       {"DIRVAULX", "A:\\DB.DIR is not a DIRVAULT database!"},
       {"", "A:\\DB.DIR is not a DIRVAULT database!"},
   };
-  // The extended edition refuses the large variant as well, for now.
-  for (bool extended : {false, true})
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.first_line + (extended ? ", extended" : ""));
-      ctx.prog.extended = extended;
-      h.dev.out.clear();
-      ASSERT_EQ(load(sample().b.s), 0);
-      Bytes b;
-      b.line(k.first_line).line("5.22").w32(0).w32(1).w32(0).w32(0).line("Root");
-      // N: no merge; then the refusal is acknowledged.
-      EXPECT_EQ(load(b.s, {'N', 13}), 1);
-      EXPECT_EQ(shown(k.message), 1);
-      expect_empty();
-    }
+  // (The extended edition reads the large variant: see
+  // LargeFileLoadsInTheExtendedEditionOnly.)
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.first_line);
+    h.dev.out.clear();
+    ASSERT_EQ(load(sample().b.s), 0);
+    Bytes b;
+    b.line(k.first_line).line("5.22").w32(0).w32(1).w32(0).w32(0).line("Root");
+    // N: no merge; then the refusal is acknowledged.
+    EXPECT_EQ(load(b.s, {'N', 13}), 1);
+    EXPECT_EQ(shown(k.message), 1);
+    expect_empty();
+  }
 }
 
 TEST_F(DatabaseTest, TruncatedFileGivesTheReadErrorAndAnEmptyCatalogue) {
@@ -355,7 +355,7 @@ TEST_F(DatabaseTest, MembersOnTheWrongDiskAreRepairedOrFlaggedForReindexing) {
   } want[] = {{0, 0}, {0x8000, 0}, {1, 0}, {1, 0}, {0x8001, 2}, {1, 0}, {0x8001, 6}};
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(ctx.cat.files[i].disk, want[i].disk);
+    EXPECT_EQ(test::disk_word(ctx.cat.files[i]), want[i].disk);
     EXPECT_EQ(ctx.cat.files[i].dir, want[i].dir);
   }
   EXPECT_EQ(ctx.cat.files[1].comment, "member of A");
@@ -401,7 +401,7 @@ TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
   EXPECT_EQ(shown("Invalid volume number"), 0);
   EXPECT_TRUE(h.dev.input.empty());
   const Catalog& c = ctx.cat;
-  EXPECT_EQ(c.files[2].disk, 0x8000);
+  EXPECT_EQ(test::disk_word(c.files[2]), 0x8000u);
   EXPECT_EQ(c.files[2].dir, 4);
   EXPECT_EQ(c.files[3].dir, 9);
   EXPECT_EQ(c.files[4].disk, 7);
@@ -423,7 +423,7 @@ TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(want[i].name);
     EXPECT_STREQ(c.files[i].name, want[i].name);
-    EXPECT_EQ(c.files[i].disk, want[i].disk);
+    EXPECT_EQ(test::disk_word(c.files[i]), want[i].disk);
     EXPECT_EQ(c.files[i].dir, want[i].dir);
   }
 }
@@ -646,7 +646,7 @@ void fill_memory(Catalog& c) {
   for (int s = 1; s < 8; ++s) c.subdirs[s] = {"\\S" + std::to_string(s), static_cast<uint16_t>(s * 5 / 8)};
   for (int f = 0; f < 40; ++f) {
     c.files[f] = {};
-    c.files[f].disk = static_cast<uint16_t>(f / 8);
+    c.files[f].set_disk(static_cast<uint32_t>(f / 8));
     c.files[f].comment = "mem" + std::to_string(f);
   }
   c.disk_count = 5;
@@ -679,7 +679,7 @@ TEST_F(DatabaseTest, MergeShiftsTheFilesIndices) {
   EXPECT_EQ(c.files[40].disk, 5);
   EXPECT_EQ(c.files[41].dir, 8);
   EXPECT_EQ(c.files[42].dir, 9);
-  EXPECT_EQ(c.files[45].disk, 6 | MEMBER_FLAG);
+  EXPECT_EQ(test::disk_word(c.files[45]), 6 | test::kMemberWord);
   EXPECT_EQ(c.files[45].dir, 44);
   EXPECT_EQ(c.files[39].comment, "mem39");
   EXPECT_TRUE(c.unsaved);
