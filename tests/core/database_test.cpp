@@ -17,6 +17,7 @@
 #include "tests/support/harness.h"
 #include "tests/support/held_file.h"
 #include "tests/support/disk_word.h"
+#include "tests/tools/dbbytes.h"
 
 namespace dv {
 namespace {
@@ -293,6 +294,79 @@ TEST_F(DatabaseTest, RefusedFilesLeaveAPlainReadEmpty) {
     EXPECT_EQ(shown(k.message), 1);
     expect_empty();
   }
+}
+
+// A large file laid out by the companion programs' builder, with what only
+// 32 bits hold: a disk index past bit 15, a subdirectory index and a disk's
+// file count past 16 bits, the member flag in bit 31.
+TEST_F(DatabaseTest, LargeFileLoadsInTheExtendedEditionOnly) {
+  constexpr uint32_t kDisks = 33000, kSubdirs = 70001, kLast = kDisks - 1;
+  test::DbBytes b(true);
+  b.header(kDisks, kSubdirs, 4);
+  b.disk("FIRST", 1, 0, 77, kDate, 'Y', 0xFFFFFFF0u);
+  for (uint32_t d = 1; d < kLast; ++d) b.disk("D" + std::to_string(d));
+  b.disk("LAST", 70000, 70000 & 0xFFFF, 5);
+  b.subdir(0, "Root");
+  for (uint32_t k = 1; k < kSubdirs; ++k) b.subdir(kLast, "\\S" + std::to_string(k));
+  b.id(0, 0);
+  b.bytes.back() = 'C';  // the .ID entry's category marker
+  b.bytes += "FLOPPIES\n";
+  b.file("DEEP", "TXT", kLast, kSubdirs - 1, false, {}, "in the last subdirectory", 0x80000001u);
+  b.file("PACK", "ZIP", kLast, 1, false, "an archive");
+  b.file("INSIDE", "DOC", kLast, 2, true, "a member");
+  const std::string bytes = b.bytes;
+
+  // The standard edition refuses it and is left empty.
+  EXPECT_EQ(load(bytes, {13}), 1);
+  EXPECT_EQ(shown("This database requires DIRVAULT/Extended"), 1);
+  expect_empty();
+
+  ctx.prog.extended = true;
+  h.os.memory.set_override(64u << 20);  // room for the paths' strings
+  tables(100, 50, 20);  // the limits do not bound the extended edition's tables
+  h.dev.out.clear();
+  ASSERT_EQ(load(bytes), 0);
+  EXPECT_EQ(shown("Database load completed"), 1);
+  EXPECT_EQ(shown("Inconsistent"), 0);
+  EXPECT_EQ(shown("Invalid volume"), 0);
+  const Catalog& c = ctx.cat;
+  ASSERT_EQ(c.disk_count, static_cast<int>(kDisks));
+  ASSERT_EQ(c.subdir_count, static_cast<int>(kSubdirs));
+  ASSERT_EQ(c.file_count, 4);
+  EXPECT_STREQ(c.disks[0].name, "FIRST      ");
+  EXPECT_EQ(c.disks[0].bytes_total, 0xFFFFFFF0u);
+  EXPECT_EQ(c.disks[0].bytes_free, 77u);
+  EXPECT_EQ(c.disks[0].file_count, 1u);
+  EXPECT_EQ(c.disks[0].date_indexed, kDate);
+  EXPECT_EQ(c.disks[0].bootable, 'Y');
+  EXPECT_STREQ(c.disks[kLast].name, "LAST       ");
+  EXPECT_EQ(c.disks[kLast].file_count, 70000u);
+  EXPECT_EQ(c.disks[kLast].subdir_count, 70000 & 0xFFFF);
+  EXPECT_EQ(c.subdirs[kSubdirs - 1].path, "\\S70000");
+  EXPECT_EQ(c.subdirs[kSubdirs - 1].disk, kLast);
+  EXPECT_TRUE(c.files[0].is_id());
+  EXPECT_EQ(c.files[0].category, "FLOPPIES");
+  const FileEntry& deep = c.files[1];
+  EXPECT_STREQ(deep.name, "DEEP");
+  EXPECT_STREQ(deep.ext, "TXT");
+  EXPECT_EQ(deep.date, 0x1A21);
+  EXPECT_EQ(deep.time, 0x6000);
+  EXPECT_EQ(deep.size, 0x80000001u);
+  EXPECT_EQ(deep.disk_index(), static_cast<int>(kLast));
+  EXPECT_FALSE(deep.is_member());
+  EXPECT_EQ(deep.dir, kSubdirs - 1);
+  EXPECT_EQ(deep.comment, "");
+  EXPECT_EQ(deep.category, "in the last subdirectory");
+  EXPECT_EQ(c.files[2].comment, "an archive");
+  const FileEntry& member = c.files[3];
+  EXPECT_TRUE(member.is_member());
+  EXPECT_EQ(member.disk_index(), static_cast<int>(kLast));
+  EXPECT_EQ(member.dir, 2u);
+  EXPECT_EQ(member.comment, "a member");
+
+  // Written back, the same bytes.
+  ASSERT_EQ(save("BACK.DIR"), 0);
+  EXPECT_EQ(drive.read("BACK.DIR"), bytes);
 }
 
 TEST_F(DatabaseTest, TruncatedFileGivesTheReadErrorAndAnEmptyCatalogue) {
