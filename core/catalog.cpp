@@ -365,6 +365,13 @@ long free_memory(const Context& ctx) {
   return static_cast<long>(std::min<uint64_t>(ctx.os.memory.available(), INT_MAX));
 }
 
+// The "max" of the statistics: the capacity, or for growing tables the
+// slots they hold now (memory is their only limit).
+template <typename T>
+int shown_max(int max, const std::vector<T>& table) {
+  return max == kGrowingMax ? static_cast<int>(std::min<size_t>(table.capacity(), INT_MAX)) : max;
+}
+
 void show_statistics(Context& ctx) {
   const Catalog& c = ctx.cat;
   char buf[512];
@@ -372,7 +379,8 @@ void show_statistics(Context& ctx) {
       buf, sizeof buf,
       "%10d  files          (%d max)\n%10d  subdirectories (%d max)\n%10d  disks          "
       "(%d max)\n%10ld  bytes of (contiguous) memory remaining.\n\nCurrent database name: %s",
-      c.file_count, c.max_files, c.subdir_count, c.max_subdirs, c.disk_count, c.max_disks,
+      c.file_count, shown_max(c.max_files, c.files), c.subdir_count, shown_max(c.max_subdirs, c.subdirs),
+      c.disk_count, shown_max(c.max_disks, c.disks),
       free_memory(ctx), ctx.prog.db_file_name.c_str());
   scr_end_line(ctx.con);
   scr_puts(ctx.con, buf);

@@ -369,6 +369,47 @@ TEST_F(DatabaseTest, LargeFileLoadsInTheExtendedEditionOnly) {
   EXPECT_EQ(drive.read("BACK.DIR"), bytes);
 }
 
+// In the extended edition a merge takes either variant into a catalogue
+// read from either: the same offsets as a merge of two ordinary files.
+TEST_F(DatabaseTest, ExtendedMergeAcrossVariants) {
+  ctx.prog.extended = true;
+  tables(100, 50, 20);
+  // One disk: a file in subdirectory 1, an archive (file 2) and its member.
+  auto other = [](bool large) {
+    test::DbBytes b(large);
+    b.header(1, 2, 4).disk("OTHER", 3, 1).subdir(0, "Root").subdir(0, "\\X");
+    b.id(0, 0).file("IN", "X", 0, 1).file("PACK", "ZIP", 0, 0).file("M", "TXT", 0, 2, true, "member");
+    return b.bytes;
+  };
+  for (bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large into ordinary" : "ordinary into large");
+    h.dev.out.clear();
+    // The first file of the other variant: sample() is ordinary; for the
+    // ordinary merge the catalogue is first read from a large file.
+    const std::string first = large ? sample().b.s : other(true);
+    // Over the merged catalogue of the first round: no merge, and yes to
+    // losing the unsaved merge.
+    ASSERT_EQ(ctx.cat.disk_count > 0 ? load(first, {'N', 'Y'}) : load(first), 0);
+    const int a = ctx.cat.disk_count, b = ctx.cat.file_count, c = ctx.cat.subdir_count;
+    ASSERT_EQ(load(other(large), {'Y'}), 0);
+    const Catalog& cat = ctx.cat;
+    ASSERT_EQ(cat.disk_count, a + 1);
+    ASSERT_EQ(cat.subdir_count, c + 1);
+    ASSERT_EQ(cat.file_count, b + 4);
+    EXPECT_STREQ(cat.disks[a].name, "OTHER      ");
+    EXPECT_EQ(cat.subdirs[c].path, "\\X");
+    EXPECT_EQ(cat.subdirs[c].disk, static_cast<uint32_t>(a));
+    EXPECT_EQ(cat.files[b + 1].dir, static_cast<uint32_t>(c));
+    const FileEntry& m = cat.files[b + 3];
+    EXPECT_TRUE(m.is_member());
+    EXPECT_EQ(m.disk_index(), a);
+    EXPECT_EQ(m.dir, static_cast<uint32_t>(b + 2));
+    EXPECT_EQ(m.comment, "member");
+    EXPECT_TRUE(cat.unsaved);
+    EXPECT_EQ(shown("Inconsistent"), 0);
+  }
+}
+
 TEST_F(DatabaseTest, TruncatedFileGivesTheReadErrorAndAnEmptyCatalogue) {
   Sample m = sample();
   struct Case {
