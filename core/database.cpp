@@ -509,7 +509,7 @@ int write_new_file(Context& ctx, platform::SafeSave& save) {
   }
   switch (save.finish()) {
     case platform::SafeSave::Step::kDone:
-      if (variant == DbVariant::kLarge) scr_puts(con, " saved in the large format: the standard edition cannot read it");
+      if (variant == DbVariant::kLarge) scr_puts(con, "\nsaved in the large format: the standard edition cannot read it");
       return 0;
     case platform::SafeSave::Step::kClose:
       scr_message(con, "Error closing file", kAlertWait);

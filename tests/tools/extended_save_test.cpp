@@ -75,7 +75,8 @@ TEST_F(ExtendedSaveTest, PastTheLimitTheLargeVariantWhichTheToolsRead) {
   EXPECT_EQ(h.ctx->cat.file_count, 16402);
   EXPECT_FALSE(shown("Reached limit"));
   ASSERT_EQ(save("BIG.DIR"), 0);
-  EXPECT_TRUE(shown(std::string("Saving to file C:\\BIG.DIR... ") + kNote)) << h.dev.out;
+  EXPECT_TRUE(shown("Saving to file C:\\BIG.DIR...")) << h.dev.out;
+  EXPECT_TRUE(shown(kNote));
   EXPECT_FALSE(h.ctx->cat.unsaved);
   const std::string big = drive.read("BIG.DIR");
   EXPECT_EQ(big, expected(true, 2, 8200));
