@@ -231,7 +231,8 @@ Loader::Outcome Loader::read_header(platform::DosFile& f) {
   if (cat_.growing) {
     const int64_t size = f.size();
     const long long most = size > 0 ? size / static_cast<int64_t>(db_file_fixed_size(variant_)) : 0;
-    if (!room(static_cast<int>(std::min<long long>(nf, b_ + most)) + 1,
+    // (A read that keeps some entries grows the file table as they come.)
+    if (!room(some_ ? 0 : static_cast<int>(std::min<long long>(nf, b_ + most)) + 1,
               static_cast<int>(std::min<long long>(ns, c_ + most)) + 1,
               static_cast<int>(std::min<long long>(nd, a_ + most)) + 1))
       return kNoMemory;
