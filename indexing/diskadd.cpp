@@ -80,7 +80,9 @@ const char* replace_question(Context& ctx, int old, const IndexRun& run) {
 void complete_disk(Context& ctx, const IndexRun& run, int mode) {
   Catalog& cat = ctx.cat;
   DiskEntry& d = cat.disks[run.disk];
-  d.subdir_count = static_cast<uint16_t>(cat.subdir_count - run.first_subdir);  // 16 bits in both files
+  // 16 bits in both files: a disk of the extended edition with more
+  // subdirectories shows the most the field holds.
+  d.subdir_count = static_cast<uint16_t>(std::min(cat.subdir_count - run.first_subdir, 0xFFFF));
   if (mode == kPassDummy) {
     d.file_count = 1;
     d.bootable = '?';
