@@ -23,7 +23,7 @@ inline void fill_catalog(Context& ctx) {
     c.disks[d].bytes_total = 1457664;
     c.disks[d].date_indexed = 0x18BD;
     for (int k = 0; k < subdirs_per_disk; ++k, ++s)
-      c.subdirs[s] = {"\\DIR" + std::to_string(k) + "\\SUB", static_cast<uint16_t>(d)};
+      c.subdirs[s] = {"\\DIR" + std::to_string(k) + "\\SUB", static_cast<uint32_t>(d)};
   }
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
@@ -35,8 +35,8 @@ inline void fill_catalog(Context& ctx) {
     e.size = next() >> (i % 3 == 0 ? 0 : 12);
     e.date = static_cast<uint16_t>(0x1000 + (next() >> 20) % 0x3000);
     e.time = static_cast<uint16_t>(next() >> 16);
-    e.disk = static_cast<uint16_t>(d);
-    e.dir = static_cast<uint16_t>(1 + d * subdirs_per_disk + i % subdirs_per_disk);
+    e.set_disk(static_cast<uint32_t>(d));
+    e.dir = static_cast<uint32_t>(1 + d * subdirs_per_disk + i % subdirs_per_disk);
     if (i % 10 != 0) e.comment = "Comment of file " + std::to_string(i) + std::string(40, '.');
     e.category = "CATEGORY" + std::to_string(i % 10);
     ++c.disks[d].file_count;

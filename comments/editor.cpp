@@ -56,7 +56,7 @@ struct Editor {
   bool on_category = false;
 
   int width() const { return std::max(con.scr.columns - 16, 1); }
-  FileEntry& entry() { return ctx.cat.files[ctx.cat.selection[static_cast<size_t>(pos)] & ~kPageMark]; }
+  FileEntry& entry() { return ctx.cat.files[ctx.cat.selection[static_cast<size_t>(pos)]]; }
 
   void text_at(int col, int row, std::string_view text) {
     scr_goto(con, col, row);
@@ -250,7 +250,7 @@ struct Editor {
           draw_direction();
           break;
         case kKeyF9:
-          view_file(ctx, ctx.cat.selection[static_cast<size_t>(pos)] & ~kPageMark);
+          view_file(ctx, ctx.cat.selection[static_cast<size_t>(pos)]);
           draw_help();
           scr_goto(con, 0, con.scr.rows - 1);
           scr_clear_eol(con);

@@ -65,7 +65,7 @@ uint64_t packed(const char (&text)[N], size_t places) {
 }
 
 ImportKey make_key(uint64_t name, uint64_t ext) {
-  return static_cast<ImportKey>(name) << 64 | static_cast<ImportKey>(ext) << 16;
+  return static_cast<ImportKey>(name) << 64 | static_cast<ImportKey>(ext) << 32;
 }
 
 ImportKey entry_key(const FileEntry& e) { return make_key(packed(e.name, 8), packed(e.ext, 3)); }
@@ -136,7 +136,7 @@ bool low_memory(Context& ctx) {
 // Where a key's probes start in a table of `slots` (a power of two): its
 // bits mixed, so that names differing in one place spread over the table.
 size_t hash_slot(const ImportKey& key, size_t slots) {
-  uint64_t x = static_cast<uint64_t>(key >> 64) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(key >> 16);
+  uint64_t x = static_cast<uint64_t>(key >> 64) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(key >> 32);
   x ^= x >> 31;
   x *= 0xBF58476D1CE4E5B9ull;
   x ^= x >> 29;
@@ -319,14 +319,14 @@ void build_import_index(Context& ctx, ImportIndex& index) {
   // texts; entries of one name and extension stay in catalogue order.
   std::vector<ImportKey> sorted(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
-    sorted[static_cast<size_t>(i)] = entry_key(cat.files[static_cast<size_t>(i)]) | static_cast<uint16_t>(i);
+    sorted[static_cast<size_t>(i)] = entry_key(cat.files[static_cast<size_t>(i)]) | static_cast<uint32_t>(i);
   std::sort(sorted.begin(), sorted.end());
   std::fill(std::begin(index.first), std::end(index.first), 0);
   std::fill(std::begin(index.end), std::end(index.end), 0);
   for (int p = 0; p < n; ++p) {
     ImportKey& s = sorted[static_cast<size_t>(p)];
-    cat.selection[static_cast<size_t>(p)] = static_cast<uint16_t>(s);
-    s &= ~static_cast<ImportKey>(0xFFFF);
+    cat.selection[static_cast<size_t>(p)] = static_cast<uint32_t>(s);
+    s &= ~static_cast<ImportKey>(0xFFFFFFFFu);
     const auto c = static_cast<uint8_t>(s >> 120);
     if (index.end[c] == 0) index.first[c] = p;
     index.end[c] = p + 1;
@@ -343,7 +343,7 @@ void build_import_index(Context& ctx, ImportIndex& index) {
     while (index.table[h] != 0) h = (h + 1) & (slots - 1);
     index.table[h] = p + 1;
   }
-  cat.selection_count = static_cast<uint16_t>(n);
+  cat.selection_count = n;
 }
 
 int import_lines(Context& ctx, platform::DosFile& f, bool strip, const ImportLayout& l,

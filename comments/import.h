@@ -31,7 +31,8 @@ struct ImportCounts {
 
 // A name and extension as one number whose order is the texts' byte order:
 // the name's eight places in the top 64 bits, the extension's three below
-// them, each place after a short text 0, the lowest 16 bits 0.
+// them, each place after a short text 0, the lowest 32 bits 0 (room for
+// a file index beside the key while sorting).
 using ImportKey = unsigned __int128;
 
 // The lookup index: the SelectionList holding every file entry sorted by

@@ -8,8 +8,6 @@ namespace dv {
 
 namespace {
 
-constexpr uint16_t kPageStart = 0x8000;
-
 bool is_arrow(int key) { return key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight; }
 
 // The paging keys of other terminal pagers, as the page keys they stand
@@ -36,7 +34,7 @@ int hit_any_key_menu(Console& con) {
   }
 }
 
-int screen_pager(Console& con, int& index, int& pages, bool at_end, const std::vector<uint16_t>& list) {
+int screen_pager(Console& con, int& index, int& pages, bool at_end, const std::vector<bool>& page_starts) {
   if (at_end && pages < 2) {
     hit_any_key_menu(con);
     return 1;
@@ -65,9 +63,9 @@ int screen_pager(Console& con, int& index, int& pages, bool at_end, const std::v
     if (key == kKeyPgDn && !at_end) return 0;
     if (key == kKeyPgUp && pages >= 2) {
       // Back over the start of this page to the start of the one before.
-      int i = std::min(index, static_cast<int>(list.size())) - 1;
+      int i = std::min(index, static_cast<int>(page_starts.size())) - 1;
       for (int marks = 0; i >= 0; --i)
-        if ((list[static_cast<size_t>(i)] & kPageStart) && ++marks == 2) break;
+        if (page_starts[static_cast<size_t>(i)] && ++marks == 2) break;
       index = std::max(i, 0);
       pages -= 2;
       return 0;

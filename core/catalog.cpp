@@ -55,7 +55,7 @@ int limit_reached(Context& ctx, int max, const char* what) {
 }
 
 // Commits the work slot of a table holding `count` of `max` entries.
-int commit(Context& ctx, uint16_t& count, uint16_t max, const char* what) {
+int commit(Context& ctx, int& count, int max, const char* what) {
   if (count + 1 < max) {
     ++count;
     return 0;
@@ -82,6 +82,7 @@ void release_tables(Catalog& cat) {
   cat.subdirs = {};
   cat.disks = {};
   cat.max_files = cat.max_subdirs = cat.max_disks = 0;
+  cat.growing = false;
   cat.file_count = cat.disk_count = cat.subdir_count = 0;
   cat.selection_count = 0;
 }
@@ -93,12 +94,30 @@ int clamp_limit(int v) {
   return std::clamp(static_cast<int>(static_cast<uint16_t>(v)), 1, kMaxTable);
 }
 
+// The extended edition's tables: the root entry's slot and the work slots,
+// to grow from there.
+bool allocate_growing(Catalog& cat) {
+  try {
+    cat.files.assign(1, FileEntry{});
+    cat.selection.assign(1, 0);
+    cat.subdirs.assign(2, SubdirEntry{});
+    cat.disks.assign(1, DiskEntry{});
+  } catch (const std::bad_alloc&) {
+    release_tables(cat);
+    return false;
+  }
+  cat.max_files = cat.max_subdirs = cat.max_disks = kGrowingMax;
+  cat.growing = true;
+  return true;
+}
+
 // Allocates the tables in the order files, selection, subdirectories,
 // disks; with `grow_files` the file table is only reserved, for a filtered
 // read to grow. False when memory is short (nothing is kept then).
 bool allocate_tables(Context& ctx, bool grow_files) {
   Catalog& cat = ctx.cat;
   const Settings& s = ctx.set;
+  if (ctx.prog.extended) return allocate_growing(cat);
   if (table_bytes(s.limit_files, s.limit_subdirs, s.limit_disks) > ctx.os.memory.available())
     return false;
   try {
@@ -115,9 +134,9 @@ bool allocate_tables(Context& ctx, bool grow_files) {
     release_tables(cat);
     return false;
   }
-  cat.max_files = static_cast<uint16_t>(s.limit_files);
-  cat.max_subdirs = static_cast<uint16_t>(s.limit_subdirs);
-  cat.max_disks = static_cast<uint16_t>(s.limit_disks);
+  cat.max_files = s.limit_files;
+  cat.max_subdirs = s.limit_subdirs;
+  cat.max_disks = s.limit_disks;
   return true;
 }
 
@@ -131,14 +150,36 @@ void load_database(Context& ctx, const LoadFilter& keep) {
     getdvx(ctx, 0, keep);
 }
 
+// The extended edition's tables do not follow the limits (they serve the
+// standard edition); they are remade only when the edition's kind differs.
 bool limits_differ(const Context& ctx) {
   const Settings& s = ctx.set;
   const Catalog& c = ctx.cat;
+  if (ctx.prog.extended || c.growing) return ctx.prog.extended != c.growing;
   return s.limit_files != c.max_files || s.limit_subdirs != c.max_subdirs ||
          s.limit_disks != c.max_disks;
 }
 
+// Grows a table to n slots (never shrinks it).
+template <typename T>
+bool reserve_slots(std::vector<T>& v, int n) {
+  if (n <= static_cast<int>(v.size())) return true;
+  try {
+    v.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool reserve_files(Catalog& cat, int n) {
+  // The selection first: a file table never outgrows it.
+  return reserve_slots(cat.selection, n) && reserve_slots(cat.files, n);
+}
+bool reserve_subdirs(Catalog& cat, int n) { return reserve_slots(cat.subdirs, n); }
+bool reserve_disks(Catalog& cat, int n) { return reserve_slots(cat.disks, n); }
 
 const DiskEntry* linked_disk(const Catalog& cat, const FileEntry& e) {
   const int d = e.disk_index();
@@ -146,14 +187,14 @@ const DiskEntry* linked_disk(const Catalog& cat, const FileEntry& e) {
 }
 
 const FileEntry* linked_archive(const Catalog& cat, const FileEntry& e) {
-  if (!e.is_member() || e.dir >= cat.file_count) return nullptr;
+  if (!e.is_member() || e.dir >= static_cast<uint32_t>(cat.file_count)) return nullptr;
   const FileEntry& a = cat.files[e.dir];
   return a.is_member() ? nullptr : &a;
 }
 
 const SubdirEntry* linked_subdir(const Catalog& cat, const FileEntry& e) {
   const FileEntry* owner = e.is_member() ? linked_archive(cat, e) : &e;
-  if (!owner || owner->dir >= cat.subdir_count) return nullptr;
+  if (!owner || owner->dir >= static_cast<uint32_t>(cat.subdir_count)) return nullptr;
   return &cat.subdirs[owner->dir];
 }
 
@@ -204,8 +245,16 @@ int commit_subdir(Context& ctx) {
 }
 
 int check_disk_room(Context& ctx) {
-  if (ctx.cat.disk_count < ctx.cat.max_disks) return 0;
-  return limit_reached(ctx, ctx.cat.max_disks, "disks");
+  Catalog& cat = ctx.cat;
+  if (cat.disk_count < cat.max_disks) return grown(ctx, reserve_disks(cat, cat.disk_count + 1));
+  return limit_reached(ctx, cat.max_disks, "disks");
+}
+
+int grown(Context& ctx, bool ok) {
+  if (ok) return 0;
+  scr_message(ctx.con, "Out of memory in routine dvxifl", 0);
+  ctx.idx.abort = true;
+  return 1;
 }
 
 int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int start) {
@@ -236,15 +285,15 @@ int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int 
   // removed disk's entries come first) or none; counted per entry, a damaged
   // index kept as read can never wrap below 0, and one past the table stays
   // past it.
-  std::vector<uint16_t> files_before(static_cast<size_t>(cat.file_count) + 1, 0);
+  const auto target = static_cast<uint32_t>(t);
+  std::vector<uint32_t> files_before(static_cast<size_t>(cat.file_count) + 1, 0);
   for (int i = 0; i < cat.file_count; ++i)
-    files_before[i + 1] = static_cast<uint16_t>(files_before[i] + (cat.files[i].disk_index() == t));
-  std::vector<uint16_t> subdirs_before(static_cast<size_t>(cat.subdir_count) + 1, 0);
+    files_before[i + 1] = files_before[i] + (cat.files[i].disk_index() == t);
+  std::vector<uint32_t> subdirs_before(static_cast<size_t>(cat.subdir_count) + 1, 0);
   for (int i = 0; i < cat.subdir_count; ++i)
-    subdirs_before[i + 1] =
-        static_cast<uint16_t>(subdirs_before[i] + (i > 0 && cat.subdirs[i].disk == t));
-  auto shifted = [](uint16_t index, const std::vector<uint16_t>& before) {
-    return static_cast<uint16_t>(index - before[std::min<size_t>(index, before.size() - 1)]);
+    subdirs_before[i + 1] = subdirs_before[i] + (i > 0 && cat.subdirs[i].disk == target);
+  auto shifted = [](uint32_t index, const std::vector<uint32_t>& before) {
+    return index - before[std::min<size_t>(index, before.size() - 1)];
   };
 
   // Files: one pass that drops the disk's entries and renumbers the others.
@@ -256,27 +305,27 @@ int remove_disk(Context& ctx, std::string_view name, std::string_view verb, int 
       ++gone;
       continue;
     }
-    if (d > t) f.disk = static_cast<uint16_t>((f.disk & MEMBER_FLAG) | (d - 1));
+    if (d > t) f.disk = static_cast<uint32_t>(d - 1) & 0x7FFFFFFFu;
     f.dir = shifted(f.dir, f.is_member() ? files_before : subdirs_before);
     if (gone > 0) cat.files[i - gone] = std::move(f);
   }
   for (int i = cat.file_count - gone; i < cat.file_count; ++i) cat.files[i] = FileEntry{};
-  cat.file_count = static_cast<uint16_t>(cat.file_count - gone);
+  cat.file_count -= gone;
 
   // Subdirectories after the root.
   int dropped = 0;
   for (int i = 1; i < cat.subdir_count; ++i) {
     SubdirEntry& sd = cat.subdirs[i];
-    if (sd.disk == t) {
+    if (sd.disk == target) {
       ++dropped;
       continue;
     }
-    if (sd.disk > t) --sd.disk;
+    if (sd.disk > target) --sd.disk;
     if (dropped > 0) cat.subdirs[i - dropped] = std::move(sd);
   }
   for (int i = cat.subdir_count - dropped; i < cat.subdir_count; ++i)
     cat.subdirs[i] = SubdirEntry{};
-  cat.subdir_count = static_cast<uint16_t>(cat.subdir_count - dropped);
+  cat.subdir_count -= dropped;
   cat.unsaved = true;
   // The file indices of a selection no longer name the same files.
   cat.selection_count = 0;
@@ -316,6 +365,13 @@ long free_memory(const Context& ctx) {
   return static_cast<long>(std::min<uint64_t>(ctx.os.memory.available(), INT_MAX));
 }
 
+// The "max" of the statistics: the capacity, or for growing tables the
+// slots they hold now (memory is their only limit).
+template <typename T>
+int shown_max(int max, const std::vector<T>& table) {
+  return max == kGrowingMax ? static_cast<int>(std::min<size_t>(table.capacity(), INT_MAX)) : max;
+}
+
 void show_statistics(Context& ctx) {
   const Catalog& c = ctx.cat;
   char buf[512];
@@ -323,7 +379,8 @@ void show_statistics(Context& ctx) {
       buf, sizeof buf,
       "%10d  files          (%d max)\n%10d  subdirectories (%d max)\n%10d  disks          "
       "(%d max)\n%10ld  bytes of (contiguous) memory remaining.\n\nCurrent database name: %s",
-      c.file_count, c.max_files, c.subdir_count, c.max_subdirs, c.disk_count, c.max_disks,
+      c.file_count, shown_max(c.max_files, c.files), c.subdir_count, shown_max(c.max_subdirs, c.subdirs),
+      c.disk_count, shown_max(c.max_disks, c.disks),
       free_memory(ctx), ctx.prog.db_file_name.c_str());
   scr_end_line(ctx.con);
   scr_puts(ctx.con, buf);
@@ -357,9 +414,11 @@ int apply_size_limits(Context& ctx, int mode, const LoadFilter& keep) {
                 "Do you want to erase data in memory? ",
                 kMsgNoAlert | kMsgNoWait);
     if (ask_yes_no(con, 0) != 1) {
-      s.limit_files = cat.max_files;
-      s.limit_subdirs = cat.max_subdirs;
-      s.limit_disks = cat.max_disks;
+      if (!cat.growing) {
+        s.limit_files = cat.max_files;
+        s.limit_subdirs = cat.max_subdirs;
+        s.limit_disks = cat.max_disks;
+      }
       changed = false;
     }
   }

@@ -28,23 +28,22 @@ namespace dv {
 
 struct Context;
 
-constexpr uint16_t MEMBER_FLAG = 0x8000;
-constexpr uint16_t kDiskMask = 0x7FFF;
+// The largest table the standard edition makes (and loads).
 constexpr int kMaxTable = 16384;
 
 struct DiskEntry {
   char name[12] = {};  // 11 characters, blank-padded, and a terminator
   uint32_t bytes_total = 0;
   uint32_t bytes_free = 0;
-  uint16_t file_count = 0;
-  uint16_t subdir_count = 0;
+  uint32_t file_count = 0;    // 16 bits in the ordinary file, 32 in the large one
+  uint16_t subdir_count = 0;  // 16 bits in both files
   uint16_t date_indexed = 0;
   char bootable = 'N';
 };
 
 struct SubdirEntry {
   std::string path;  // "\DOS\UTIL"; "Root" for entry 0
-  uint16_t disk = 0;
+  uint32_t disk = 0;
 };
 
 struct FileEntry {
@@ -53,13 +52,18 @@ struct FileEntry {
   uint16_t date = 0;
   uint16_t time = 0;
   uint32_t size = 0;
-  uint16_t disk = 0;     // bits 0-14 disk index; MEMBER_FLAG for an archive member
-  uint16_t dir = 0;      // subdirectory index, or the archive's file index
+  // The disk's index, and apart from it the archive-member flag (the files
+  // keep the flag in the disk word's top bit).
+  uint32_t disk : 31 = 0;
+  uint32_t member : 1 = 0;
+  uint32_t dir = 0;      // subdirectory index, or the archive's file index
   std::string comment;   // empty: none
   std::string category;  // empty: none
 
-  bool is_member() const { return (disk & MEMBER_FLAG) != 0; }
-  uint16_t disk_index() const { return disk & kDiskMask; }
+  bool is_member() const { return member != 0; }
+  // The disk index from a wider number (the top bit is the flag's).
+  void set_disk(uint32_t d) { disk = d & 0x7FFFFFFFu; }
+  int disk_index() const { return static_cast<int>(disk); }
   bool is_id() const { return name[0] == 0 && ext[0] == 'I' && ext[1] == 'D' && ext[2] == 0; }
 };
 
@@ -90,20 +94,35 @@ std::string_view field_text(const char (&a)[N]) {
   return {a, field_length(a)};
 }
 
+// The standard edition's tables have the fixed capacities of the size
+// limits; the extended edition's (`growing`) start small and grow by one
+// slot as entries are added, up to what memory allows.
 struct Catalog {
   std::vector<DiskEntry> disks;      // capacity max_disks
   std::vector<SubdirEntry> subdirs;  // capacity max_subdirs
   std::vector<FileEntry> files;      // capacity max_files
-  std::vector<uint16_t> selection;   // capacity max_files
-  uint16_t selection_count = 0;      // entries of `selection` in use
-  uint16_t disk_count = 0;
-  uint16_t subdir_count = 0;
-  uint16_t file_count = 0;
-  uint16_t max_files = 0, max_subdirs = 0, max_disks = 0;
+  std::vector<uint32_t> selection;   // file (or disk) indices, at least as many slots as `files`
+  int selection_count = 0;           // entries of `selection` in use
+  int disk_count = 0;
+  int subdir_count = 0;
+  int file_count = 0;
+  int max_files = 0, max_subdirs = 0, max_disks = 0;
+  bool growing = false;
   bool unsaved = false;
 
   bool has_tables() const { return max_files != 0; }
 };
+
+// The capacities of the extended edition's tables: the largest index the
+// large file's 31-bit disk field and signed counts can hold.
+constexpr int kGrowingMax = 0x7FFFFFFF;
+
+// Makes sure the file table (and the selection with it), the subdirectory
+// or the disk table has at least `n` slots; false when memory ran out (the
+// tables are then as they were).
+bool reserve_files(Catalog& cat, int n);
+bool reserve_subdirs(Catalog& cat, int n);
+bool reserve_disks(Catalog& cat, int n);
 
 // Which file entries a plain database read keeps (empty: all), asked for
 // each entry as read (and repaired) with its index in the file. The table
@@ -139,6 +158,9 @@ int commit_file(Context& ctx);
 int commit_subdir(Context& ctx);
 // Before a new disk: 0, or 1 (alert, abort set) when the disk table is full.
 int check_disk_room(Context& ctx);
+// The end of a work slot's growth in the extended edition: 0 when `ok`,
+// else 1 after the indexing walk's out-of-memory alert, with abort set.
+int grown(Context& ctx, bool ok);
 // Removes the first disk at or after index `start` whose 11-character name
 // equals `name` (padded to 11), with its entries and subdirectories, keeping
 // the ordering rules. Prints "Volume <name> <verb>". 1 when none matched.

@@ -47,13 +47,15 @@ int commit_built(Context& ctx, FileEntry& e) {
 int check_file_room(Context& ctx) {
   // commit_file on a table without a work slot gives the alert and the
   // abort flag and keeps the count.
-  if (ctx.cat.file_count < ctx.cat.max_files) return 0;
+  Catalog& cat = ctx.cat;
+  if (cat.file_count < cat.max_files) return grown(ctx, reserve_files(cat, cat.file_count + 1));
   commit_file(ctx);
   return 1;
 }
 
 int check_subdir_room(Context& ctx) {
-  if (ctx.cat.subdir_count < ctx.cat.max_subdirs) return 0;
+  Catalog& cat = ctx.cat;
+  if (cat.subdir_count < cat.max_subdirs) return grown(ctx, reserve_subdirs(cat, cat.subdir_count + 1));
   commit_subdir(ctx);
   return 1;
 }
@@ -123,15 +125,15 @@ std::string clean_comment(const Context& ctx, std::string_view text) {
   return t;
 }
 
-int add_file(Context& ctx, std::string_view name, const FileStamp& stamp, uint16_t disk,
-             uint16_t dir, std::string_view category) {
+int add_file(Context& ctx, std::string_view name, const FileStamp& stamp, uint32_t disk,
+             uint32_t dir, std::string_view category) {
   FileEntry* e = file_slot(ctx);
   if (!e) return 1;
   split_name(*e, name, false);
   e->date = stamp.date;
   e->time = stamp.time;
   e->size = stamp.size;
-  e->disk = static_cast<uint16_t>(disk & kDiskMask);
+  e->disk = disk & 0x7FFFFFFFu;
   e->dir = dir;
   e->category = category;
   return commit_built(ctx, *e);
@@ -148,13 +150,14 @@ int add_member(Context& ctx, int archive, std::string_view stored_name, bool upp
   e->date = stamp.date;
   e->time = stamp.time;
   e->size = stamp.size;
-  e->disk = static_cast<uint16_t>(ctx.cat.files[archive].disk_index() | MEMBER_FLAG);
-  e->dir = static_cast<uint16_t>(archive);
+  e->disk = ctx.cat.files[archive].disk;
+  e->member = 1;
+  e->dir = static_cast<uint32_t>(archive);
   if (!comment.empty()) e->comment = clean_comment(ctx, comment);
   return commit_built(ctx, *e);
 }
 
-int add_subdir(Context& ctx, std::string_view path, uint16_t disk) {
+int add_subdir(Context& ctx, std::string_view path, uint32_t disk) {
   if (check_subdir_room(ctx) != 0) return 1;
   SubdirEntry& s = ctx.cat.subdirs[ctx.cat.subdir_count];
   s.path = path;
@@ -164,7 +167,7 @@ int add_subdir(Context& ctx, std::string_view path, uint16_t disk) {
   return 1;
 }
 
-int add_id_entry(Context& ctx, uint16_t disk, uint16_t dir, uint16_t date, uint16_t time,
+int add_id_entry(Context& ctx, uint32_t disk, uint32_t dir, uint16_t date, uint16_t time,
                  std::string_view category) {
   FileEntry* e = file_slot(ctx);
   if (!e) return 1;
@@ -172,7 +175,7 @@ int add_id_entry(Context& ctx, uint16_t disk, uint16_t dir, uint16_t date, uint1
   e->ext[1] = 'D';
   e->date = date;
   e->time = time;
-  e->disk = static_cast<uint16_t>(disk & kDiskMask);
+  e->disk = disk & 0x7FFFFFFFu;
   e->dir = dir;
   e->category = category;
   return commit_built(ctx, *e);

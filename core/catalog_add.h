@@ -52,21 +52,21 @@ bool is_long_name_comment(const Catalog& cat, const FileEntry& e, std::string_vi
 //
 // A file of disk `disk` in subdirectory `dir`, named as the directory gives
 // it ("README.TXT"), with an optional category.
-int add_file(Context& ctx, std::string_view name, const FileStamp& stamp, uint16_t disk,
-             uint16_t dir, std::string_view category = {});
+int add_file(Context& ctx, std::string_view name, const FileStamp& stamp, uint32_t disk,
+             uint32_t dir, std::string_view category = {});
 // A member of the archive whose entry is `archive` (an earlier non-member
 // entry; any other index is refused with 1, and nothing shown): the name
 // after the last "/" or "\" of `stored_name`, the disk of the archive with
-// MEMBER_FLAG, `dir` = the archive; `comment` is cleaned as clean_comment
+// the member flag, `dir` = the archive; `comment` is cleaned as clean_comment
 // does.
 int add_member(Context& ctx, int archive, std::string_view stored_name, bool upper,
                const FileStamp& stamp, std::string_view comment = {});
 // A subdirectory (`path` from the disk's root, "\DOS\UTIL") of disk `disk`;
 // on success its index is subdir_count - 1.
-int add_subdir(Context& ctx, std::string_view path, uint16_t disk);
+int add_subdir(Context& ctx, std::string_view path, uint32_t disk);
 // The .ID entry of a disk (dir 0, with the label's date and time) or of a
 // subdirectory (dir = the subdirectory, date and time 0).
-int add_id_entry(Context& ctx, uint16_t disk, uint16_t dir, uint16_t date = 0, uint16_t time = 0,
+int add_id_entry(Context& ctx, uint32_t disk, uint32_t dir, uint16_t date = 0, uint16_t time = 0,
                  std::string_view category = {});
 
 }  // namespace dv

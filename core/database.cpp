@@ -25,7 +25,7 @@ constexpr int kQuietWait = kMsgNoAlert;
 constexpr int kQuiet = kMsgNoAlert | kMsgNoWait;
 
 constexpr long long kStreamBuffer = 2048;
-constexpr uint16_t kDropped = 0xFFFF;  // an entry's slot when not kept
+constexpr uint32_t kDropped = 0xFFFFFFFF;  // an entry's slot when not kept
 // What one string costs the heap besides its characters.
 constexpr long long kStringOverhead = 16;
 
@@ -65,7 +65,8 @@ class Loader {
         merging_(merging),
         keep_(keep),
         some_(!merging && keep),
-        slots_(static_cast<int>(ctx.cat.files.size())) {
+        slots_(static_cast<int>(ctx.cat.files.size())),
+        word_(ctx.prog.extended ? 0xFFFFFFFFu : 0xFFFFu) {
     if (merging_) {
       a_ = cat_.disk_count;
       b_ = cat_.file_count;
@@ -82,14 +83,20 @@ class Loader {
   Outcome read_all(platform::DosFile& f);
   Outcome read_header(platform::DosFile& f);
   Outcome read_file(platform::DosFile& f, int i);
-  FileEntry& slot_for(int i);
+  FileEntry* slot_for(int i);
+  // A kept entry's slot by its index in the file (kDropped: not kept).
+  uint32_t& slot(int i) {
+    if (static_cast<size_t>(i) >= slot_of_.size()) slot_of_.resize(static_cast<size_t>(i) + 1, kDropped);
+    return slot_of_[static_cast<size_t>(i)];
+  }
   Outcome store_text(std::string_view text, bool comment, std::string& into);
   bool check_file(FileEntry& e, int i);
   Outcome settle(int i, bool keep);
   void check_subdir(const FileEntry& e);
   void report_subdir(const FileEntry& e);
   void check_member(FileEntry& e, int i);
-  bool archive_ok(uint16_t dir, int i, int v) const;
+  bool archive_ok(uint32_t dir, int i, int v) const;
+  bool room(int files, int subdirs, int disks);
   bool take(size_t bytes);
   void release();
 
@@ -104,10 +111,14 @@ class Loader {
   bool some_;
   int kept_ = 0;
   int slots_ = 0;  // the table's size while it grows
-  std::vector<uint16_t> slot_of_;
+  std::vector<uint32_t> slot_of_;
   FileEntry pending_;
   int pending_index_ = -1;
   bool lost_ = false;
+  // The width of the words a merge adds to: the standard edition's 16 bits
+  // (a damaged index wraps there as it always did), or 32.
+  uint32_t word_;
+  DbVariant variant_ = DbVariant::kOrdinary;
   int a_ = 0, b_ = 0, c_ = 0;     // offsets: slots already in use
   int nd_ = 0, ns_ = 0, nf_ = 0;  // totals after this read
   int last_disk_ = -1, last_subdir_ = -1, last_file_ = -1;  // for the read error
@@ -160,9 +171,9 @@ int Loader::run(platform::DosFile& f) {
     return out == kLinkLost ? 2 : 1;
   }
 
-  cat_.disk_count = static_cast<uint16_t>(nd_);
-  cat_.subdir_count = static_cast<uint16_t>(ns_);
-  cat_.file_count = static_cast<uint16_t>(some_ ? kept_ : nf_);
+  cat_.disk_count = nd_;
+  cat_.subdir_count = ns_;
+  cat_.file_count = some_ ? kept_ : nf_;
   // A file without even its root record still gets the shared root.
   if (cat_.subdir_count == 0) make_root_entry(ctx_);
 
@@ -192,24 +203,40 @@ Loader::Outcome Loader::read_header(platform::DosFile& f) {
     scr_message(con, "This database requires DIRVAULT/Extended", kAlertWait);
     return kStop;
   }
+  variant_ = variant;
   if (db_read_version(f, text, release1_) != kDbOk) return kReadError;
 
   DbCounts n;
-  if (db_read_counts(f, DbVariant::kOrdinary, n) != kDbOk) return kReadError;
+  if (db_read_counts(f, variant_, n) != kDbOk) return kReadError;
   // A merge does not take over the file's root entry.
   const int root = merging_ && n.subdirs > 0 ? 1 : 0;
-  nd_ = a_ + static_cast<int>(n.disks);
-  ns_ = c_ + static_cast<int>(n.subdirs) - root;
-  nf_ = b_ + static_cast<int>(n.files);
-  if (!cat_.has_tables() || nd_ > cat_.max_disks || ns_ > cat_.max_subdirs || nf_ > cat_.max_files) {
+  const long long nd = a_ + static_cast<long long>(n.disks);
+  const long long ns = c_ + static_cast<long long>(n.subdirs) - root;
+  const long long nf = b_ + static_cast<long long>(n.files);
+  if (!cat_.has_tables() || nd > cat_.max_disks || ns > cat_.max_subdirs || nf > cat_.max_files) {
     scr_message(con,
-                format("Database too large, requires %d files, %d subdirectories, %d disks", nf_,
-                       ns_, nd_),
+                format("Database too large, requires %lld files, %lld subdirectories, %lld disks", nf,
+                       ns, nd),
                 kAlertNoWait);
     scr_message(con, "Configuration info must be changed to read this database.", kQuietWait);
     return kStop;
   }
+  nd_ = static_cast<int>(nd);
+  ns_ = static_cast<int>(ns);
+  nf_ = static_cast<int>(nf);
   drop_root_ = root != 0;
+  // Growing tables take the counts only as far as the file can hold the
+  // records (a damaged count must not ask for memory the file never fills);
+  // beyond that they grow as records arrive.
+  if (cat_.growing) {
+    const int64_t size = f.size();
+    const long long most = size > 0 ? size / static_cast<int64_t>(db_file_fixed_size(variant_)) : 0;
+    // (A read that keeps some entries grows the file table as they come.)
+    if (!room(some_ ? 0 : static_cast<int>(std::min<long long>(nf, b_ + most)) + 1,
+              static_cast<int>(std::min<long long>(ns, c_ + most)) + 1,
+              static_cast<int>(std::min<long long>(nd, a_ + most)) + 1))
+      return kNoMemory;
+  }
   return kDone;
 }
 
@@ -219,24 +246,24 @@ Loader::Outcome Loader::read_all(platform::DosFile& f) {
   for (int i = a_; i < nd_; ++i) {
     last_disk_ = i;
     DbDisk d;
-    if (db_read_disk(f, DbVariant::kOrdinary, d) != kDbOk) return kReadError;
+    if (db_read_disk(f, variant_, d) != kDbOk) return kReadError;
+    if (!room(0, 0, i + 1)) return kNoMemory;
     disk_from_record(d, cat_.disks[i]);
   }
   std::string path;
   if (drop_root_) {
     uint32_t disk;
-    if (db_read_subdir(f, DbVariant::kOrdinary, disk, path) != kDbOk) return kReadError;
+    if (db_read_subdir(f, variant_, disk, path) != kDbOk) return kReadError;
   }
   for (int i = c_; i < ns_; ++i) {
     uint32_t disk;
-    if (db_read_subdir(f, DbVariant::kOrdinary, disk, path) != kDbOk) return kReadError;
-    if (!take(path.size())) return kNoMemory;
+    if (db_read_subdir(f, variant_, disk, path) != kDbOk) return kReadError;
+    if (!take(path.size()) || !room(0, i + 1, 0)) return kNoMemory;
     cat_.subdirs[i].path = path;
-    cat_.subdirs[i].disk = static_cast<uint16_t>(disk + a_);
+    cat_.subdirs[i].disk = (disk + static_cast<uint32_t>(a_)) & word_;
     last_subdir_ = i;
   }
   v_ = a_;
-  if (some_) slot_of_.assign(static_cast<size_t>(nf_), kDropped);
   // Entries need a disk of this file to belong to.
   if (nf_ > b_ && nd_ == a_) {
     last_file_ = b_;
@@ -244,6 +271,7 @@ Loader::Outcome Loader::read_all(platform::DosFile& f) {
   }
   for (int i = b_; i < nf_; ++i) {
     last_file_ = i;
+    if (!some_ && !room(i + 1, 0, 0)) return kNoMemory;
     if (Outcome r = read_file(f, i); r != kDone) return r;
   }
   last_file_ = nf_;
@@ -272,11 +300,15 @@ Loader::Outcome Loader::store_text(std::string_view text, bool comment, std::str
   e.comment.clear();
   e.category.clear();
   if (merging_) {
-    e.disk = static_cast<uint16_t>(e.disk + a_);
+    // The whole disk word takes the offset, the member flag kept.
+    const uint32_t flag = word_ == 0xFFFFu ? 0x8000u : 0x80000000u;
+    const uint32_t word = ((e.disk | (e.is_member() ? flag : 0)) + static_cast<uint32_t>(a_)) & word_;
+    e.member = (word & flag) != 0;
+    e.set_disk(word & (flag - 1));
     if (e.is_member())
-      e.dir = static_cast<uint16_t>(e.dir + b_);
+      e.dir = (e.dir + static_cast<uint32_t>(b_)) & word_;
     else if (e.dir > 0)
-      e.dir = static_cast<uint16_t>(e.dir + c_ - 1);
+      e.dir = (e.dir + static_cast<uint32_t>(c_) - 1) & word_;
   }
   check_subdir(e);
   // The repair looks at the entries before; without them the read gives up.
@@ -306,38 +338,39 @@ Loader::Outcome Loader::store_text(std::string_view text, bool comment, std::str
       pending_.time = e.time;
       pending_.size = e.size;
       pending_.disk = e.disk;
+      pending_.member = e.member;
       pending_.dir = e.dir;
       pending_index_ = i;
     }
     return kDone;
   }
   if (e.is_member()) {
-    if (e.dir == pending_index_) {
+    if (pending_index_ >= 0 && e.dir == static_cast<uint32_t>(pending_index_)) {
       cat_.files[static_cast<size_t>(kept_) + 1] = std::move(e);
       cat_.files[static_cast<size_t>(kept_)] = pending_;
-      slot_of_[static_cast<size_t>(pending_index_)] = static_cast<uint16_t>(kept_++);
+      slot(pending_index_) = static_cast<uint32_t>(kept_++);
       pending_index_ = -1;
     }
     FileEntry& m = cat_.files[static_cast<size_t>(kept_)];
     // An archive dropped earlier, a member or a later entry cannot be
     // named from the kept entries as the whole table would.
-    const uint16_t a = m.dir < i ? slot_of_[m.dir] : kDropped;
+    const uint32_t a = m.dir < static_cast<uint32_t>(i) ? slot(static_cast<int>(m.dir)) : kDropped;
     if (a == kDropped || cat_.files[a].is_member()) return kLinkLost;
     m.dir = a;
   }
-  slot_of_[static_cast<size_t>(i)] = static_cast<uint16_t>(kept_++);
+  slot(i) = static_cast<uint32_t>(kept_++);
   return kDone;
 }
 
 // The slot record i is read into: its own, or when only some are kept the
 // one after the kept entries, with room for an archive brought along.
-[[gnu::always_inline]] inline FileEntry& Loader::slot_for(int i) {
-  if (!some_) return cat_.files[static_cast<size_t>(i)];
+[[gnu::always_inline]] inline FileEntry* Loader::slot_for(int i) {
+  if (!some_) return &cat_.files[static_cast<size_t>(i)];
   if (kept_ + 2 > slots_) {
-    cat_.files.resize(static_cast<size_t>(kept_) + 2);
+    if (!reserve_files(cat_, kept_ + 2)) return nullptr;
     slots_ = kept_ + 2;
   }
-  return cat_.files[static_cast<size_t>(kept_)];
+  return &cat_.files[static_cast<size_t>(kept_)];
 }
 
 // Record i into its slot. Its fields are checked before its texts are
@@ -345,10 +378,12 @@ Loader::Outcome Loader::store_text(std::string_view text, bool comment, std::str
 // turns out to end early.
 Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
   DbFileView r;
-  const int rc = db_read_file(f, DbVariant::kOrdinary, release1_, kDbLoadRules, r);
+  const int rc = db_read_file(f, variant_, release1_, kDbLoadRules, r);
   if (r.part == DbFileView::kNothing) return kReadError;
-  FileEntry& e = slot_for(i);
-  db_file_fields(r, DbVariant::kOrdinary, e);
+  FileEntry* slot = slot_for(i);
+  if (!slot) return kNoMemory;
+  FileEntry& e = *slot;
+  db_file_fields(r, variant_, e);
   const bool keep = check_file(e, i);
   if (r.part >= DbFileView::kComment) {
     if (keep) {
@@ -368,7 +403,7 @@ Loader::Outcome Loader::read_file(platform::DosFile& f, int i) {
 // belongs to another disk.
 [[gnu::always_inline]] inline void Loader::check_subdir(const FileEntry& e) {
   if (subdir_reported_ || e.is_member() || e.dir == 0) return;
-  if (e.dir < ns_ && cat_.subdirs[e.dir].disk == e.disk_index()) return;
+  if (e.dir < static_cast<uint32_t>(ns_) && cat_.subdirs[e.dir].disk == e.disk) return;
   report_subdir(e);
 }
 
@@ -386,8 +421,15 @@ void Loader::report_subdir(const FileEntry& e) {
 }
 
 // True when `dir` names an earlier non-member entry of disk v.
-bool Loader::archive_ok(uint16_t dir, int i, int v) const {
-  return dir < i && !cat_.files[dir].is_member() && cat_.files[dir].disk_index() == v;
+bool Loader::archive_ok(uint32_t dir, int i, int v) const {
+  return dir < static_cast<uint32_t>(i) && !cat_.files[dir].is_member() && cat_.files[dir].disk_index() == v;
+}
+
+// Growing tables take the slots a read needs (0: none); the fixed ones
+// have them.
+bool Loader::room(int files, int subdirs, int disks) {
+  if (!cat_.growing) return true;
+  return reserve_files(cat_, files) && reserve_subdirs(cat_, subdirs) && reserve_disks(cat_, disks);
 }
 
 // A member must follow its archive on the same disk. One on another disk
@@ -404,9 +446,10 @@ void Loader::check_member(FileEntry& e, int i) {
                 "repair, some disks may be flagged for reindexing",
                 kAlertWait);
   }
-  e.disk = static_cast<uint16_t>(v_ | MEMBER_FLAG);
+  e.set_disk(static_cast<uint32_t>(v_));
+  e.member = 1;
   if (archive_ok(e.dir, i, v_)) return;
-  e.disk = static_cast<uint16_t>(v_);
+  e.member = 0;
   e.dir = 0;
   if (v_ != last_reindexed_) {
     last_reindexed_ = v_;
@@ -460,12 +503,15 @@ int write_new_file(Context& ctx, platform::SafeSave& save) {
   scr_puts(con, "...");
   // A full disk shows as a write error whatever the size: the data is
   // flushed and synced before the file is closed.
-  if (db_write_catalog(save.file(), ctx.cat) != 0) {
+  const DbVariant variant = save_variant(ctx);
+  if (db_write_catalog(save.file(), ctx.cat, variant) != 0) {
     scr_message(con, "Error writing file", kAlertWait);
     return 1;
   }
   switch (save.finish()) {
-    case platform::SafeSave::Step::kDone: return 0;
+    case platform::SafeSave::Step::kDone:
+      if (variant == DbVariant::kLarge) scr_puts(con, "\nsaved in the large format: the standard edition cannot read it");
+      return 0;
     case platform::SafeSave::Step::kClose:
       scr_message(con, "Error closing file", kAlertWait);
       return 1;
@@ -476,6 +522,12 @@ int write_new_file(Context& ctx, platform::SafeSave& save) {
 }
 
 }  // namespace
+
+DbVariant save_variant(const Context& ctx) {
+  const Catalog& c = ctx.cat;
+  const bool fits = c.file_count <= kMaxTable && c.subdir_count <= kMaxTable && c.disk_count <= kMaxTable;
+  return ctx.prog.extended && !fits ? DbVariant::kLarge : DbVariant::kOrdinary;
+}
 
 std::string backup_name(std::string_view db_name) { return platform::with_extension(db_name, ".BAK"); }
 
@@ -598,12 +650,7 @@ int save_database(Context& ctx, SaveQuestions questions) {
   return 0;
 }
 
-bool edition_reads(DbVariant variant, bool extended) {
-  // The large variant's counts need the 32-bit catalogue, which neither
-  // edition has yet; the extended edition reads it once it has.
-  (void)extended;
-  return variant == DbVariant::kOrdinary;
-}
+bool edition_reads(DbVariant variant, bool extended) { return extended || variant == DbVariant::kOrdinary; }
 
 std::string rescue_name(std::string_view db_name) {
   if (db_name.empty()) db_name = "DIRVAULT.DIR";
@@ -620,7 +667,7 @@ namespace {
 void drop_unfinished_disk(Catalog& cat) {
   const int next = cat.disk_count;
   while (cat.file_count > 0 && cat.files[cat.file_count - 1].disk_index() == next) --cat.file_count;
-  while (cat.subdir_count > 1 && cat.subdirs[cat.subdir_count - 1].disk == next) --cat.subdir_count;
+  while (cat.subdir_count > 1 && cat.subdirs[cat.subdir_count - 1].disk == static_cast<uint32_t>(next)) --cat.subdir_count;
 }
 
 }  // namespace
@@ -652,7 +699,7 @@ int write_rescue_file(Context& ctx) {
   while (at + 1 < names.size() && platform::dos_exists(drives, names[at])) ++at;
   platform::SafeSave save(drives, names[at]);
   using Step = platform::SafeSave::Step;
-  bool ok = save.open() == platform::kOk && db_write_catalog(save.file(), cat) == 0 &&
+  bool ok = save.open() == platform::kOk && db_write_catalog(save.file(), cat, save_variant(ctx)) == 0 &&
             save.finish() == Step::kDone;
   if (ok) {
     int rc = save.commit_new(names[at]);

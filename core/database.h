@@ -39,6 +39,11 @@ int save_database(Context& ctx, SaveQuestions questions = SaveQuestions::kAsk);
 // DIRVAULT/Extended". The one place where the editions differ on this.
 bool edition_reads(DbVariant variant, bool extended);
 
+// The variant a save writes: the ordinary one, and in the extended edition
+// the large one once the catalogue holds more files, subdirectories or
+// disks than the standard edition can load.
+DbVariant save_variant(const Context& ctx);
+
 // The database name with its extension replaced by ".BAK".
 std::string backup_name(std::string_view db_name);
 

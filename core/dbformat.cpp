@@ -157,7 +157,7 @@ void disk_from_record(const DbDisk& r, DiskEntry& e) {
   e.name[11] = 0;
   e.bytes_total = r.bytes_total;
   e.bytes_free = r.bytes_free;
-  e.file_count = static_cast<uint16_t>(r.file_count);
+  e.file_count = r.file_count;
   e.subdir_count = r.subdir_count;
   e.date_indexed = r.date_indexed;
   e.bootable = r.bootable;
@@ -170,7 +170,7 @@ DbFileFixed file_record(const FileEntry& e, DbVariant v) {
   r.date = e.date;
   r.time = e.time;
   r.size = e.size;
-  r.disk = e.disk_index() | (e.is_member() ? db_member_flag(v) : 0);
+  r.disk = e.disk | (e.is_member() ? db_member_flag(v) : 0);
   r.dir = e.dir;
   return r;
 }
@@ -180,7 +180,9 @@ int db_write_catalog(platform::DosFile& f, const Catalog& cat, DbVariant v) {
     if (s.empty()) return std::nullopt;
     return std::string_view(s);
   };
-  if (db_write_header(f, v, {cat.disk_count, cat.subdir_count, cat.file_count}) != 0) return 1;
+  const DbCounts counts{static_cast<uint32_t>(cat.disk_count), static_cast<uint32_t>(cat.subdir_count),
+                       static_cast<uint32_t>(cat.file_count)};
+  if (db_write_header(f, v, counts) != 0) return 1;
   for (int i = 0; i < cat.disk_count; ++i)
     if (db_write_disk(f, v, disk_record(cat.disks[i])) != 0) return 1;
   for (int i = 0; i < cat.subdir_count; ++i)

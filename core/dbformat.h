@@ -43,7 +43,7 @@ inline constexpr size_t kDbCategoryMax = 254;
 // Width of the counts and indices, and where the member flag sits.
 inline constexpr size_t db_word_size(DbVariant v) { return v == DbVariant::kLarge ? 4 : 2; }
 inline constexpr uint32_t db_member_flag(DbVariant v) {
-  return v == DbVariant::kLarge ? 0x80000000u : MEMBER_FLAG;
+  return v == DbVariant::kLarge ? 0x80000000u : 0x8000u;
 }
 // Sizes of the fixed records: disk 26/28, file 25/29 (21 bytes before the
 // two indices).

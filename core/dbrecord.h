@@ -157,17 +157,17 @@ void db_copy_clean(char (&dst)[N], const void* src) {
 
 // The fixed fields of a decoded record into a catalogue entry (its texts
 // are left alone): name and extension zero-filled after their terminators,
-// 16-bit indices with the member flag in bit 15 (a large record's indices
-// are cut: callers check the ranges first).
+// the member flag taken apart from the disk index.
 inline void db_file_fields(const DbFileView& r, DbVariant v, FileEntry& e) {
   db_copy_clean(e.name, r.bytes + kDbFileName);
   db_copy_clean(e.ext, r.bytes + kDbFileExt);
   e.date = le16(r.bytes + kDbFileDate);
   e.time = le16(r.bytes + kDbFileTime);
   e.size = le32(r.bytes + kDbFileSize);
-  const bool member = (r.disk & db_member_flag(v)) != 0;
-  e.disk = static_cast<uint16_t>((r.disk & kDiskMask) | (member ? MEMBER_FLAG : 0));
-  e.dir = static_cast<uint16_t>(r.dir);
+  const uint32_t flag = db_member_flag(v);
+  e.member = (r.disk & flag) != 0;
+  e.set_disk(r.disk & (flag - 1));
+  e.dir = r.dir;
 }
 
 // Encodes a record at p, which has room for kDbFileRecordMax bytes: the

@@ -65,7 +65,7 @@ std::optional<std::string> drive_label(Context& ctx, char letter) {
 // Purge order: name ascending, newest first, most files first, earliest
 // position first; a total order, so the kept disk does not depend on the
 // sort used.
-bool purge_before(const Catalog& cat, uint16_t a, uint16_t b) {
+bool purge_before(const Catalog& cat, uint32_t a, uint32_t b) {
   const DiskEntry& x = cat.disks[a];
   const DiskEntry& y = cat.disks[b];
   int c = std::string_view(x.name, kNameLen).compare(std::string_view(y.name, kNameLen));
@@ -151,10 +151,10 @@ int purge_dups(Context& ctx) {
     scr_message(con, "Out of memory in routine purge_dups");
     return 1;
   }
-  std::vector<uint16_t> order(static_cast<size_t>(n));
+  std::vector<uint32_t> order(static_cast<size_t>(n));
   scr_puts(con, "\nSorting volume names\n");
-  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
-  std::sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) { return purge_before(cat, a, b); });
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return purge_before(cat, a, b); });
 
   int removed = 0;
   size_t keep = 0;
@@ -166,7 +166,7 @@ int purge_dups(Context& ctx) {
       keep = i;
       continue;
     }
-    const uint16_t gone = order[i];
+    const uint32_t gone = order[i];
     // The run's first disk is kept; this one is removed exactly.
     if (remove_disk(ctx, std::string(name), "- duplicate deleted\n", gone)) {
       scr_message(con, "Error: unable to remove duplicates");

@@ -277,8 +277,8 @@ void select_found(Context& ctx, const SpecTest& specs) {
   Catalog& cat = ctx.cat;
   int kept = 0;
   for (int i = 0; i < cat.file_count; ++i)
-    if (found_entry(specs, cat.files[static_cast<size_t>(i)])) cat.selection[static_cast<size_t>(kept++)] = static_cast<uint16_t>(i);
-  cat.selection_count = static_cast<uint16_t>(kept);
+    if (found_entry(specs, cat.files[static_cast<size_t>(i)])) cat.selection[static_cast<size_t>(kept++)] = static_cast<uint32_t>(i);
+  cat.selection_count = kept;
 }
 
 // The selection of the text search (texts anywhere in the name,
@@ -304,9 +304,9 @@ void select_texts(Context& ctx, const ShellArgs& a) {
     } else if (reject_file(ctx, i)) {
       continue;
     }
-    cat.selection[static_cast<size_t>(kept++)] = static_cast<uint16_t>(i);
+    cat.selection[static_cast<size_t>(kept++)] = static_cast<uint32_t>(i);
   }
-  cat.selection_count = static_cast<uint16_t>(kept);
+  cat.selection_count = kept;
 }
 
 // A listing entry's lines: each continuation starts a new line after the
@@ -374,7 +374,7 @@ void list_selection(Context& ctx, bool csv) {
   StringWriter lines(block, 0);
   int previous = -1;
   for (int i = 0; i < ctx.cat.selection_count; ++i) {
-    const int index = ctx.cat.selection[static_cast<size_t>(i)] & ~kPageMark;
+    const int index = ctx.cat.selection[static_cast<size_t>(i)];
     if (csv) {
       export_line(ctx, out, index, previous, text);
       append_entry(lines, text, 0);
@@ -394,14 +394,14 @@ void list_selection(Context& ctx, bool csv) {
 // One line per disk in name order (equal names in catalogue order).
 std::string list_volumes(Context& ctx, bool csv) {
   const OutputTarget out = shell_target(ctx, csv);
-  std::vector<uint16_t> order(ctx.cat.disk_count);
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint16_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) {
+  std::vector<uint32_t> order(static_cast<size_t>(ctx.cat.disk_count));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     return std::string_view(ctx.cat.disks[a].name, 11) < std::string_view(ctx.cat.disks[b].name, 11);
   });
   std::string result;
   StringWriter lines(result, 0);
-  for (uint16_t d : order) {
+  for (uint32_t d : order) {
     const DiskEntry& disk = ctx.cat.disks[d];
     append_entry(lines, csv ? export_volume(ctx.set, out, disk) : volume_line(ctx.set, disk), 0);
   }

@@ -39,7 +39,7 @@ int arc_member_entry(const ReaderCall& call, uint32_t n) {
   if (n == 0) return call.archive;
   if (index >= cat.file_count) return -1;
   const FileEntry& e = cat.files[static_cast<size_t>(index)];
-  return e.is_member() && e.dir == call.archive ? static_cast<int>(index) : -1;
+  return e.is_member() && e.dir == static_cast<uint32_t>(call.archive) ? static_cast<int>(index) : -1;
 }
 
 // Extended records: remarks for the archive (file number 0) or a member.

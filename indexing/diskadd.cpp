@@ -80,7 +80,9 @@ const char* replace_question(Context& ctx, int old, const IndexRun& run) {
 void complete_disk(Context& ctx, const IndexRun& run, int mode) {
   Catalog& cat = ctx.cat;
   DiskEntry& d = cat.disks[run.disk];
-  d.subdir_count = static_cast<uint16_t>(cat.subdir_count - run.first_subdir);
+  // 16 bits in both files: a disk of the extended edition with more
+  // subdirectories shows the most the field holds.
+  d.subdir_count = static_cast<uint16_t>(std::min(cat.subdir_count - run.first_subdir, 0xFFFF));
   if (mode == kPassDummy) {
     d.file_count = 1;
     d.bootable = '?';
@@ -97,7 +99,7 @@ void complete_disk(Context& ctx, const IndexRun& run, int mode) {
     if (!e.is_id()) ++files;
     if (std::string_view(e.name) == "COMMAND" && std::string_view(e.ext) == "COM") d.bootable = 'Y';
   }
-  d.file_count = static_cast<uint16_t>(files);
+  d.file_count = static_cast<uint32_t>(files);
 }
 
 // The directory path an entry lives in; a member lives where its archive
@@ -294,7 +296,7 @@ Read read_disk(Context& ctx, IndexRun& run, int mode, const std::string& name,
     }
     if (mode != kPassList) {
       if (add_subdir(ctx, start_dir, run.disk)) return give_up();
-      run.dir = static_cast<uint16_t>(cat.subdir_count - 1);
+      run.dir = static_cast<uint32_t>(cat.subdir_count - 1);
     }
   }
   dvxifl(ctx, run, start + "\\", mode, false);
@@ -549,8 +551,8 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
   if (set.auto_comment && !unattended) {
     // The new disk's entries are the last ones of the file table (also
     // after the old copy was removed); the comment editor opens on them.
-    for (int i = 0; i < added; ++i) cat.selection[i] = static_cast<uint16_t>(cat.file_count - added + i);
-    cat.selection_count = static_cast<uint16_t>(added);
+    for (int i = 0; i < added; ++i) cat.selection[i] = static_cast<uint32_t>(cat.file_count - added + i);
+    cat.selection_count = added;
     if (added == 0) scr_puts(con, "No files for auto-commenting\n");
     else if (ctx.hooks.comment_new_entries) ctx.hooks.comment_new_entries(ctx);
   }

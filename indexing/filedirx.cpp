@@ -166,7 +166,7 @@ class CatalogRecorder : public WalkSink {
   bool subdirectory(const std::string& child, const platform::FindData& fd) override {
     Catalog& cat = ctx_.cat;
     if (add_subdir(ctx_, std::string_view(child).substr(2), run_.disk)) return false;
-    run_.dir = static_cast<uint16_t>(cat.subdir_count - 1);
+    run_.dir = static_cast<uint32_t>(cat.subdir_count - 1);
     const std::string_view category =
         ctx_.set.auto_category ? std::string_view(ctx_.set.auto_category_text) : std::string_view{};
     if (!ctx_.set.make_id_entries) return true;

@@ -64,13 +64,13 @@ struct IndexDriving {
 struct IndexRun {
   int drive = 0;            // current indexing drive: 0 first, 1 second
   char letter = 'A';        // its letter
-  uint16_t disk = 0;        // index the disk being read will have
-  uint16_t dir = 0;         // SubdirEntry index of the directory being read
+  uint32_t disk = 0;        // index the disk being read will have
+  uint32_t dir = 0;         // SubdirEntry index of the directory being read
   uint16_t label_date = 0;  // packed date and time of the volume label read
   uint16_t label_time = 0;  // last (0 when the disk has no label)
   int pager_lines = 1;      // the listing's line counter (more_pager)
-  uint16_t first_file = 0;  // first file and subdirectory entries of the
-  uint16_t first_subdir = 0;  // disk being read
+  int first_file = 0;    // first file and subdirectory entries of the
+  int first_subdir = 0;  // disk being read
   // The file entries of this disk whose comment is a long name made by the
   // walk (keeps_long_names(ctx)), which a comment carried over replaces.
   std::unordered_set<int> long_name_comments;

@@ -187,7 +187,7 @@ struct Columns {
   }
 
   const FileEntry& entry_at(int i) const {
-    return ctx.cat.files[static_cast<size_t>(ctx.cat.selection[static_cast<size_t>(i)] & ~kPageMark)];
+    return ctx.cat.files[static_cast<size_t>(ctx.cat.selection[static_cast<size_t>(i)])];
   }
   // Covers follow the disk name the list is sorted by.
   bool same_disk(int a, int b) const {
@@ -237,7 +237,7 @@ struct Columns {
     // they neither start a group nor count as a duplicate's neighbour.
     int previous = -1;
     for (int i = 0; i < n && !done; ++i) {
-      const int index = cat.selection[static_cast<size_t>(i)] & ~kPageMark;
+      const int index = cat.selection[static_cast<size_t>(i)];
       if (cover && (i == 0 || !same_disk(i - 1, i))) {
         new_cover(i);
         if (done) return;

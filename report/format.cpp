@@ -240,13 +240,13 @@ void put_file_name(Chars& out, const Settings& set, const FileEntry& e) {
 // that of its archive.
 std::string_view subdir_of(const Context& ctx, const FileEntry& e) {
   const Catalog& cat = ctx.cat;
-  uint16_t dir = e.dir;
-  if (e.is_member() && dir < cat.file_count) dir = cat.files[dir].dir;
-  return dir < cat.subdir_count ? std::string_view(cat.subdirs[dir].path) : std::string_view();
+  uint32_t dir = e.dir;
+  if (e.is_member() && dir < static_cast<uint32_t>(cat.file_count)) dir = cat.files[dir].dir;
+  return dir < static_cast<uint32_t>(cat.subdir_count) ? std::string_view(cat.subdirs[dir].path) : std::string_view();
 }
 
 std::string_view disk_of(const Context& ctx, const FileEntry& e) {
-  uint16_t d = e.disk_index();
+  int d = e.disk_index();
   return d < ctx.cat.disk_count ? std::string_view(ctx.cat.disks[d].name, 11) : std::string_view("           ");
 }
 
@@ -260,7 +260,7 @@ struct ArchiveName {
 
 inline ArchiveName archive_of(const Context& ctx, const FileEntry& e) {
   ArchiveName n;
-  if (!e.is_member() || e.dir >= ctx.cat.file_count) return n;
+  if (!e.is_member() || e.dir >= static_cast<uint32_t>(ctx.cat.file_count)) return n;
   const FileEntry& a = ctx.cat.files[e.dir];
   Chars c{n.buf};
   c.put(field_text(a.name));
@@ -636,7 +636,7 @@ void export_line(Context& ctx, const OutputTarget& out, int index, int previous,
   }
   if (set.out_archive_name) {
     line += s;
-    if (e.is_member() && e.dir < ctx.cat.file_count) quoted_text(archive_of(ctx, e).view());
+    if (e.is_member() && e.dir < static_cast<uint32_t>(ctx.cat.file_count)) quoted_text(archive_of(ctx, e).view());
     else if (out.quote_all) line += "\"\"";
   }
   const Texts t = texts_of(set, e);

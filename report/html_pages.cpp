@@ -150,10 +150,10 @@ Gathered gather(const Catalog& cat) {
   g.disks.resize(cat.disk_count);
   g.dir_id.assign(cat.subdir_count, nullptr);
   g.members.resize(cat.file_count);
-  for (size_t s = 1; s < cat.subdir_count; ++s)
-    if (cat.subdirs[s].disk < cat.disk_count)
+  for (size_t s = 1; s < static_cast<size_t>(cat.subdir_count); ++s)
+    if (cat.subdirs[s].disk < static_cast<uint32_t>(cat.disk_count))
       g.disks[cat.subdirs[s].disk].dirs.push_back(static_cast<uint32_t>(s));
-  for (size_t i = 0; i < cat.file_count; ++i) {
+  for (size_t i = 0; i < static_cast<size_t>(cat.file_count); ++i) {
     const FileEntry& e = cat.files[i];
     if (!linked_disk(cat, e)) continue;
     DiskParts& parts = g.disks[e.disk_index()];
@@ -161,7 +161,7 @@ Gathered gather(const Catalog& cat) {
     if (e.is_id()) {
       if (e.dir == 0 && !parts.root_id)
         parts.root_id = &e;
-      else if (e.dir != 0 && e.dir < cat.subdir_count && !g.dir_id[e.dir])
+      else if (e.dir != 0 && e.dir < static_cast<uint32_t>(cat.subdir_count) && !g.dir_id[e.dir])
         g.dir_id[e.dir] = &e;
       continue;
     }
@@ -180,7 +180,7 @@ Gathered gather(const Catalog& cat) {
 // belongs to the disk, else the root.
 size_t shown_dir(const Catalog& cat, const FileEntry& e, size_t d) {
   if (e.is_member()) return 0;
-  return e.dir < cat.subdir_count && cat.subdirs[e.dir].disk == d ? e.dir : 0;
+  return e.dir < static_cast<uint32_t>(cat.subdir_count) && cat.subdirs[e.dir].disk == d ? e.dir : 0;
 }
 
 // A disk's folder tree (a folder's parent is the folder whose path is its
@@ -587,7 +587,7 @@ std::string write_site_pages(const SiteSource& src, platform::SiteDir& site) {
   if (!index.put(error)) return error;
 
   size_t done = 0;
-  for (size_t d = 0; d < cat.disk_count; ++d) {
+  for (size_t d = 0; d < static_cast<size_t>(cat.disk_count); ++d) {
     PageFile page(site, disk_page(d), buffer);
     DiskPage writer(src, g, d, page);
     if (!writer.write(error)) return error;
@@ -614,7 +614,7 @@ std::string publish_html_site(const Catalog& cat, std::string_view title, const 
   SiteSource src{cat, std::string(title), nullptr, std::max<size_t>(chunk, 1), page_rows, {}, {}};
   plan_pages(src);
   size_t tenth = 0;
-  if (cat.file_count >= kProgressFrom && note)
+  if (static_cast<size_t>(cat.file_count) >= kProgressFrom && note)
     src.progress = [&](size_t done, size_t total) {
       const size_t now = total ? done * 10 / total : 10;
       if (now == tenth) return;

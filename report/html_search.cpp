@@ -116,8 +116,8 @@ void append_record(std::string& text, Scratch& scratch, const Catalog& cat, uint
   const FileEntry& e = cat.files[i];
   const FileEntry* archive = linked_archive(cat, e);
   const FileEntry& owner = archive ? *archive : e;
-  const uint32_t dir = !owner.is_member() && owner.dir < cat.subdir_count &&
-                               cat.subdirs[owner.dir].disk == e.disk_index()
+  const uint32_t dir = !owner.is_member() && owner.dir < static_cast<uint32_t>(cat.subdir_count) &&
+                               cat.subdirs[owner.dir].disk == e.disk
                            ? owner.dir
                            : 0;
   const std::string_view name = field_text(e.name), ext = field_text(e.ext);
@@ -173,7 +173,7 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
   std::vector<uint32_t> entries;
   Keys keys;
   keys.start.push_back(0);
-  for (size_t i = 0; i < cat.file_count; ++i) {
+  for (size_t i = 0; i < static_cast<size_t>(cat.file_count); ++i) {
     const FileEntry& e = cat.files[i];
     if (!linked_disk(cat, e)) continue;
     entries.push_back(static_cast<uint32_t>(i));
@@ -252,14 +252,14 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
     if (!site.write_file("search/c" + std::to_string(c) + ".js", text, false, error)) return error;
   }
   meta += "],disks:[";
-  for (size_t d = 0; d < cat.disk_count; ++d) {
+  for (size_t d = 0; d < static_cast<size_t>(cat.disk_count); ++d) {
     if (d) meta += ',';
     meta += '"';
     append_js(meta, shown_disk_name(cat.disks[d]));
     meta += '"';
   }
   meta += "],dirs:[";
-  for (size_t s = 0; s < cat.subdir_count; ++s) {
+  for (size_t s = 0; s < static_cast<size_t>(cat.subdir_count); ++s) {
     if (s) meta += ',';
     meta += "[\"";
     if (s)

@@ -140,7 +140,7 @@ DiskGroups group_by_disk(const Catalog& cat) {
   DiskGroups g;
   g.entries.resize(static_cast<size_t>(cat.disk_count));
   for (int i = 0; i < cat.selection_count; ++i) {
-    const int index = cat.selection[static_cast<size_t>(i)] & ~kPageMark;
+    const int index = cat.selection[static_cast<size_t>(i)];
     const int d = cat.files[static_cast<size_t>(index)].disk_index();
     if (d >= cat.disk_count) continue;
     auto& list = g.entries[static_cast<size_t>(d)];

@@ -28,6 +28,9 @@ struct SingleColumn {
   int lines = 0;         // lines on this page, the top margin not counted
   int header_lines = 0;  // lines the header of this page took
   std::string titles{};  // the column titles, the same on every page
+  // The entries that begin a page, for the pager's way back (this
+  // listing's pages only).
+  std::vector<bool> page_starts{};
 
   const Settings& set() const { return ctx.set; }
 
@@ -71,7 +74,7 @@ struct SingleColumn {
   // next page starts.
   bool pager(int& i, bool at_end) {
     int index = i;
-    if (screen_pager(ctx.con, index, page, at_end, ctx.cat.selection)) return false;
+    if (screen_pager(ctx.con, index, page, at_end, page_starts)) return false;
     i = std::clamp(index, 0, static_cast<int>(ctx.cat.selection_count));
     page_header(false);
     return true;
@@ -79,10 +82,11 @@ struct SingleColumn {
 
   void run() {
     Catalog& cat = ctx.cat;
-    std::vector<uint16_t>& sel = cat.selection;
+    const std::vector<uint32_t>& sel = cat.selection;
     const int n = cat.selection_count;
     std::string text;
-    sel[0] |= kPageMark;
+    page_starts.assign(static_cast<size_t>(n), false);
+    if (n > 0) page_starts[0] = true;
     page_header(true);
     if (output_failed(ctx, out)) return;
     int i = 0;
@@ -101,17 +105,17 @@ struct SingleColumn {
       // (Written here rather than in a function of its own, which the
       // compiler would drop as doing nothing.)
       if (i + kEntriesAhead < n) {
-        const char* e = reinterpret_cast<const char*>(&cat.files[sel[static_cast<size_t>(i + kEntriesAhead)] & ~kPageMark]);
+        const char* e = reinterpret_cast<const char*>(&cat.files[sel[static_cast<size_t>(i + kEntriesAhead)]]);
         __builtin_prefetch(e);
         __builtin_prefetch(e + sizeof(FileEntry) - 1);
       }
       if (i + kTextsAhead < n) {
-        const FileEntry& e = cat.files[sel[static_cast<size_t>(i + kTextsAhead)] & ~kPageMark];
+        const FileEntry& e = cat.files[sel[static_cast<size_t>(i + kTextsAhead)]];
         __builtin_prefetch(e.comment.data());
         __builtin_prefetch(e.category.data());
       }
-      const int index = sel[static_cast<size_t>(i)] & ~kPageMark;
-      const int previous = i > 0 ? sel[static_cast<size_t>(i) - 1] & ~kPageMark : -1;
+      const int index = sel[static_cast<size_t>(i)];
+      const int previous = i > 0 ? sel[static_cast<size_t>(i) - 1] : -1;
       // (Without blank lines, as in export files, no group is looked at.)
       if (blank_lines > 0 && lines > header_lines && previous >= 0 && group_changed(ctx, previous, index)) {
         int k = std::min(blank_lines, out.lines_per_page - lines);
@@ -124,7 +128,7 @@ struct SingleColumn {
       else count = format_entry(ctx, out.line_width, index, previous, text);
       // An entry taller than a page is printed on a page of its own.
       if (lines + count > out.lines_per_page && lines > header_lines) {
-        sel[static_cast<size_t>(i)] |= kPageMark;
+        page_starts[static_cast<size_t>(i)] = true;
         if (out.screen) {
           if (!pager(i, false)) return;
           continue;
@@ -160,7 +164,7 @@ bool group_changed(Context& ctx, int a, int b, int count) {
   if (keys.count == 0 || keys.keys[0].key == 0) return false;
   int saved = keys.count;
   keys.count = std::min(saved, count);
-  int c = compare_files(ctx, static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+  int c = compare_files(ctx, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
   keys.count = saved;
   return c != 0;
 }

@@ -57,13 +57,15 @@ struct VolumeListing {
   Context& ctx;
   OutputTarget& out;
   int mode;
-  std::vector<uint16_t>& order;
+  std::vector<uint32_t>& order;
   const std::vector<int>& id_of;  // root .ID entry of each disk, or -1
   std::string title;
   int page = 0;
   int lines = 0;
   int header_lines = 0;
   bool header_done = false;
+  // The entries that begin a page, for the pager's way back.
+  std::vector<bool> page_starts = std::vector<bool>(order.size(), false);
 
   void page_header(bool first) {
     ++page;
@@ -91,7 +93,7 @@ struct VolumeListing {
 
   bool pager(int& i, bool at_end) {
     int index = i;
-    if (screen_pager(ctx.con, index, page, at_end, order)) return false;
+    if (screen_pager(ctx.con, index, page, at_end, page_starts)) return false;
     i = std::clamp(index, 0, static_cast<int>(order.size()));
     page_header(false);
     return true;
@@ -100,7 +102,7 @@ struct VolumeListing {
   bool listed(int i) const {
     if (mode != kVolumesDuplicates) return true;
     const Catalog& cat = ctx.cat;
-    auto name = [&](int k) { return std::string_view(cat.disks[order[static_cast<size_t>(k)] & ~kPageMark].name, 11); };
+    auto name = [&](int k) { return std::string_view(cat.disks[order[static_cast<size_t>(k)]].name, 11); };
     const int n = static_cast<int>(order.size());
     return (i > 0 && name(i - 1) == name(i)) || (i + 1 < n && name(i + 1) == name(i));
   }
@@ -136,7 +138,7 @@ struct VolumeListing {
   // False when the listing was ended early.
   bool run() {
     const int n = static_cast<int>(order.size());
-    if (n > 0) order[0] |= kPageMark;
+    if (n > 0) page_starts[0] = true;
     if (mode != kVolumesDuplicates) {
       page_header(true);
       if (output_failed(ctx, out)) return false;
@@ -157,9 +159,9 @@ struct VolumeListing {
         continue;
       }
       if (!header_done) page_header(true);
-      const int count = entry_text(order[static_cast<size_t>(i)] & ~kPageMark, text);
+      const int count = entry_text(order[static_cast<size_t>(i)], text);
       if (lines + count > out.lines_per_page && lines > header_lines) {
-        order[static_cast<size_t>(i)] |= kPageMark;
+        page_starts[static_cast<size_t>(i)] = true;
         if (out.screen) {
           if (!pager(i, false)) return false;
           continue;
@@ -202,7 +204,7 @@ std::string export_volume(const Settings& set, const OutputTarget& out, const Di
   return buf;
 }
 
-int compare_disks(Context& ctx, uint16_t a, uint16_t b) {
+int compare_disks(Context& ctx, uint32_t a, uint32_t b) {
   const DiskEntry& x = ctx.cat.disks[a];
   const DiskEntry& y = ctx.cat.disks[b];
   long c = 0;
@@ -243,8 +245,8 @@ int vollist(Context& ctx, int mode) {
     return 1;
   }
   if (mode == kVolumesDuplicates) say(ctx, "\nChecking for duplicate volume names");
-  std::vector<uint16_t> order(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+  std::vector<uint32_t> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
   if (ctx.sel.volume_order != kUnsorted) sort_selection(ctx, order.data(), n, compare_disks);
 
   // The disk comment map has a table of its own (the disk limit may exceed

@@ -22,6 +22,6 @@ std::string export_volume(const Settings& set, const OutputTarget& out, const Di
 int vollist(Context& ctx, int mode);
 // Disks a and b by ctx.sel.volume_order, then by name; negative, 0 or
 // positive.
-int compare_disks(Context& ctx, uint16_t a, uint16_t b);
+int compare_disks(Context& ctx, uint32_t a, uint32_t b);
 
 }  // namespace dv

@@ -32,10 +32,10 @@ int compact_selection(Context& ctx) {
   Catalog& cat = ctx.cat;
   int kept = 0;
   for (int i = 0; i < cat.selection_count; ++i) {
-    uint16_t e = cat.selection[static_cast<size_t>(i)];
-    if (e != cat.file_count) cat.selection[static_cast<size_t>(kept++)] = e;
+    uint32_t e = cat.selection[static_cast<size_t>(i)];
+    if (e != static_cast<uint32_t>(cat.file_count)) cat.selection[static_cast<size_t>(kept++)] = e;
   }
-  cat.selection_count = static_cast<uint16_t>(kept);
+  cat.selection_count = kept;
   scr_puts(ctx.con, std::to_string(kept) + " of these match dup/unique/backedup criteria\n");
   if (kept == 0) hit_any_key_menu(ctx.con);
   return kept;
@@ -65,8 +65,8 @@ int find_duplicates(Context& ctx, int kind) {
   // alone has no neighbour.
   for (int i = 0; n > 1 && i < n; ++i) {
     int next = (i + 1) % n;
-    if (same_file(cat.files[cat.selection[static_cast<size_t>(i)] & ~kPageMark],
-                  cat.files[cat.selection[static_cast<size_t>(next)] & ~kPageMark], c))
+    if (same_file(cat.files[cat.selection[static_cast<size_t>(i)]],
+                  cat.files[cat.selection[static_cast<size_t>(next)]], c))
       dup[static_cast<size_t>(i)] = dup[static_cast<size_t>(next)] = 1;
   }
   for (int i = 0; i < n; ++i)
@@ -109,7 +109,7 @@ int find_unbacked(Context& ctx) {
   sort_current(ctx);
 
   const int n = cat.selection_count;
-  auto file = [&](int i) -> const FileEntry& { return cat.files[cat.selection[static_cast<size_t>(i)] & ~kPageMark]; };
+  auto file = [&](int i) -> const FileEntry& { return cat.files[cat.selection[static_cast<size_t>(i)]]; };
   auto on_checked = [&](int i) { return file(i).disk_index() == checked; };
   // For each position, the first entry at or after it on another disk.
   std::vector<int> other(static_cast<size_t>(n) + 1, n);

@@ -133,9 +133,9 @@ int select_disks(Context& ctx) {
   for (int i = 0; i < cat.file_count; ++i) {
     const int d = cat.files[static_cast<size_t>(i)].disk_index();
     if (d < cat.disk_count && !rejected[static_cast<size_t>(d)])
-      cat.selection[static_cast<size_t>(kept++)] = static_cast<uint16_t>(i);
+      cat.selection[static_cast<size_t>(kept++)] = static_cast<uint32_t>(i);
   }
-  cat.selection_count = static_cast<uint16_t>(kept);
+  cat.selection_count = kept;
   scr_newline(ctx.con);
   if (kept == 0) {
     scr_message(ctx.con, "No disks match selection criteria", kMsgNoAlert);

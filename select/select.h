@@ -13,8 +13,6 @@
 
 namespace dv {
 
-constexpr uint16_t kPageMark = 0x8000;
-
 // --- patterns (select/wildcard.cpp)
 
 // True when `text` matches `pattern`: a leading '*' followed by more makes
@@ -91,7 +89,7 @@ bool reject_disk(Context& ctx, int d);
 // --- sorting (select/sort.cpp)
 
 // The comparison a sort uses: negative, 0 or positive.
-using CompareFn = int (*)(Context&, uint16_t, uint16_t);
+using CompareFn = int (*)(Context&, uint32_t, uint32_t);
 // Mode 0 asks for the keys (editor on default_sort_keys); 1 sorts with the
 // current keys silently; 2 keeps the keys the caller put first and adds the
 // typed ones. 0 when the keys were accepted and the list sorted, 1 when
@@ -102,10 +100,10 @@ int sort_options(Context& ctx, int mode);
 // message and gives false for a list that cannot be used.
 bool parse_sort_keys(Context& ctx, std::string_view text, int fixed, SortKeys& keys);
 // Compares two SelectionList entries (file indices) by ctx.sel.sort.
-int compare_files(Context& ctx, uint16_t a, uint16_t b);
+int compare_files(Context& ctx, uint32_t a, uint32_t b);
 // Orders v[0..n) in place: quicksort that leaves short ranges alone, then
 // one insertion pass. The order of equal entries follows from it.
-void sort_selection(Context& ctx, uint16_t* v, int n, CompareFn cmp);
+void sort_selection(Context& ctx, uint32_t* v, int n, CompareFn cmp);
 // Sorts the SelectionList by the current keys (nothing when the first key
 // is 0), showing "Sorting...".
 void sort_current(Context& ctx);

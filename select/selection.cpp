@@ -335,9 +335,9 @@ bool edit_options(Context& ctx) {
 FileView view_of(const Context& ctx, int index) {
   const Catalog& cat = ctx.cat;
   const FileEntry& f = cat.files[static_cast<size_t>(index)];
-  const FileEntry& a = f.is_member() && f.dir < cat.file_count ? cat.files[f.dir] : f;
-  uint16_t dir = a.is_member() ? 0 : a.dir;
-  std::string_view subdir = dir < cat.subdir_count ? std::string_view(cat.subdirs[dir].path) : std::string_view();
+  const FileEntry& a = f.is_member() && f.dir < static_cast<uint32_t>(cat.file_count) ? cat.files[f.dir] : f;
+  uint32_t dir = a.is_member() ? 0 : a.dir;
+  std::string_view subdir = dir < static_cast<uint32_t>(cat.subdir_count) ? std::string_view(cat.subdirs[dir].path) : std::string_view();
   int d = f.disk_index();
   std::string_view disk = d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name) : "";
   return {f, a, subdir, disk, d};
@@ -403,11 +403,11 @@ int select_files(Context& ctx, bool use_current) {
   const int candidates = from_previous ? cat.selection_count : cat.file_count;
   int kept = 0;
   for (int i = 0; i < candidates; ++i) {
-    int index = from_previous ? cat.selection[static_cast<size_t>(i)] & ~kPageMark : i;
+    int index = from_previous ? cat.selection[static_cast<size_t>(i)] : i;
     if (index >= cat.file_count) continue;
-    if (!reject_file(ctx, index)) cat.selection[static_cast<size_t>(kept++)] = static_cast<uint16_t>(index);
+    if (!reject_file(ctx, index)) cat.selection[static_cast<size_t>(kept++)] = static_cast<uint32_t>(index);
   }
-  cat.selection_count = static_cast<uint16_t>(kept);
+  cat.selection_count = kept;
   if (kept == 0) {
     ctx.prog.previous_subset = false;
     scr_message(ctx.con, "\nNo files match selection criteria", kMsgNoAlert);

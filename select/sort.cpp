@@ -58,7 +58,7 @@ int optional_text(const std::string& a, const std::string& b) {
 }
 
 const FileEntry& archive_of(const Catalog& cat, const FileEntry& f) {
-  return f.is_member() && f.dir < cat.file_count ? cat.files[f.dir] : f;
+  return f.is_member() && f.dir < static_cast<uint32_t>(cat.file_count) ? cat.files[f.dir] : f;
 }
 
 std::string_view disk_name_of(const Catalog& cat, const FileEntry& f) {
@@ -66,11 +66,11 @@ std::string_view disk_name_of(const Catalog& cat, const FileEntry& f) {
   return d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name) : std::string_view();
 }
 
-uint16_t subdir_index(const FileEntry& a) { return a.is_member() ? 0 : a.dir; }
+uint32_t subdir_index(const FileEntry& a) { return a.is_member() ? 0 : a.dir; }
 
 std::string_view subdir_of(const Catalog& cat, const FileEntry& a) {
-  uint16_t dir = subdir_index(a);
-  return dir < cat.subdir_count ? std::string_view(cat.subdirs[dir].path) : std::string_view();
+  uint32_t dir = subdir_index(a);
+  return dir < static_cast<uint32_t>(cat.subdir_count) ? std::string_view(cat.subdirs[dir].path) : std::string_view();
 }
 
 // One file of a comparison read straight from the catalogue: the file
@@ -82,7 +82,7 @@ struct DirectSide {
   int index;
 
   bool no_name() const { return f.name[0] == 0; }
-  bool member_of(const DirectSide& archive) const { return f.is_member() && f.dir == archive.index; }
+  bool member_of(const DirectSide& archive) const { return f.is_member() && f.dir == static_cast<uint32_t>(archive.index); }
   bool on_disk(int d) const { return a.disk_index() == d; }
   int name(const DirectSide& o) const { return bytes(f.name, o.f.name); }
   int ext(const DirectSide& o) const { return bytes(f.ext, o.f.ext); }
@@ -170,12 +170,12 @@ bool pack(const char (&a)[N], uint64_t& v) {
 // byte order. The last slot stands for an index out of the table (an
 // empty text).
 template <typename TextOf>
-std::vector<uint16_t> ranks(int n, TextOf text_of) {
-  std::vector<uint16_t> by_text(static_cast<size_t>(n) + 1), rank(static_cast<size_t>(n) + 1);
-  auto text = [&](int i) { return i < n ? text_of(i) : std::string_view(); };
-  for (int i = 0; i <= n; ++i) by_text[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
-  std::sort(by_text.begin(), by_text.end(), [&](uint16_t x, uint16_t y) { return text(x) < text(y); });
-  uint16_t r = 0;
+std::vector<uint32_t> ranks(int n, TextOf text_of) {
+  std::vector<uint32_t> by_text(static_cast<size_t>(n) + 1), rank(static_cast<size_t>(n) + 1);
+  auto text = [&](uint32_t i) { return i < static_cast<uint32_t>(n) ? text_of(static_cast<int>(i)) : std::string_view(); };
+  for (int i = 0; i <= n; ++i) by_text[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
+  std::sort(by_text.begin(), by_text.end(), [&](uint32_t x, uint32_t y) { return text(x) < text(y); });
+  uint32_t r = 0;
   for (size_t i = 0; i < by_text.size(); ++i) {
     if (i > 0 && text(by_text[i]) != text(by_text[i - 1])) ++r;
     rank[by_text[i]] = r;
@@ -192,11 +192,11 @@ struct PreparedSide {
   uint32_t own_ext, arc_ext;
   uint32_t bytes_, stamp;
   long disk_no;
-  uint16_t disk_rank, subdir_rank;
-  uint16_t value;   // the list entry as it was, page mark included
-  uint16_t index;   // the file
-  uint16_t archive_disk;
-  uint16_t archive;  // the archive a member lies in
+  uint32_t disk_rank, subdir_rank;
+  uint32_t value;   // the list entry as it was
+  uint32_t index;   // the file
+  int archive_disk;
+  uint32_t archive;  // the archive a member lies in
   bool member, empty;
 
   const FileEntry& file() const { return cat->files[index]; }
@@ -225,7 +225,7 @@ bool uses_key(const SortKeys& keys, int key) {
 // What the keys in use need of the catalogue as a whole: ranks of the
 // disk names and subdirectories, the disks' numbers.
 struct KeyTables {
-  std::vector<uint16_t> disk_ranks, subdir_ranks;
+  std::vector<uint32_t> disk_ranks, subdir_ranks;
   std::vector<long> disk_numbers;
 };
 
@@ -249,10 +249,10 @@ KeyTables key_tables(const Context& ctx) {
 // One list entry with its keys worked out; false when a name is too long
 // to be held as a number (a damaged catalogue), and the sort then compares
 // the catalogue's texts.
-bool prepare(const Catalog& cat, const KeyTables& t, uint16_t value, PreparedSide& p) {
+bool prepare(const Catalog& cat, const KeyTables& t, uint32_t value, PreparedSide& p) {
   p.cat = &cat;
   p.value = value;
-  p.index = static_cast<uint16_t>(value & ~kPageMark);
+  p.index = value;
   const FileEntry& f = cat.files[p.index];
   const FileEntry& a = archive_of(cat, f);
   uint64_t ext = 0, arc_ext = 0;
@@ -350,11 +350,11 @@ int fill_words(const SortKeys& keys, const PreparedSide& p, uint64_t* w) {
 template <int W>
 struct WordEntry {
   uint64_t w[W];
-  uint16_t value;
+  uint32_t value;
 };
 
 template <int W>
-void sort_entries(Context& ctx, const uint64_t* words, size_t stride, uint16_t* v, int n) {
+void sort_entries(Context& ctx, const uint64_t* words, size_t stride, uint32_t* v, int n) {
   std::vector<WordEntry<W>> entries(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     WordEntry<W>& e = entries[static_cast<size_t>(i)];
@@ -374,7 +374,7 @@ void sort_entries(Context& ctx, const uint64_t* words, size_t stride, uint16_t* 
 
 // Sorts by the words of word_keys. The words live in the context between
 // sorts, so that a long list does not fault fresh pages in each time.
-bool by_words(Context& ctx, const KeyTables& t, uint16_t* v, int n) {
+bool by_words(Context& ctx, const KeyTables& t, uint32_t* v, int n) {
   const SortKeys& keys = ctx.sel.sort;
   const size_t stride = static_cast<size_t>(2 * keys.count);
   std::vector<uint64_t>& words = ctx.sel.sort_words;
@@ -393,11 +393,11 @@ bool by_words(Context& ctx, const KeyTables& t, uint16_t* v, int n) {
     case 4: sort_entries<4>(ctx, base, stride, v, n); return true;
     default: break;
   }
-  std::vector<uint16_t> values(v, v + n), slots(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) slots[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+  std::vector<uint32_t> values(v, v + n), slots(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) slots[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
   quick_insertion_sort(
       slots.data(), n,
-      [&](uint16_t a, uint16_t b) {
+      [&](uint32_t a, uint32_t b) {
         const uint64_t* x = base + stride * a;
         const uint64_t* y = base + stride * b;
         for (int k = 0; k < used; ++k)
@@ -448,17 +448,15 @@ bool parse_sort_keys(Context& ctx, std::string_view text, int fixed, SortKeys& k
 }
 
 
-int compare_files(Context& ctx, uint16_t ia, uint16_t ib) {
+int compare_files(Context& ctx, uint32_t ia, uint32_t ib) {
   const Catalog& cat = ctx.cat;
-  ia &= ~kPageMark;
-  ib &= ~kPageMark;
   const FileEntry& fa = cat.files[ia];
   const FileEntry& fb = cat.files[ib];
-  return compare_sides(ctx.sel.sort, ctx.sel.checked_disk, DirectSide{cat, fa, archive_of(cat, fa), ia},
-                       DirectSide{cat, fb, archive_of(cat, fb), ib});
+  return compare_sides(ctx.sel.sort, ctx.sel.checked_disk, DirectSide{cat, fa, archive_of(cat, fa), static_cast<int>(ia)},
+                       DirectSide{cat, fb, archive_of(cat, fb), static_cast<int>(ib)});
 }
 
-void sort_selection(Context& ctx, uint16_t* v, int n, CompareFn cmp) {
+void sort_selection(Context& ctx, uint32_t* v, int n, CompareFn cmp) {
   if (cmp == compare_files && n > 1) {
     // The same steps over entries whose keys are worked out beforehand:
     // the same order.
@@ -481,7 +479,7 @@ void sort_selection(Context& ctx, uint16_t* v, int n, CompareFn cmp) {
       }
     }
   }
-  quick_insertion_sort(v, n, [&](uint16_t a, uint16_t b) { return cmp(ctx, a, b); }, qsort_failure, &ctx);
+  quick_insertion_sort(v, n, [&](uint32_t a, uint32_t b) { return cmp(ctx, a, b); }, qsort_failure, &ctx);
 }
 
 void sort_current(Context& ctx) {

@@ -15,7 +15,10 @@ using SortOverflowFn = void (*)(void* arg);
 template <typename T, typename Cmp>
 void quick_insertion_sort(T* v, int n, Cmp cmp, SortOverflowFn overflow = nullptr, void* arg = nullptr) {
   if (n < 2) return;
-  constexpr int kStack = 20;
+  // Deep enough for any table size (the smaller part taken next keeps the
+  // stack within log2 of the length); the standard edition's tables never
+  // come near 20.
+  constexpr int kStack = 64;
   struct Range {
     int lo, hi;
   } stack[kStack];

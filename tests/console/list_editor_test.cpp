@@ -194,7 +194,7 @@ TEST_F(ListEditorTest, OutOfMemoryEndsTheEditor) {
 }
 
 TEST_F(ListEditorTest, PagerTexts) {
-  std::vector<uint16_t> list{0x8000, 1, 2, 0x8003, 4, 0x8005, 6};
+  std::vector<bool> list{true, false, false, true, false, true, false};  // page starts
   struct Case {
     const char* what;
     int pages;
@@ -220,7 +220,7 @@ TEST_F(ListEditorTest, PagerTexts) {
 }
 
 TEST_F(ListEditorTest, PagerKeys) {
-  std::vector<uint16_t> list{0x8000, 1, 2, 0x8003, 4, 0x8005, 6};
+  std::vector<bool> list{true, false, false, true, false, true, false};  // page starts
   int index = 5, pages = 2;
   // Ignored keys, then PgUp: back to the page before this one.
   h.dev.keys({'x', kKeyPgUp});

@@ -10,6 +10,7 @@
 
 #include "tests/core/shown.h"
 #include "tests/support/harness.h"
+#include "tests/support/disk_word.h"
 
 namespace dv {
 namespace {
@@ -21,7 +22,7 @@ TEST(CatalogAddTest, EveryOperationRefusesAFullTable) {
   struct Case {
     const char* what;
     std::function<int(Context&)> op;
-    uint16_t Catalog::*count;
+    int Catalog::*count;
     int start;  // entries in use before the attempt (the capacity is 6 each)
     const char* message;
   };
@@ -46,7 +47,7 @@ TEST(CatalogAddTest, EveryOperationRefusesAFullTable) {
     Harness h;
     test::make_tables(*h.ctx, 6, 6, 2);
     Catalog& c = h.ctx->cat;
-    c.*tc.count = static_cast<uint16_t>(tc.start);
+    c.*tc.count = tc.start;
     if (tc.message) h.dev.keys({' '});
     const int r = tc.op(*h.ctx);
     EXPECT_EQ(r, tc.message ? 1 : 0);
@@ -128,7 +129,7 @@ TEST(CatalogAddTest, EntriesCarryTheirLinks) {
   EXPECT_EQ(c.files[2].date, 0x21);
   EXPECT_EQ(c.files[2].time, 0x42);
   const FileEntry& m = c.files[3];
-  EXPECT_EQ(m.disk, MEMBER_FLAG | 2);
+  EXPECT_EQ(test::disk_word(m), test::kMemberWord | 2);
   EXPECT_EQ(m.dir, 2);
   EXPECT_EQ(m.size, 9u);
   EXPECT_EQ(m.comment, "one  two  th");  // squeezed, then cut to 12

@@ -12,6 +12,7 @@
 #include "tests/core/shown.h"
 #include "tests/core/tables.h"
 #include "tests/support/harness.h"
+#include "tests/support/disk_word.h"
 
 namespace dv {
 namespace {
@@ -55,7 +56,7 @@ TEST(CommitTest, OtherTablesAndFullTables) {
     const char* what;
     int start;  // entries in use before the attempt
     int (*op)(Context&);
-    uint16_t Catalog::*count;
+    int Catalog::*count;
     int expect_result;
     int expect_count;
     const char* message;
@@ -138,17 +139,17 @@ TEST_F(ThreeDisks, RemovingTheMiddleDiskRenumbersTheLaterOne) {
 
   struct Want {
     const char* name;
-    uint16_t disk;
-    uint16_t dir;
+    uint32_t disk;  // as the ordinary file's word
+    uint32_t dir;
     const char* comment;
   };
   const Want files[] = {
       {"", 0, 0, ""},  // first disk untouched
       {"A", 0, 1, ""},
-      {"AM", MEMBER_FLAG | 0, 1, ""},
+      {"AM", test::kMemberWord | 0, 1, ""},
       {"", 1, 0, "disk c"},                    // root keeps dir 0
       {"C", 1, 2, ""},                         // subdir 4 - 2 removed
-      {"CM", MEMBER_FLAG | 1, 4, "member c"},  // archive 8 - 4 removed
+      {"CM", test::kMemberWord | 1, 4, "member c"},  // archive 8 - 4 removed
       {"C", 1, 3, ""},
       {"ROOT", 1, 0, ""},
   };
@@ -156,7 +157,7 @@ TEST_F(ThreeDisks, RemovingTheMiddleDiskRenumbersTheLaterOne) {
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     EXPECT_STREQ(c.files[i].name, files[i].name);
-    EXPECT_EQ(c.files[i].disk, files[i].disk);
+    EXPECT_EQ(test::disk_word(c.files[i]), files[i].disk);
     EXPECT_EQ(c.files[i].dir, files[i].dir);
     EXPECT_EQ(c.files[i].comment, files[i].comment);
   }

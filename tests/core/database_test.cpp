@@ -16,6 +16,8 @@
 #include "platform/dos.h"
 #include "tests/support/harness.h"
 #include "tests/support/held_file.h"
+#include "tests/support/disk_word.h"
+#include "tests/tools/dbbytes.h"
 
 namespace dv {
 namespace {
@@ -238,7 +240,7 @@ TEST_F(DatabaseTest, SaveWritesCatalogueBuiltInMemory) {
   f0.category = "640x480x256";
   FileEntry& f1 = c.files[1];
   std::strcpy(f1.name, "INSIDE");
-  f1.disk = MEMBER_FLAG;
+  f1.member = 1;
   f1.dir = 0;
   f1.comment = "member";
   c.disk_count = 1;
@@ -279,20 +281,133 @@ TEST_F(DatabaseTest, RefusedFilesLeaveAPlainReadEmpty) {
       {"DIRVAULX", "A:\\DB.DIR is not a DIRVAULT database!"},
       {"", "A:\\DB.DIR is not a DIRVAULT database!"},
   };
-  // The extended edition refuses the large variant as well, for now.
-  for (bool extended : {false, true})
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.first_line + (extended ? ", extended" : ""));
-      ctx.prog.extended = extended;
-      h.dev.out.clear();
-      ASSERT_EQ(load(sample().b.s), 0);
-      Bytes b;
-      b.line(k.first_line).line("5.22").w32(0).w32(1).w32(0).w32(0).line("Root");
-      // N: no merge; then the refusal is acknowledged.
-      EXPECT_EQ(load(b.s, {'N', 13}), 1);
-      EXPECT_EQ(shown(k.message), 1);
-      expect_empty();
-    }
+  // (The extended edition reads the large variant: see
+  // LargeFileLoadsInTheExtendedEditionOnly.)
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.first_line);
+    h.dev.out.clear();
+    ASSERT_EQ(load(sample().b.s), 0);
+    Bytes b;
+    b.line(k.first_line).line("5.22").w32(0).w32(1).w32(0).w32(0).line("Root");
+    // N: no merge; then the refusal is acknowledged.
+    EXPECT_EQ(load(b.s, {'N', 13}), 1);
+    EXPECT_EQ(shown(k.message), 1);
+    expect_empty();
+  }
+}
+
+// A large file laid out by the companion programs' builder, with what only
+// 32 bits hold: a disk index past bit 15, a subdirectory index and a disk's
+// file count past 16 bits, the member flag in bit 31.
+TEST_F(DatabaseTest, LargeFileLoadsInTheExtendedEditionOnly) {
+  constexpr uint32_t kDisks = 33000, kSubdirs = 70001, kLast = kDisks - 1;
+  test::DbBytes b(true);
+  b.header(kDisks, kSubdirs, 4);
+  b.disk("FIRST", 1, 0, 77, kDate, 'Y', 0xFFFFFFF0u);
+  for (uint32_t d = 1; d < kLast; ++d) b.disk("D" + std::to_string(d));
+  b.disk("LAST", 70000, 70000 & 0xFFFF, 5);
+  b.subdir(0, "Root");
+  for (uint32_t k = 1; k < kSubdirs; ++k) b.subdir(kLast, "\\S" + std::to_string(k));
+  b.id(0, 0);
+  b.bytes.back() = 'C';  // the .ID entry's category marker
+  b.bytes += "FLOPPIES\n";
+  b.file("DEEP", "TXT", kLast, kSubdirs - 1, false, {}, "in the last subdirectory", 0x80000001u);
+  b.file("PACK", "ZIP", kLast, 1, false, "an archive");
+  b.file("INSIDE", "DOC", kLast, 2, true, "a member");
+  const std::string bytes = b.bytes;
+
+  // The standard edition refuses it and is left empty.
+  EXPECT_EQ(load(bytes, {13}), 1);
+  EXPECT_EQ(shown("This database requires DIRVAULT/Extended"), 1);
+  expect_empty();
+
+  ctx.prog.extended = true;
+  h.os.memory.set_override(64u << 20);  // room for the paths' strings
+  tables(100, 50, 20);  // the limits do not bound the extended edition's tables
+  h.dev.out.clear();
+  ASSERT_EQ(load(bytes), 0);
+  EXPECT_EQ(shown("Database load completed"), 1);
+  EXPECT_EQ(shown("Inconsistent"), 0);
+  EXPECT_EQ(shown("Invalid volume"), 0);
+  const Catalog& c = ctx.cat;
+  ASSERT_EQ(c.disk_count, static_cast<int>(kDisks));
+  ASSERT_EQ(c.subdir_count, static_cast<int>(kSubdirs));
+  ASSERT_EQ(c.file_count, 4);
+  EXPECT_STREQ(c.disks[0].name, "FIRST      ");
+  EXPECT_EQ(c.disks[0].bytes_total, 0xFFFFFFF0u);
+  EXPECT_EQ(c.disks[0].bytes_free, 77u);
+  EXPECT_EQ(c.disks[0].file_count, 1u);
+  EXPECT_EQ(c.disks[0].date_indexed, kDate);
+  EXPECT_EQ(c.disks[0].bootable, 'Y');
+  EXPECT_STREQ(c.disks[kLast].name, "LAST       ");
+  EXPECT_EQ(c.disks[kLast].file_count, 70000u);
+  EXPECT_EQ(c.disks[kLast].subdir_count, 70000 & 0xFFFF);
+  EXPECT_EQ(c.subdirs[kSubdirs - 1].path, "\\S70000");
+  EXPECT_EQ(c.subdirs[kSubdirs - 1].disk, kLast);
+  EXPECT_TRUE(c.files[0].is_id());
+  EXPECT_EQ(c.files[0].category, "FLOPPIES");
+  const FileEntry& deep = c.files[1];
+  EXPECT_STREQ(deep.name, "DEEP");
+  EXPECT_STREQ(deep.ext, "TXT");
+  EXPECT_EQ(deep.date, 0x1A21);
+  EXPECT_EQ(deep.time, 0x6000);
+  EXPECT_EQ(deep.size, 0x80000001u);
+  EXPECT_EQ(deep.disk_index(), static_cast<int>(kLast));
+  EXPECT_FALSE(deep.is_member());
+  EXPECT_EQ(deep.dir, kSubdirs - 1);
+  EXPECT_EQ(deep.comment, "");
+  EXPECT_EQ(deep.category, "in the last subdirectory");
+  EXPECT_EQ(c.files[2].comment, "an archive");
+  const FileEntry& member = c.files[3];
+  EXPECT_TRUE(member.is_member());
+  EXPECT_EQ(member.disk_index(), static_cast<int>(kLast));
+  EXPECT_EQ(member.dir, 2u);
+  EXPECT_EQ(member.comment, "a member");
+
+  // Written back, the same bytes.
+  ASSERT_EQ(save("BACK.DIR"), 0);
+  EXPECT_EQ(drive.read("BACK.DIR"), bytes);
+}
+
+// In the extended edition a merge takes either variant into a catalogue
+// read from either: the same offsets as a merge of two ordinary files.
+TEST_F(DatabaseTest, ExtendedMergeAcrossVariants) {
+  ctx.prog.extended = true;
+  tables(100, 50, 20);
+  // One disk: a file in subdirectory 1, an archive (file 2) and its member.
+  auto other = [](bool large) {
+    test::DbBytes b(large);
+    b.header(1, 2, 4).disk("OTHER", 3, 1).subdir(0, "Root").subdir(0, "\\X");
+    b.id(0, 0).file("IN", "X", 0, 1).file("PACK", "ZIP", 0, 0).file("M", "TXT", 0, 2, true, "member");
+    return b.bytes;
+  };
+  for (bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large into ordinary" : "ordinary into large");
+    h.dev.out.clear();
+    // The first file of the other variant: sample() is ordinary; for the
+    // ordinary merge the catalogue is first read from a large file.
+    const std::string first = large ? sample().b.s : other(true);
+    // Over the merged catalogue of the first round: no merge, and yes to
+    // losing the unsaved merge.
+    ASSERT_EQ(ctx.cat.disk_count > 0 ? load(first, {'N', 'Y'}) : load(first), 0);
+    const int a = ctx.cat.disk_count, b = ctx.cat.file_count, c = ctx.cat.subdir_count;
+    ASSERT_EQ(load(other(large), {'Y'}), 0);
+    const Catalog& cat = ctx.cat;
+    ASSERT_EQ(cat.disk_count, a + 1);
+    ASSERT_EQ(cat.subdir_count, c + 1);
+    ASSERT_EQ(cat.file_count, b + 4);
+    EXPECT_STREQ(cat.disks[a].name, "OTHER      ");
+    EXPECT_EQ(cat.subdirs[c].path, "\\X");
+    EXPECT_EQ(cat.subdirs[c].disk, static_cast<uint32_t>(a));
+    EXPECT_EQ(cat.files[b + 1].dir, static_cast<uint32_t>(c));
+    const FileEntry& m = cat.files[b + 3];
+    EXPECT_TRUE(m.is_member());
+    EXPECT_EQ(m.disk_index(), a);
+    EXPECT_EQ(m.dir, static_cast<uint32_t>(b + 2));
+    EXPECT_EQ(m.comment, "member");
+    EXPECT_TRUE(cat.unsaved);
+    EXPECT_EQ(shown("Inconsistent"), 0);
+  }
 }
 
 TEST_F(DatabaseTest, TruncatedFileGivesTheReadErrorAndAnEmptyCatalogue) {
@@ -355,7 +470,7 @@ TEST_F(DatabaseTest, MembersOnTheWrongDiskAreRepairedOrFlaggedForReindexing) {
   } want[] = {{0, 0}, {0x8000, 0}, {1, 0}, {1, 0}, {0x8001, 2}, {1, 0}, {0x8001, 6}};
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(ctx.cat.files[i].disk, want[i].disk);
+    EXPECT_EQ(test::disk_word(ctx.cat.files[i]), want[i].disk);
     EXPECT_EQ(ctx.cat.files[i].dir, want[i].dir);
   }
   EXPECT_EQ(ctx.cat.files[1].comment, "member of A");
@@ -401,7 +516,7 @@ TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
   EXPECT_EQ(shown("Invalid volume number"), 0);
   EXPECT_TRUE(h.dev.input.empty());
   const Catalog& c = ctx.cat;
-  EXPECT_EQ(c.files[2].disk, 0x8000);
+  EXPECT_EQ(test::disk_word(c.files[2]), 0x8000u);
   EXPECT_EQ(c.files[2].dir, 4);
   EXPECT_EQ(c.files[3].dir, 9);
   EXPECT_EQ(c.files[4].disk, 7);
@@ -423,7 +538,7 @@ TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(want[i].name);
     EXPECT_STREQ(c.files[i].name, want[i].name);
-    EXPECT_EQ(c.files[i].disk, want[i].disk);
+    EXPECT_EQ(test::disk_word(c.files[i]), want[i].disk);
     EXPECT_EQ(c.files[i].dir, want[i].dir);
   }
 }
@@ -646,7 +761,7 @@ void fill_memory(Catalog& c) {
   for (int s = 1; s < 8; ++s) c.subdirs[s] = {"\\S" + std::to_string(s), static_cast<uint16_t>(s * 5 / 8)};
   for (int f = 0; f < 40; ++f) {
     c.files[f] = {};
-    c.files[f].disk = static_cast<uint16_t>(f / 8);
+    c.files[f].set_disk(static_cast<uint32_t>(f / 8));
     c.files[f].comment = "mem" + std::to_string(f);
   }
   c.disk_count = 5;
@@ -679,7 +794,7 @@ TEST_F(DatabaseTest, MergeShiftsTheFilesIndices) {
   EXPECT_EQ(c.files[40].disk, 5);
   EXPECT_EQ(c.files[41].dir, 8);
   EXPECT_EQ(c.files[42].dir, 9);
-  EXPECT_EQ(c.files[45].disk, 6 | MEMBER_FLAG);
+  EXPECT_EQ(test::disk_word(c.files[45]), 6 | test::kMemberWord);
   EXPECT_EQ(c.files[45].dir, 44);
   EXPECT_EQ(c.files[39].comment, "mem39");
   EXPECT_TRUE(c.unsaved);

@@ -240,7 +240,7 @@ TEST(DbRecord, MainLoadAndCompanionReaderAgreeOnEveryField) {
                         r->has_comment == !w.comment.empty() && r->has_category == !w.category.empty();
     // The main program's entry, field for field.
     const bool same = e.name == name && e.ext == ext && e.date == le16(p + 13) && e.time == le16(p + 15) &&
-                      e.size == le32(p + 17) && e.disk_index() == db_disk_index(head.variant, r->disk) &&
+                      e.size == le32(p + 17) && static_cast<uint32_t>(e.disk_index()) == db_disk_index(head.variant, r->disk) &&
                       e.is_member() == db_is_member(head.variant, r->disk) && e.dir == r->dir &&
                       e.comment == r->comment && e.category == r->category;
     differ += !fields || !same;

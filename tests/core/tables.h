@@ -17,7 +17,7 @@ inline void add_disk(Catalog& c, const char* name) {
 }
 
 inline void add_subdir(Catalog& c, const char* path, int disk) {
-  c.subdirs[c.subdir_count++] = SubdirEntry{path, static_cast<uint16_t>(disk)};
+  c.subdirs[c.subdir_count++] = SubdirEntry{path, static_cast<uint32_t>(disk)};
 }
 
 inline int add_file(Catalog& c, const char* name, const char* ext, int disk, int dir, bool member = false,
@@ -25,8 +25,9 @@ inline int add_file(Catalog& c, const char* name, const char* ext, int disk, int
   FileEntry& f = c.files[c.file_count];
   snprintf(f.name, sizeof f.name, "%s", name);
   snprintf(f.ext, sizeof f.ext, "%s", ext);
-  f.disk = static_cast<uint16_t>(disk | (member ? MEMBER_FLAG : 0));
-  f.dir = static_cast<uint16_t>(dir);
+  f.set_disk(static_cast<uint32_t>(disk));
+  f.member = member;
+  f.dir = static_cast<uint32_t>(dir);
   f.comment = comment;
   return c.file_count++;
 }

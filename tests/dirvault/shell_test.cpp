@@ -268,8 +268,8 @@ TEST_F(ShellTest, ExitStatusesAndMessages) {
       {"sort key out of range", {"--find", "*", "--sort", "40"}, kShellError, "Illegal sort option 40"},
       {"missing database", {"--find", "*", "--db", "NONE.DIR"}, kShellError, "File C:\\NONE.DIR not found"},
       {"large edition", {"--find", "*", "--db", "BIG.DIR"}, kShellError, "This database requires DIRVAULT/Extended"},
-      {"large edition, extended", {"--extended", "--volumes", "--db", "BIG.DIR"}, kShellError,
-       "This database requires DIRVAULT/Extended"},
+      {"large edition, extended, cut short", {"--extended", "--volumes", "--db", "BIG.DIR"}, kShellError,
+       "Error reading database, nv, ns, nf = 0, -1, -1."},
       {"damaged", {"--find", "*", "--db", "CUT.DIR"}, kShellError, "Error reading database, nv, ns, nf = 1, 2, 0."},
       {"not a database", {"--search", "A", "--db", "TEXT.DIR"}, kShellError, "is not a DIRVAULT database!"},
   };

@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "tests/extract/reader_fixture.h"
 #include "tests/support/harness.h"
+#include "tests/support/disk_word.h"
 
 namespace dv {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(ZipTest, MembersTakeTheLastPathComponentUpperCased) {
     EXPECT_STREQ(m.name, expect[i].name);
     EXPECT_STREQ(m.ext, expect[i].ext);
     EXPECT_EQ(m.size, expect[i].size);
-    EXPECT_EQ(m.disk, MEMBER_FLAG);
+    EXPECT_EQ(test::disk_word(m), test::kMemberWord);
     EXPECT_EQ(m.dir, a);
     EXPECT_EQ(m.date, platform::pack_dos_date(1992, 5, 29));
     EXPECT_EQ(m.time, platform::pack_dos_time(12, 30, 10));

@@ -25,7 +25,7 @@ class FindTest : public ::testing::Test {
     add_file(ctx, "NOTES", "TXT", 10, 0, 0, 0, 0, "from my bLog");
     add_file(ctx, "TOOL", "EXE", 10, 0, 0, 0, 0, "", "Logs");
     add_file(ctx, "PKG", "ZIP", 10, 0, 0, 0, 0);
-    add_file(ctx, "SETUP", "EXE", 10, 0, 0, MEMBER_FLAG, 4);
+    add_file(ctx, "SETUP", "EXE", 10, 0, 0, test::kMemberWord, 4);
     add_file(ctx, "PLAIN", "DOC", 10, 0, 0, 0, 0, "see x.log");
     ctx.con.scr.method = kMethodVga;
     ctx.prog.db_file_name = "C:\\DIRVAULT.DIR";
@@ -33,7 +33,7 @@ class FindTest : public ::testing::Test {
   std::string found() const {
     std::string s;
     for (int i = 0; i < ctx.cat.selection_count; ++i) {
-      const FileEntry& e = ctx.cat.files[ctx.cat.selection[static_cast<size_t>(i)] & 0x7FFF];
+      const FileEntry& e = ctx.cat.files[ctx.cat.selection[static_cast<size_t>(i)]];
       s += std::string(e.name) + "." + e.ext + " ";
     }
     return s;

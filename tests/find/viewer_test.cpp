@@ -51,7 +51,7 @@ class ViewerTest : public ::testing::Test {
     ctx.cat.subdir_count = 4;
     test::add_file(ctx, "LONG", "TXT", 0, 0, 0, 0, 1);   // 0
     test::add_file(ctx, "PKG", "ZIP", 0, 0, 0, 0, 0);    // 1
-    test::add_file(ctx, "IN", "TXT", 0, 0, 0, MEMBER_FLAG, 1);  // 2
+    test::add_file(ctx, "IN", "TXT", 0, 0, 0, test::kMemberWord, 1);  // 2
     test::add_file(ctx, "GONE", "TXT", 0, 0, 0, 0, 0);   // 3
     test::add_file(ctx, "PASSWD", "", 0, 0, 0, 0, 2);    // 4
     test::add_file(ctx, "SECRET", "TXT", 0, 0, 0, 0, 3); // 5

@@ -54,12 +54,14 @@ void check(const dv::Catalog& c) {
 }
 
 struct Link {
-  uint16_t disk, dir;
+  uint32_t disk;
+  bool member;
+  uint32_t dir;
 };
 
 std::vector<Link> links(const dv::Catalog& c) {
   std::vector<Link> v;
-  for (int i = 0; i < c.file_count; ++i) v.push_back({c.files[i].disk, c.files[i].dir});
+  for (int i = 0; i < c.file_count; ++i) v.push_back({c.files[i].disk, c.files[i].is_member(), c.files[i].dir});
   return v;
 }
 
@@ -74,7 +76,8 @@ void check_round_trip(dv::test::Harness& h, dv::test::TempDir& drive) {
   const std::vector<Link> after = links(h.ctx->cat);
   if (after.size() != before.size()) std::abort();
   for (size_t i = 0; i < after.size(); ++i)
-    if (after[i].disk != before[i].disk || after[i].dir != before[i].dir) std::abort();
+    if (after[i].disk != before[i].disk || after[i].member != before[i].member || after[i].dir != before[i].dir)
+      std::abort();
 }
 
 // Removing the first disk renumbers the others' indices downwards only.
@@ -82,12 +85,12 @@ void check_removal(dv::test::Harness& h) {
   dv::Catalog& c = h.ctx->cat;
   std::vector<Link> kept;
   for (int i = 0; i < c.file_count; ++i)
-    if (c.files[i].disk_index() != 0) kept.push_back({c.files[i].disk, c.files[i].dir});
+    if (c.files[i].disk_index() != 0) kept.push_back({c.files[i].disk, c.files[i].is_member(), c.files[i].dir});
   if (dv::remove_disk(*h.ctx, std::string_view(c.disks[0].name, 11), "deleted", 0) != 0) std::abort();
   if (c.file_count != kept.size()) std::abort();
   for (size_t i = 0; i < kept.size(); ++i) {
     const dv::FileEntry& e = c.files[i];
-    if (e.disk_index() != (kept[i].disk & dv::kDiskMask) - 1 || e.dir > kept[i].dir) std::abort();
+    if (e.disk + 1 != kept[i].disk || e.is_member() != kept[i].member || e.dir > kept[i].dir) std::abort();
   }
   check(c);
 }
@@ -116,7 +119,7 @@ void check_some(const std::string& bytes, int whole_status, const dv::Catalog& w
     if (k >= some.file_count) std::abort();
     const dv::FileEntry& e = some.files[k++];
     if (std::memcmp(e.name, w.name, sizeof e.name) != 0 || std::memcmp(e.ext, w.ext, sizeof e.ext) != 0 ||
-        e.size != w.size || e.date != w.date || e.time != w.time || e.disk != w.disk ||
+        e.size != w.size || e.date != w.date || e.time != w.time || e.disk != w.disk || e.member != w.member ||
         e.comment != w.comment || e.category != w.category)
       std::abort();
   }

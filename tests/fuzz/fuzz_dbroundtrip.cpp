@@ -60,7 +60,7 @@ void expect_same(const dv::Catalog& a, const dv::Catalog& b) {
   for (int i = 0; i < a.file_count; ++i) {
     const dv::FileEntry &x = a.files[i], &y = b.files[i];
     if (std::strcmp(x.name, y.name) != 0 || std::strcmp(x.ext, y.ext) != 0 || x.date != y.date ||
-        x.time != y.time || x.size != y.size || x.disk != y.disk || x.dir != y.dir || x.comment != y.comment ||
+        x.time != y.time || x.size != y.size || x.disk != y.disk || x.member != y.member || x.dir != y.dir || x.comment != y.comment ||
         x.category != y.category)
       std::abort();
   }

@@ -9,6 +9,7 @@
 
 #include "indexing/indexing.h"
 #include "tests/indexing/fixture.h"
+#include "tests/support/disk_word.h"
 
 namespace dv::test {
 namespace {
@@ -442,16 +443,16 @@ TEST_F(RunTest, DamagedOldCopyCarriesOverOnlyWhatItsLinksReach) {
   Catalog& c = ctx.cat;
   set_disk_name(c.disks[0], "DAMAGED");
   c.disk_count = 1;
-  auto old = [&](const char* name, const char* ext, uint16_t disk, uint16_t dir, const char* comment) {
+  auto old = [&](const char* name, const char* ext, uint32_t disk, uint32_t dir, const char* comment) {
     FileEntry& e = c.files[c.file_count++];
     std::snprintf(e.name, sizeof e.name, "%s", name);
     std::snprintf(e.ext, sizeof e.ext, "%s", ext);
-    e.disk = disk;
+    test::set_disk_word(e, disk);
     e.dir = dir;
     e.comment = comment;
   };
-  old("A", "TXT", 0, static_cast<uint16_t>(c.max_subdirs), "no such directory");
-  old("README", "TXT", MEMBER_FLAG, static_cast<uint16_t>(c.max_files), "no such archive");
+  old("A", "TXT", 0, static_cast<uint32_t>(c.max_subdirs), "no such directory");
+  old("README", "TXT", test::kMemberWord, static_cast<uint32_t>(c.max_files), "no such archive");
   old("B", "TXT", 0, 0, "kept");
   index_again({});
   EXPECT_TRUE(contains(out(), "Volume DAMAGED     replaced "));

@@ -11,11 +11,12 @@
 #include "core/context.h"
 #include "platform/dos.h"
 #include "tests/support/harness.h"
+#include "tests/support/disk_word.h"
 
 namespace dv::test {
 
 inline void add_file(Context& ctx, const char* name, const char* ext, uint32_t size, uint16_t date,
-                     uint16_t time, uint16_t disk, uint16_t dir, std::string comment = {},
+                     uint16_t time, uint32_t disk, uint32_t dir, std::string comment = {},
                      std::string category = {}) {
   Catalog& cat = ctx.cat;
   FileEntry& e = cat.files[cat.file_count++];
@@ -26,7 +27,7 @@ inline void add_file(Context& ctx, const char* name, const char* ext, uint32_t s
   e.size = size;
   e.date = date;
   e.time = time;
-  e.disk = disk;
+  set_disk_word(e, disk);
   e.dir = dir;
   e.comment = std::move(comment);
   e.category = std::move(category);
@@ -73,7 +74,7 @@ inline void make_catalogue(Context& ctx) {
   add_file(ctx, "", "ID", 0, 0, 0, 0, 0, "Main work disk");
   add_file(ctx, "README", "TXT", 1234, d92, t1, 0, 0, "Read me first, please", "TEXT");
   add_file(ctx, "ARCHIVE", "ZIP", 20000, pack_dos_date(2001, 12, 31), pack_dos_time(9, 0, 0), 0, 1);
-  add_file(ctx, "NOTES", "DOC", 300, pack_dos_date(1999, 1, 2), pack_dos_time(23, 59, 58), MEMBER_FLAG, 2,
+  add_file(ctx, "NOTES", "DOC", 300, pack_dos_date(1999, 1, 2), pack_dos_time(23, 59, 58), kMemberWord, 2,
            "Inside the zip");
   add_file(ctx, "", "ID", 0, 0, 0, 0, 1, "Documents");
   add_file(ctx, "README", "TXT", 1234, d92, t1, 1, 0);

@@ -82,7 +82,7 @@ void make_site_catalogue(Context& ctx) {
   test::add_file(ctx, "", "ID", 0, 0, 0, 0, 0, "disk one comment");
   test::add_file(ctx, "README", "TXT", 1234, date, time, 0, 1, "read me first");
   test::add_file(ctx, "PACK", "ZIP", 5000, date, time, 0, 0);
-  test::add_file(ctx, "INSIDE", "TXT", 77, date, time, 0 | MEMBER_FLAG, 2);
+  test::add_file(ctx, "INSIDE", "TXT", 77, date, time, 0 | test::kMemberWord, 2);
   test::add_file(ctx, "", "ID", 0, 0, 0, 0, 2, "old letters");
   test::add_file(ctx, "OLDPACK", "ZIP", 10, date, time, 0, 2);
   test::add_file(ctx, "SETUP", "EXE", 9000, date, time, 1, 3, "", "install");
@@ -91,7 +91,7 @@ void make_site_catalogue(Context& ctx) {
   test::add_file(ctx, "PHOTO", "GIF", 3000, date, time, 2, 0, "", "640x480x256");
   test::add_file(ctx, "NOTES", "DOC", 50, date, time, 2, 0, "holiday photos from Crete");
   test::add_file(ctx, "CAF\x82", "TXT", 5, date, time, 2, 0);
-  for (size_t i = 0; i < cat.file_count; ++i)
+  for (size_t i = 0; i < static_cast<size_t>(cat.file_count); ++i)
     if (!cat.files[i].is_id()) ++cat.disks[cat.files[i].disk_index()].file_count;
 }
 
@@ -162,7 +162,7 @@ TEST_F(HtmlSiteTest, PagesHoldEveryDiskFolderAndFileWithTheirFields) {
 // left out; nothing else changes.
 TEST_F(HtmlSiteTest, DamagedLinksAreShownWhereTheyCanBe) {
   Context& ctx = *h.ctx;
-  test::add_file(ctx, "LOST", "TXT", 1, 0, 0, 2 | MEMBER_FLAG, 500);
+  test::add_file(ctx, "LOST", "TXT", 1, 0, 0, 2 | test::kMemberWord, 500);
   test::add_file(ctx, "ASTRAY", "TXT", 2, 0, 0, 2, 3);
   test::add_file(ctx, "NODISK", "TXT", 3, 0, 0, 9, 0);
   const fs::path site = write(2);

@@ -52,15 +52,15 @@ struct SelectTest : ::testing::Test {
     e.time = f.time;
     e.comment = f.comment;
     e.category = f.category;
-    e.disk = static_cast<uint16_t>(d);
-    e.dir = static_cast<uint16_t>(dir);
+    e.set_disk(static_cast<uint32_t>(d));
+    e.dir = static_cast<uint32_t>(dir);
     return ctx.cat.file_count++;
   }
   // An archive member of the archive at index `archive`.
   int member(int archive, const File& f) {
     const FileEntry& a = ctx.cat.files[archive];
     int i = file(a.disk_index(), archive, f);
-    ctx.cat.files[i].disk |= MEMBER_FLAG;
+    ctx.cat.files[i].member = 1;
     return i;
   }
   int id_entry(int d, int dir, const std::string& comment = "") { return file(d, dir, {"", "ID", 0, 0, 0, comment, ""}); }
@@ -69,7 +69,7 @@ struct SelectTest : ::testing::Test {
   Strings selected() const {
     Strings v;
     for (int i = 0; i < ctx.cat.selection_count; ++i) {
-      const FileEntry& e = ctx.cat.files[ctx.cat.selection[i] & 0x7FFF];
+      const FileEntry& e = ctx.cat.files[ctx.cat.selection[i]];
       v.push_back(std::string(e.name) + "." + e.ext);
     }
     return v;

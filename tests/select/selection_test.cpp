@@ -332,10 +332,9 @@ TEST_F(Selection, NonInteractiveBadListReturns) {
 }
 
 TEST_F(Selection, PreviousSubsetNarrowsInItsOrder) {
-  // A previous subset in an order of its own, with a page mark.
+  // A previous subset in an order of its own.
   const int order[] = {17, 15, 1, 14, 3};
-  for (int i = 0; i < 5; ++i) ctx.cat.selection[i] = static_cast<uint16_t>(order[i]);
-  ctx.cat.selection[1] |= kPageMark;
+  for (int i = 0; i < 5; ++i) ctx.cat.selection[i] = static_cast<uint32_t>(order[i]);
   ctx.cat.selection_count = 5;
   ctx.prog.previous_subset = true;
   ctx.sel.options = {18, -3};
@@ -343,7 +342,6 @@ TEST_F(Selection, PreviousSubsetNarrowsInItsOrder) {
   ASSERT_EQ(select_files(ctx, true), 0);
   EXPECT_TRUE(shown("Selection starting from previous subset\n"));
   EXPECT_EQ(selected(), (Strings{"ZED.TXT", "NOTE.TXT", "README.", "READ."}));
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(ctx.cat.selection[i] & kPageMark, 0) << "marks cleared";
 
   // Nothing left: the subset is forgotten.
   ctx.sel.options = {18, 3};

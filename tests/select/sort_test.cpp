@@ -220,7 +220,7 @@ namespace dv::test {
 namespace {
 
 long g_compares = 0;
-int counting_compare(Context& ctx, uint16_t a, uint16_t b) {
+int counting_compare(Context& ctx, uint32_t a, uint32_t b) {
   ++g_compares;
   return compare_files(ctx, a, b);
 }
@@ -238,15 +238,15 @@ TEST(SortFullCatalogue, InOrderAndReversedStayFast) {
     std::snprintf(e.ext, sizeof e.ext, "TXT");
     e.size = static_cast<uint32_t>(i % 7);
   }
-  ctx.cat.file_count = static_cast<uint16_t>(n);
+  ctx.cat.file_count = n;
   for (int shape = 0; shape < 2; ++shape) {
-    for (int i = 0; i < n; ++i) ctx.cat.selection[i] = static_cast<uint16_t>(shape == 0 ? i : n - 1 - i);
-    ctx.cat.selection_count = static_cast<uint16_t>(n);
+    for (int i = 0; i < n; ++i) ctx.cat.selection[i] = static_cast<uint32_t>(shape == 0 ? i : n - 1 - i);
+    ctx.cat.selection_count = n;
     set_sort_keys(ctx, {1});
     g_compares = 0;
     sort_selection(ctx, ctx.cat.selection.data(), n, counting_compare);
     EXPECT_LT(g_compares, 40L * n) << (shape == 0 ? "in order" : "reversed");
-    for (int i = 0; i < n; ++i) ASSERT_EQ(ctx.cat.selection[i], i);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(ctx.cat.selection[i], static_cast<uint32_t>(i));
   }
 }
 
@@ -258,7 +258,7 @@ namespace {
 
 // The catalogue's own comparison behind a pointer of its own, so that the
 // sort takes its general path and compares texts at every step.
-int texts_compare(Context& ctx, uint16_t a, uint16_t b) { return compare_files(ctx, a, b); }
+int texts_compare(Context& ctx, uint32_t a, uint32_t b) { return compare_files(ctx, a, b); }
 
 // The sort works out the keys of the entries before it starts; the order
 // must be the one that comparing the catalogue's texts gives, ties, .ID
@@ -274,7 +274,7 @@ TEST(SortFullCatalogue, WorkedOutKeysGiveTheSameOrder) {
   for (int d = 0; d < 12; ++d) set_disk_name(ctx.cat.disks[d], disks[d]);
   ctx.cat.disk_count = 11;  // disk 11 is out of the table
   const char* dirs[] = {"Root", "\\A", "\\A\\B", "\\a", "\\A", "\\Z"};
-  for (int s = 0; s < 40; ++s) ctx.cat.subdirs[s] = {dirs[s % 6], static_cast<uint16_t>(s % 11)};
+  for (int s = 0; s < 40; ++s) ctx.cat.subdirs[s] = {dirs[s % 6], static_cast<uint32_t>(s % 11)};
   ctx.cat.subdir_count = 38;
   const char* names[] = {"", "A", "AB", "B", "b", "ZZZZZZZZ", "A\xE9"};
   const char* exts[] = {"", "C", "TXT", "ZIP", "ID", "\xE9"};
@@ -286,26 +286,26 @@ TEST(SortFullCatalogue, WorkedOutKeysGiveTheSameOrder) {
     e.size = pick(3) == 0 ? 3000000000u + pick(3) : static_cast<uint32_t>(pick(4));
     e.date = static_cast<uint16_t>(pick(3) * 40000);
     e.time = static_cast<uint16_t>(pick(3));
-    e.disk = static_cast<uint16_t>(pick(12));
-    e.dir = static_cast<uint16_t>(pick(40));
+    e.set_disk(static_cast<uint32_t>(pick(12)));
+    e.dir = static_cast<uint32_t>(pick(40));
     // Members of an archive before them (or of a damaged link).
     if (i > 0 && pick(3) == 0) {
-      e.disk |= MEMBER_FLAG;
-      e.dir = static_cast<uint16_t>(pick(4) == 0 ? n + 5 : i - 1 - pick(std::min(i, 5)));
+      e.member = 1;
+      e.dir = static_cast<uint32_t>(pick(4) == 0 ? n + 5 : i - 1 - pick(std::min(i, 5)));
     }
     e.comment = texts[pick(5)];
     e.category = texts[pick(5)];
   }
-  ctx.cat.file_count = static_cast<uint16_t>(n);
+  ctx.cat.file_count = n;
   ctx.sel.checked_disk = 2;
-  std::vector<uint16_t> base(n);
-  for (int i = 0; i < n; ++i) base[i] = static_cast<uint16_t>(static_cast<unsigned>(pick(n)) | (pick(9) == 0 ? kPageMark : 0));
+  std::vector<uint32_t> base(n);
+  for (int i = 0; i < n; ++i) base[i] = static_cast<uint32_t>(pick(n));
   for (int round = 0; round < 200; ++round) {
     SortKeys& keys = ctx.sel.sort;
     keys.count = 1 + pick(4);
     for (int e = 0; e < keys.count; ++e)
       keys.keys[e] = {static_cast<int16_t>(e == 0 ? 1 + pick(12) : pick(13)), static_cast<int8_t>(pick(2) ? 1 : -1)};
-    std::vector<uint16_t> fast = base, slow = base;
+    std::vector<uint32_t> fast = base, slow = base;
     sort_selection(ctx, fast.data(), n, compare_files);
     sort_selection(ctx, slow.data(), n, texts_compare);
     ASSERT_EQ(fast, slow) << "round " << round;
