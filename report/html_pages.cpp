@@ -537,13 +537,13 @@ void plan_pages(SiteSource& src) {
   src.disk_parts.assign(cat.disk_count, 0);
   // The rows of each disk first: most disks keep their listings.
   std::vector<size_t> rows(cat.disk_count);
-  for (size_t i = 0; i < cat.file_count; ++i)
+  for (size_t i = 0; i < static_cast<size_t>(cat.file_count); ++i)
     if (linked_disk(cat, cat.files[i]) && !cat.files[i].is_id()) ++rows[cat.files[i].disk_index()];
   const size_t bound = std::max<size_t>(src.page_rows, 1);
   if (std::none_of(rows.begin(), rows.end(), [&](size_t n) { return n > bound; })) return;
   const Gathered g = gather(cat);
   src.part.assign(cat.file_count, 0);
-  for (size_t d = 0; d < cat.disk_count; ++d)
+  for (size_t d = 0; d < static_cast<size_t>(cat.disk_count); ++d)
     if (rows[d] > bound) src.disk_parts[d] = plan_disk(g, disk_tree(cat, g, d), bound, src.part);
 }
 
