@@ -2,7 +2,6 @@
 // and the sort of the SelectionList.
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -13,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "platform/printf.h"
 #include "select/select.h"
 #include "select/sort_engine.h"
 #include "select/tokens.h"
@@ -478,17 +478,14 @@ bool parse_sort_keys(Context& ctx, std::string_view text, int fixed, SortKeys& k
     const int typed = t.value;
     const bool negative = typed < 0 || (typed == 0 && t.text[0] == '-');
     int magnitude = std::abs(typed);
-    char buf[64];
     for (int e = 0; e < keys.count; ++e) {
       if (magnitude != 0 && keys.keys[static_cast<size_t>(e)].key == magnitude) {
-        std::snprintf(buf, sizeof buf, "Duplicate sort option %d", magnitude);
-        scr_message(ctx.con, buf, kMsgNoWait);
+        scr_message(ctx.con, printf_string("Duplicate sort option %d", magnitude), kMsgNoWait);
         return false;
       }
     }
     if (magnitude > kMaxUserKey) {
-      std::snprintf(buf, sizeof buf, "Illegal sort option %d", typed);
-      scr_message(ctx.con, buf, kMsgNoWait);
+      scr_message(ctx.con, printf_string("Illegal sort option %d", typed), kMsgNoWait);
       return false;
     }
     keys.keys[static_cast<size_t>(keys.count++)] = {static_cast<int16_t>(magnitude),
