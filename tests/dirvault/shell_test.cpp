@@ -15,7 +15,7 @@
 
 #include "platform/cp437.h"
 #include "tests/support/harness.h"
-#include "tests/tools/dbbytes.h"
+#include "tests/support/dbbytes.h"
 
 namespace dv {
 namespace {
