@@ -39,10 +39,10 @@ struct Chars {
   void put(std::string_view s) { p = std::copy(s.begin(), s.end(), p); }
   // "%*lu", or "%0*lu" with pad '0'.
   void number(unsigned long v, int width = 0, char pad = ' ') {
-    char digits[20];
-    char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    for (auto k = end - digits; k < width; ++k) *p++ = pad;
-    p = std::copy(digits, end, p);
+    int digits = 1;
+    for (unsigned long rest = v; rest >= 10; rest /= 10) ++digits;
+    for (int k = digits; k < width; ++k) *p++ = pad;
+    p = std::to_chars(p, p + digits, v).ptr;
   }
 };
 
