@@ -39,7 +39,7 @@ struct ShellArgs {
   bool extended = false;  // the extended edition's settings and reading
 };
 
-constexpr int kOptionSpecs = 1, kOptionUniversal = 17;
+constexpr int kOptionUniversal = 17;
 
 bool is_option(const std::string& a) { return a.size() > 2 && a[0] == '-' && a[1] == '-'; }
 
