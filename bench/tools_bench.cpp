@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "tests/support/dbbytes.h"
 #include "tests/support/harness.h"
-#include "tests/tools/dbbytes.h"
 
 namespace {
 

@@ -1,28 +1,18 @@
 // Line reading and writing over DosFile.
 #include "config/textline.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace dv {
 namespace {
 
 // The first place in `s` whose character is a TAB (high bit cleared when
-// `strip`), or its size: eight bytes at a time, then the byte.
+// `strip`), or its size.
 size_t find_tab(std::string_view s, bool strip) {
-  const uint64_t mask = strip ? 0x7F7F7F7F7F7F7F7Full : ~0ull;
-  constexpr uint64_t kTabs = 0x0909090909090909ull, kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const unsigned mask = strip ? 0x7F : 0xFF;
   size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    w = (w & mask) ^ kTabs;  // a TAB is a zero byte now
-    if ((w - kOnes) & ~w & kHighs) break;
-  }
-  for (; i < s.size(); ++i)
-    if ((static_cast<uint8_t>(s[i]) & mask) == '\t') return i;
-  return s.size();
+  while (i < s.size() && (static_cast<unsigned char>(s[i]) & mask) != '\t') ++i;
+  return i;
 }
 
 // Fills up to `size` places of the line buffer. A line feed ends the line;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -18,21 +17,12 @@
 #include "console/screen.h"
 #include "core/context.h"
 #include "core/database.h"
+#include "platform/printf.h"
 
 namespace dv {
 namespace {
 
 constexpr int kDiskNameLen = 11;
-
-// printf into a new string (messages with numbers).
-[[gnu::format(printf, 1, 2)]] std::string format(const char* fmt, ...) {
-  char buf[256];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
 
 // Empties a string and returns its memory.
 void release_text(std::string& s) {
@@ -49,7 +39,7 @@ std::string padded_name(std::string_view name) {
 // The shared reached-limit stop of commit_file, commit_subdir and
 // check_disk_room.
 int limit_reached(Context& ctx, int max, const char* what) {
-  scr_message(ctx.con, format("Reached limit of %d %s", max, what), 0);
+  scr_message(ctx.con, printf_string("Reached limit of %d %s", max, what), 0);
   ctx.idx.abort = true;
   return 1;
 }

@@ -16,13 +16,13 @@
 // and kept only through commit_file / commit_subdir; producers add them
 // through core/catalog_add.h, which checks that the slot exists.
 #pragma once
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/bytes.h"
 
 namespace dv {
 
@@ -68,25 +68,10 @@ struct FileEntry {
 };
 
 // The length of a name or extension field, bounded by its array (a
-// damaged entry may lack the terminator). Listings and quick find measure
-// every entry's: the first eight or four bytes are looked at as one word,
-// and the first zero byte ends the text.
+// damaged entry may lack the terminator).
 template <size_t N>
 size_t field_length(const char (&a)[N]) {
-  if constexpr (std::endian::native == std::endian::little && (N == 9 || N == 4)) {
-    constexpr size_t kWord = N == 9 ? 8 : 4;
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    uint64_t w = 0;
-    std::memcpy(&w, a, kWord);
-    if constexpr (kWord == 4) w |= 0xFFFFFFFF00000000u;  // the missing bytes count as non-zero
-    // The lowest bit set is the high bit of the first zero byte (a borrow
-    // may mark bytes above it, never below).
-    const uint64_t zeros = (w - kOnes) & ~w & kHighs;
-    if (zeros != 0) return static_cast<size_t>(std::countr_zero(zeros) / 8);
-    return N == 9 && a[8] != 0 ? 9 : kWord;
-  } else {
-    return strnlen(a, N);
-  }
+  return text_length(a, N);
 }
 
 template <size_t N>

@@ -14,6 +14,7 @@
 #include "core/dbformat.h"
 #include "core/dbrecord.h"
 #include "platform/dos.h"
+#include "platform/printf.h"
 #include "platform/safe_save.h"
 
 namespace dv {
@@ -28,13 +29,6 @@ constexpr long long kStreamBuffer = 2048;
 constexpr uint32_t kDropped = 0xFFFFFFFF;  // an entry's slot when not kept
 // What one string costs the heap besides its characters.
 constexpr long long kStringOverhead = 16;
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-  char buf[400];
-  std::snprintf(buf, sizeof buf, pattern, args...);
-  return buf;
-}
 
 // "Hit any key to return to menu..." on the last row; arrow keys do not end
 // the wait.
@@ -161,7 +155,7 @@ int Loader::run(platform::DosFile& f) {
   if (out != kDone) {
     f.close();
     if (out == kReadError)
-      scr_message(con, format("Error reading database, nv, ns, nf = %d, %d, %d.", last_disk_,
+      scr_message(con, printf_string("Error reading database, nv, ns, nf = %d, %d, %d.", last_disk_,
                               last_subdir_, last_file_),
                   kAlertWait);
     if (out == kNoMemory)
@@ -195,7 +189,7 @@ Loader::Outcome Loader::read_header(platform::DosFile& f) {
   int r = db_read_magic(f, variant, text);
   if (r == kDbShort) return kReadError;
   if (r == kDbNotMagic) {
-    scr_message(con, format("%s is not a DIRVAULT database!", ctx_.prog.db_file_name.c_str()),
+    scr_message(con, printf_string("%s is not a DIRVAULT database!", ctx_.prog.db_file_name.c_str()),
                 kAlertWait);
     return kStop;
   }
@@ -215,8 +209,8 @@ Loader::Outcome Loader::read_header(platform::DosFile& f) {
   const long long nf = b_ + static_cast<long long>(n.files);
   if (!cat_.has_tables() || nd > cat_.max_disks || ns > cat_.max_subdirs || nf > cat_.max_files) {
     scr_message(con,
-                format("Database too large, requires %lld files, %lld subdirectories, %lld disks", nf,
-                       ns, nd),
+                printf_string("Database too large, requires %lld files, %lld subdirectories, %lld disks", nf,
+                              ns, nd),
                 kAlertNoWait);
     scr_message(con, "Configuration info must be changed to read this database.", kQuietWait);
     return kStop;
@@ -471,7 +465,7 @@ int read_database(Context& ctx, const LoadFilter& keep) {
   platform::DosFile f;
   if (f.open(ctx.os.drives, name, platform::OpenMode::kRead) != platform::kOk) {
     scr_message(con,
-                format("File %s not found, any in-memory\ndata preserved, default name updated",
+                printf_string("File %s not found, any in-memory\ndata preserved, default name updated",
                        name.c_str()),
                 kAlertWait);
     return 1;
@@ -485,7 +479,7 @@ int read_database(Context& ctx, const LoadFilter& keep) {
 // file that could not be made and the reason.
 void cannot_open(Context& ctx, const platform::SafeSave& save) {
   scr_message(ctx.con,
-              format("Unable to open file %s for output\n%s", ctx.prog.db_file_name.c_str(),
+              printf_string("Unable to open file %s for output\n%s", ctx.prog.db_file_name.c_str(),
                      platform::open_failure(save, ctx.os.drives.crit_error).c_str()),
               kAlertWait);
 }
@@ -621,15 +615,15 @@ int save_database(Context& ctx, SaveQuestions questions) {
   if (keep_old && step != Step::kBackup && step != Step::kReplace) scr_end_line(con);
   switch (step) {
     case Step::kBackup:
-      scr_message(con, format(rename_failed, name.c_str(), bak.c_str()), kAlertWait);
+      scr_message(con, printf_string(rename_failed, name.c_str(), bak.c_str()), kAlertWait);
       return 1;
     case Step::kReplace:
-      scr_message(con, format(rename_failed, save.temp().c_str(), name.c_str()), kAlertWait);
+      scr_message(con, printf_string(rename_failed, save.temp().c_str(), name.c_str()), kAlertWait);
       return 1;
     case Step::kKeepBackup:
       // Saved; the previous database stays under the temporary name.
       scr_message(con,
-                  format("Unable to rename %s as %s, previous database kept as %s",
+                  printf_string("Unable to rename %s as %s, previous database kept as %s",
                          save.backup_temp().c_str(), bak.c_str(), save.backup_temp().c_str()),
                   kAlertWait);
       break;

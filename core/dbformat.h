@@ -53,6 +53,16 @@ inline constexpr size_t kDbFileName = 0, kDbFileExt = 9, kDbFileDate = 13, kDbFi
                         kDbFileDisk = kDbFileHead;
 inline constexpr size_t db_disk_record_size(DbVariant v) { return 11 + 8 + db_word_size(v) + 5; }
 inline constexpr size_t db_file_fixed_size(DbVariant v) { return kDbFileHead + 2 * db_word_size(v); }
+inline constexpr size_t kDbFileFixedMax = db_file_fixed_size(DbVariant::kLarge);
+
+// A count or index of the variant's width.
+inline uint32_t db_get_word(const uint8_t* p, DbVariant v) { return v == DbVariant::kLarge ? le32(p) : le16(p); }
+inline void db_put_word(uint8_t* p, DbVariant v, uint32_t value) {
+  if (v == DbVariant::kLarge)
+    put_le32(p, value);
+  else
+    put_le16(p, static_cast<uint16_t>(value));
+}
 
 struct DbCounts {
   uint32_t disks = 0, subdirs = 0, files = 0;

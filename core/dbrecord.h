@@ -20,14 +20,6 @@
 
 namespace dv {
 
-inline uint32_t db_get_word(const uint8_t* p, DbVariant v) { return v == DbVariant::kLarge ? le32(p) : le16(p); }
-inline void db_put_word(uint8_t* p, DbVariant v, uint32_t value) {
-  if (v == DbVariant::kLarge)
-    put_le32(p, value);
-  else
-    put_le16(p, static_cast<uint16_t>(value));
-}
-
 // What the main program and the companion programs read differently: which
 // marker bytes announce a line, and what a line longer than its limit does.
 // The main program cuts it (the first `limit` characters are the text, one
@@ -45,7 +37,8 @@ inline constexpr DbLineRules kDbCopyRules{DbMarkers::kAnyButBlank, true};
 // The most bytes a reader must see to decode one record under either rule:
 // the largest fixed part, both markers, and each line's limit with its line
 // feed and the one character more that tells a line too long.
-inline constexpr size_t kDbFileRecordMax = 29 + 1 + (kDbCommentMax + 2) + 1 + (kDbCategoryMax + 2);
+inline constexpr size_t kDbFileRecordMax =
+    kDbFileFixedMax + 1 + (kDbCommentMax + 2) + 1 + (kDbCategoryMax + 2);
 
 // A file record where it lies in the file's buffer (valid until the next
 // read of that file).

@@ -4,16 +4,11 @@
 #include "dirvault/shell.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "config/config_items.h"
 #include "config/file_names.h"
@@ -44,7 +39,7 @@ struct ShellArgs {
   bool extended = false;  // the extended edition's settings and reading
 };
 
-constexpr int kOptionSpecs = 1, kOptionUniversal = 17;
+constexpr int kOptionUniversal = 17;
 
 bool is_option(const std::string& a) { return a.size() > 2 && a[0] == '-' && a[1] == '-'; }
 
@@ -72,74 +67,6 @@ class SilentDevice : public platform::ConsoleDevice {
   int reads_ = 0;
 };
 
-// The high bit of each byte of w that is not printable ASCII (0x20-0x7E):
-// one with the high bit, one that adding 1 takes to 0x80 (0x7F), or one
-// that adding 0x60 leaves below 0x80 (below 0x20). A failing byte may carry
-// into the bytes above it, but the lowest one that fails is always exact.
-inline uint64_t nonplain_bytes(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  return (w | (w + kOnes) | ~(w + kOnes * 0x60)) & kHighs;
-}
-
-inline bool plain_byte(char c) { return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F; }
-
-// The end of the run of printable ASCII that starts at p, looked at eight
-// bytes at a time.
-const char* plain_run_end(const char* p, const char* end) {
-  for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), nonplain_bytes(w) == 0);) p += 8;
-  while (p < end && plain_byte(*p)) ++p;
-  return p;
-}
-
-// Copies the run of printable ASCII that starts the n bytes at p to `to`
-// and returns its length. The bytes are stored a block at a time before
-// they are tested, so up to 15 bytes past the run are written too (the
-// caller has room for n + 16).
-inline size_t copy_plain_run(char* to, const char* p, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes a step. A byte is plain when adding 1 makes it above
-  // 0x20 as a signed byte: 0x7F and the high bytes become 0 or negative.
-  const __m128i one = _mm_set1_epi8(1), blank = _mm_set1_epi8(0x20);
-  auto plain_mask = [&](size_t at) {  // a bit per plain byte of the 16 at `at`, stored meanwhile
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(v, one), blank)));
-  };
-  if (n >= 16) {
-    for (; n - i >= 16; i += 16)
-      if (const unsigned plain = plain_mask(i); plain != 0xFFFF) return i + static_cast<size_t>(std::countr_one(plain));
-    // The last bytes: the block that ends with them, over bytes already
-    // found plain and copied as they are.
-    if (i < n) return n - 16 + static_cast<size_t>(std::countr_one(plain_mask(n - 16)));
-    return n;
-  }
-#endif
-  for (; n - i >= 8; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    std::memcpy(to + i, &w, 8);
-    if (const uint64_t bad = nonplain_bytes(w); bad != 0) return i + static_cast<size_t>(std::countr_zero(bad) / 8);
-  }
-  for (; i < n && plain_byte(p[i]); ++i) to[i] = p[i];
-  return i;
-}
-
-// Catalogue text for a terminal or a pipe: code page 437 as UTF-8, and
-// control bytes as the glyphs the screen shows for them, so that nothing a
-// catalogue holds can reach the terminal as a control sequence. Runs of
-// plain ASCII, nearly all of a listing, are copied whole.
-void append_shown(std::string& out, std::string_view cp437) {
-  const char* p = cp437.data();
-  const char* const end = p + cp437.size();
-  while (p < end) {
-    const char* run = p;
-    p = plain_run_end(p, end);
-    out.append(run, static_cast<size_t>(p - run));
-    if (p < end) platform::append_utf8(out, platform::cp437_glyph(static_cast<unsigned char>(*p++)));
-  }
-}
-
 // A message as one line: highlight marks dropped, line breaks as blanks.
 std::string message_line(std::string_view text) {
   std::string flat;
@@ -151,7 +78,7 @@ std::string message_line(std::string_view text) {
   }
   while (!flat.empty() && flat.back() == ' ') flat.pop_back();
   std::string out;
-  append_shown(out, flat);
+  platform::append_glyphs(out, flat);
   return out;
 }
 
@@ -310,43 +237,23 @@ void select_texts(Context& ctx, const ShellArgs& a) {
 }
 
 // A listing entry's lines: each continuation starts a new line after the
-// wrap indentation; trailing blanks go (a line of blanks is empty). One
-// pass over the entry, written straight into the output: plain ASCII is
-// tested and copied eight bytes at a time, and the continuation mark, like
-// every byte outside plain ASCII, ends such a run.
+// wrap indentation; trailing blanks go (a line of blanks is empty, without
+// the indentation), and the text is shown as the terminal's glyphs.
 void append_entry(StringWriter& out, std::string_view text, int indent) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
   const size_t blanks = static_cast<size_t>(std::max(indent, 0));
-  // At most: three bytes a glyph, or a line end and the indentation a
-  // mark; the last line end; a block's store past the end.
-  char* o = out.room(text.size() * std::max<size_t>(3, blanks + 1) + 1 + 16);
-  char* line_start = o;    // the current line's own text
-  char* indent_start = o;  // and its indentation
-  char* kept = o;          // the end of its last glyph (NUL shows as a blank that stays)
-  auto end_line = [&] {
-    char* n = o;
-    while (n > std::max(line_start, kept) && n[-1] == ' ') --n;
-    o = n == line_start ? indent_start : n;
+  // At most three bytes a glyph, or a line end and the indentation a mark,
+  // and the last line end.
+  char* o = out.room(text.size() * std::max<size_t>(3, blanks + 1) + 1);
+  for (bool first = true;; first = false) {
+    const size_t mark = text.find(kContinuation);
+    std::string_view line = text.substr(0, mark);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (!first && !line.empty()) o = std::fill_n(o, blanks, ' ');
+    o = platform::put_glyphs(o, line);
     *o++ = '\n';
-  };
-  for (;;) {
-    const size_t run = copy_plain_run(o, p, static_cast<size_t>(end - p));
-    p += run;
-    o += run;
-    if (p == end) break;
-    const unsigned char c = static_cast<unsigned char>(*p++);
-    if (c != static_cast<unsigned char>(kContinuation)) {
-      o = kept = platform::put_utf8(o, platform::cp437_glyph(c));
-      continue;
-    }
-    end_line();
-    indent_start = o;
-    if (blanks) std::memset(o, ' ', blanks);
-    o += blanks;
-    line_start = kept = o;
+    if (mark == std::string_view::npos) break;
+    text.remove_prefix(mark + 1);
   }
-  end_line();
   out.wrote(o);
 }
 

@@ -1,5 +1,5 @@
-// What the content readers share beyond reader.h: the position, big-endian
-// fields, Unix time stamps, and the frame of steps around one reader's body.
+// What the content readers share beyond reader.h: the position, Unix time
+// stamps, and the frame of steps around one reader's body.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -13,12 +13,6 @@ namespace dv {
 enum class ReadResult { kDone, kBroken, kStopped };
 
 inline bool tell(platform::DosFile& f, int64_t& pos) { return f.seek(0, SEEK_CUR, pos) == 0; }
-
-inline uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-inline uint32_t be32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
 
 // Days since 1970-01-01 as a civil date (proleptic Gregorian).
 inline void civil_from_days(int64_t days, int& y, int& m, int& d) {

@@ -16,6 +16,7 @@
 #include "core/catalog_add.h"
 #include "indexing/indexing.h"
 #include "platform/dos.h"
+#include "platform/printf.h"
 
 namespace dv {
 
@@ -25,12 +26,6 @@ constexpr uint64_t kLowMemory = 4096;
 constexpr int kNoDefault = 0xFF;
 constexpr char kCtrlD = 4, kCtrlE = 5;
 const char kSickName[] = "Sick Disk  ";
-
-std::string printf_text(const char* fmt, auto... args) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  return buf;
-}
 
 void say(Context& ctx, std::string_view text) { scr_say(ctx.con, ctx.con.scr.dos_prompts, {text}); }
 
@@ -455,7 +450,7 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
   }
   if (df.sectors_per_cluster == 0xFFFF) {
     if (unattended) return not_indexed("no such drive; not indexed");
-    scr_message(con, printf_text("Invalid indexing drive mode letter %c:", letter));
+    scr_message(con, printf_string("Invalid indexing drive mode letter %c:", letter));
     return Disk::kFailed;
   }
 
@@ -544,7 +539,7 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
   if (by_hand) scr_puts(con, "Name used but not written to disk\n");
   uint64_t avail = ctx.os.memory.available();
   if (avail < kLowMemory)
-    scr_message(con, printf_text("Warning, only %lu bytes of memory left", static_cast<unsigned long>(avail)),
+    scr_message(con, printf_string("Warning, only %lu bytes of memory left", static_cast<unsigned long>(avail)),
                 kMsgNoAlert | kMsgNoWait);
   // A table that filled up keeps the disk as far as it fitted.
   if (ctx.idx.abort) return not_indexed("the catalogue is full: recorded as far as it fitted, not whole", Disk::kEnd);

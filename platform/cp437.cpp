@@ -1,7 +1,10 @@
 // Code page 437 tables: the upper half and the glyphs of the control bytes.
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
+
+#include "platform/bytes.h"
 
 namespace dv::platform {
 namespace {
@@ -88,6 +91,20 @@ char* put_utf8(char* out, char32_t cp) {
 void append_utf8(std::string& out, char32_t cp) {
   char bytes[4];
   out.append(bytes, static_cast<size_t>(put_utf8(bytes, cp) - bytes));
+}
+
+char* put_glyphs(char* out, std::string_view cp437) {
+  // Nearly every line of a listing is printable ASCII, which stands for
+  // itself: such a text is copied whole.
+  if (printable_ascii(cp437)) return std::copy(cp437.begin(), cp437.end(), out);
+  for (char c : cp437) out = put_utf8(out, cp437_glyph(static_cast<uint8_t>(c)));
+  return out;
+}
+
+void append_glyphs(std::string& out, std::string_view cp437) {
+  const size_t at = out.size();
+  out.resize(at + 3 * cp437.size());
+  out.resize(static_cast<size_t>(put_glyphs(out.data() + at, cp437) - out.data()));
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {

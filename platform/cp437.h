@@ -32,4 +32,11 @@ void append_utf8(std::string& out, char32_t cp);
 // The same stored at `out` (4 bytes at most); returns the end.
 char* put_utf8(char* out, char32_t cp);
 
+// Code page 437 text for a terminal or a pipe: every byte as the UTF-8 of
+// the glyph the screen shows for it, control bytes included, so that no
+// text can reach a terminal as a control sequence. put_glyphs stores it at
+// `out` (room for 3 bytes a byte) and returns the end.
+char* put_glyphs(char* out, std::string_view cp437);
+void append_glyphs(std::string& out, std::string_view cp437);
+
 }  // namespace dv::platform

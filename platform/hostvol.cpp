@@ -23,21 +23,11 @@
 #include "platform/cp437.h"
 #include "platform/dirsearch.h"
 #include "platform/dos.h"
+#include "platform/fd.h"
 #include "platform/hostfs.h"
 
 namespace dv::platform {
 namespace {
-
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f = -1) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-};
 
 bool beneath(const std::string& path, const std::string& root) {
   if (root == "/") return true;
@@ -163,23 +153,19 @@ struct HostShared {
 // so that it outlasts the file's handle.
 class HostLock : public FileLock {
  public:
-  explicit HostLock(int fd) : fd_(fd) {}
-  ~HostLock() override {
-    flock(fd_, LOCK_UN);
-    ::close(fd_);
-  }
+  explicit HostLock(Fd fd) : fd_(std::move(fd)) {}
+  ~HostLock() override { flock(fd_.get(), LOCK_UN); }
 
  private:
-  int fd_;
+  Fd fd_;
 };
 
 class HostFile : public FileStream {
  public:
-  explicit HostFile(int fd) : fd_(fd) {}
-  ~HostFile() override { close(); }
+  explicit HostFile(Fd fd) : fd_(std::move(fd)) {}
   int read(void* buf, size_t n, size_t& got) override {
     ssize_t r;
-    do r = ::read(fd_, buf, n);
+    do r = ::read(fd_.get(), buf, n);
     while (r < 0 && errno == EINTR);
     got = r > 0 ? static_cast<size_t>(r) : 0;
     return r < 0 ? kReadFault : kOk;
@@ -187,7 +173,7 @@ class HostFile : public FileStream {
   int write(const void* buf, size_t n) override {
     const char* p = static_cast<const char*>(buf);
     while (n > 0) {
-      ssize_t w = ::write(fd_, p, n);
+      ssize_t w = ::write(fd_.get(), p, n);
       if (w < 0) {
         if (errno == EINTR) continue;
         return kWriteFault;
@@ -198,70 +184,59 @@ class HostFile : public FileStream {
     return kOk;
   }
   int seek(int64_t offset, int whence, int64_t& pos) override {
-    off_t r = lseek(fd_, static_cast<off_t>(offset), whence);
+    off_t r = lseek(fd_.get(), static_cast<off_t>(offset), whence);
     if (r < 0) return kGeneralFailure;
     pos = r;
     return kOk;
   }
   int64_t size() override {
     struct stat st {};
-    return fstat(fd_, &st) == 0 ? st.st_size : -1;
+    return fstat(fd_.get(), &st) == 0 ? st.st_size : -1;
   }
-  int sync() override { return ::fsync(fd_) == 0 ? kOk : kWriteFault; }
-  void start_writeback() override { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
-  int close() override {
-    if (fd_ < 0) return kOk;
-    int rc = ::close(fd_) == 0 ? kOk : kWriteFault;
-    fd_ = -1;
-    return rc;
-  }
+  int sync() override { return ::fsync(fd_.get()) == 0 ? kOk : kWriteFault; }
+  void start_writeback() override { ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE); }
+  int close() override { return fd_.close() == 0 ? kOk : kWriteFault; }
   int lock(std::unique_ptr<FileLock>& out) override {
     out.reset();
-    int d = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (d < 0) return kTooManyOpen;
-    if (flock(d, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      ::close(d);
+    Fd d(fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    if (!d.valid()) return kTooManyOpen;
+    if (flock(d.get(), LOCK_EX | LOCK_NB) != 0)
       // A file system without locks protects nothing, and refuses nothing.
-      return err == EWOULDBLOCK ? kSharingViolation : kOk;
-    }
-    out = std::make_unique<HostLock>(d);
+      return errno == EWOULDBLOCK ? kSharingViolation : kOk;
+    out = std::make_unique<HostLock>(std::move(d));
     return kOk;
   }
   bool identity(uint64_t& dev, uint64_t& ino) override {
     struct stat st {};
-    if (fstat(fd_, &st) != 0) return false;
+    if (fstat(fd_.get(), &st) != 0) return false;
     dev = st.st_dev;
     ino = st.st_ino;
     return true;
   }
 
  private:
-  int fd_;
+  Fd fd_;
 };
 
 // A file just opened on `fd`: only a regular file lives on a drive (a pipe
 // or device is refused, never waited on).
-int take_regular(int fd, std::unique_ptr<FileStream>& out, bool devices_too = false) {
+int take_regular(Fd fd, std::unique_ptr<FileStream>& out, bool devices_too = false) {
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (devices_too && S_ISCHR(st.st_mode)))) {
-    ::close(fd);
+  if (fstat(fd.get(), &st) != 0 || !(S_ISREG(st.st_mode) || (devices_too && S_ISCHR(st.st_mode))))
     return kAccessDenied;
-  }
   // A regular file ignores O_NONBLOCK; a device must block as usual.
-  if (S_ISCHR(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  out = std::make_unique<HostFile>(fd);
+  if (S_ISCHR(st.st_mode)) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  out = std::make_unique<HostFile>(std::move(fd));
   return kOk;
 }
 
 class HostDir : public VolumeDir {
  public:
-  HostDir(std::shared_ptr<HostShared> vol, int fd, std::string path)
-      : vol_(std::move(vol)), fd_(fd), path_(std::move(path)) {}
-  ~HostDir() override { ::close(fd_); }
+  HostDir(std::shared_ptr<HostShared> vol, Fd fd, std::string path)
+      : vol_(std::move(vol)), fd_(std::move(fd)), path_(std::move(path)) {}
 
   int entries(std::shared_ptr<const std::vector<DirEntry>>& out, bool fresh) override {
-    int err = vol_->cache.list(fd_, out, fresh);
+    int err = vol_->cache.list(fd_.get(), out, fresh);
     if (err == 0) return kOk;
     if (!out) out = std::make_shared<const std::vector<DirEntry>>();
     if (err == EACCES || err == EPERM) return kAccessDenied;
@@ -283,7 +258,7 @@ class HostDir : public VolumeDir {
     if (rc == kAccessDenied) {
       // A directory we may pass through but not list: only the exact name.
       struct stat st {};
-      if (fstatat(fd_, as_host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return kOk;
+      if (fstatat(fd_.get(), as_host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return kOk;
       out = DirEntry{std::string(dos_name), as_host};
     } else if (rc != kOk) {
       return rc;
@@ -297,7 +272,7 @@ class HostDir : public VolumeDir {
 
   int stat_self(EntryInfo& out) override {
     struct stat st {};
-    if (fstat(fd_, &st) != 0) return vol_->fail(errno);
+    if (fstat(fd_.get(), &st) != 0) return vol_->fail(errno);
     out = info_of(st, false);
     return kOk;
   }
@@ -306,44 +281,44 @@ class HostDir : public VolumeDir {
 
   bool leads_off(const DirEntry& e) override {
     struct stat st {};
-    if (fstatat(fd_, e.id.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return false;
+    if (fstatat(fd_.get(), e.id.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return false;
     char target[PATH_MAX];
     // Dangling, or pointing out of the drive: never followed.
-    return !realpath(fd_path(fd_, e.id).c_str(), target) || !beneath(target, vol_->root);
+    return !realpath(fd_path(fd_.get(), e.id).c_str(), target) || !beneath(target, vol_->root);
   }
 
   int open_dir(const DirEntry& e, DirRef& out) override {
     // O_PATH: a directory we may pass through but not list is still open.
-    int fd = open_below(e.id, O_PATH | O_DIRECTORY);
-    if (fd < 0) {
+    Fd fd(open_below(e.id, O_PATH | O_DIRECTORY));
+    if (!fd.valid()) {
       if (errno == EIO) {
         vol_->crit = kCritReadFault;
         return kFail;
       }
       return kPathNotFound;
     }
-    out = std::make_shared<HostDir>(vol_, fd, host_join(path_, e.id));
+    out = std::make_shared<HostDir>(vol_, std::move(fd), host_join(path_, e.id));
     return kOk;
   }
 
   int open_file(const DirEntry& e, OpenMode mode, std::unique_ptr<FileStream>& out) override {
     // O_NONBLOCK: a pipe that took the file's place since it was looked at
     // must not block the open; it is refused.
-    int fd = open_below(e.id, open_flags(mode) | O_NONBLOCK);
+    Fd fd(open_below(e.id, open_flags(mode) | O_NONBLOCK));
     // ENXIO: a pipe without a reader, opened for writing; not a file.
-    if (fd < 0) return errno == EXDEV ? kFileNotFound : errno == ENXIO ? kAccessDenied : vol_->fail(errno);
-    return take_regular(fd, out);
+    if (!fd.valid()) return errno == EXDEV ? kFileNotFound : errno == ENXIO ? kAccessDenied : vol_->fail(errno);
+    return take_regular(std::move(fd), out);
   }
 
   int create_file(std::string_view dos_name, OpenMode mode, std::unique_ptr<FileStream>& out) override {
     const std::string name = cp437_to_utf8(dos_name);
-    int fd = openat(fd_, name.c_str(), open_flags(mode) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == ENXIO ? kAccessDenied : vol_->fail(errno);
-    return take_regular(fd, out);
+    Fd fd(openat(fd_.get(), name.c_str(), open_flags(mode) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!fd.valid()) return errno == ENXIO ? kAccessDenied : vol_->fail(errno);
+    return take_regular(std::move(fd), out);
   }
 
   int remove(const DirEntry& e) override {
-    if (unlinkat(fd_, e.id.c_str(), 0) != 0) return vol_->fail(errno);
+    if (unlinkat(fd_.get(), e.id.c_str(), 0) != 0) return vol_->fail(errno);
     return kOk;
   }
 
@@ -352,10 +327,10 @@ class HostDir : public VolumeDir {
     if (!dst) return kNotSameDevice;
     const std::string name = target.id.empty() ? cp437_to_utf8(target.name) : target.id;
     struct stat st {};
-    if (fstatat(dst->fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (fstatat(dst->fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         !(dst == this && name == e.id) && (!replace || !S_ISREG(st.st_mode)))
       return kAccessDenied;
-    if (renameat(fd_, e.id.c_str(), dst->fd_, name.c_str()) != 0) return vol_->fail(errno);
+    if (renameat(fd_.get(), e.id.c_str(), dst->fd_.get(), name.c_str()) != 0) return vol_->fail(errno);
     return kOk;
   }
 
@@ -363,14 +338,14 @@ class HostDir : public VolumeDir {
     auto* dst = dynamic_cast<HostDir*>(&to);
     if (!dst) return kNotSameDevice;
     const std::string name = target.id.empty() ? cp437_to_utf8(target.name) : target.id;
-    if (linkat(fd_, e.id.c_str(), dst->fd_, name.c_str(), 0) != 0) return vol_->fail(errno);
+    if (linkat(fd_.get(), e.id.c_str(), dst->fd_.get(), name.c_str(), 0) != 0) return vol_->fail(errno);
     return kOk;
   }
 
   int sync() override {
     // The handle is a path; fsync wants the directory opened for reading.
-    Fd dir(openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd < 0 || ::fsync(dir.fd) != 0) return vol_->fail(errno) == kFail ? kFail : kWriteFault;
+    Fd dir(openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid() || ::fsync(dir.get()) != 0) return vol_->fail(errno) == kFail ? kFail : kWriteFault;
     return kOk;
   }
 
@@ -381,7 +356,7 @@ class HostDir : public VolumeDir {
   // replace those the name and mode give: a second host call per entry.
   int stat_as(const DirEntry& e, EntryInfo& out, bool dos_bits) {
     struct stat st {};
-    if (fstatat(fd_, e.id.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(fd_.get(), e.id.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == EIO) {
         vol_->crit = kCritReadFault;
         return kFail;
@@ -390,7 +365,7 @@ class HostDir : public VolumeDir {
     }
     out = info_of(st, !e.id.empty() && e.id[0] == '.');
     uint8_t bits = 0;
-    if (dos_bits && !vol_->no_user_xattrs && dos_attrib_xattr(fd_, path_, e.id, bits, vol_->no_user_xattrs))
+    if (dos_bits && !vol_->no_user_xattrs && dos_attrib_xattr(fd_.get(), path_, e.id, bits, vol_->no_user_xattrs))
       out.attr = static_cast<uint8_t>((out.attr & ~(kAttrHidden | kAttrSystem | kAttrArchive)) | bits);
     return kOk;
   }
@@ -403,13 +378,13 @@ class HostDir : public VolumeDir {
   int open_below(const std::string& name, int flags) {
     Fd root(::open(vol_->root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     // Without the root (gone) a link cannot be checked: only plain names.
-    return open_beneath(fd_, name, flags, root.fd, rel());
+    return open_beneath(fd_.get(), name, flags, root.get(), rel());
   }
   static bool pick(const std::vector<DirEntry>& list, std::string_view dos_name, const std::string& as_host,
                    DirEntry& out);
 
   std::shared_ptr<HostShared> vol_;
-  int fd_;
+  Fd fd_;
   std::string path_;
 };
 
@@ -454,12 +429,12 @@ class HostVolume : public Volume {
   }
 
   int open_root(DirRef& out) override {
-    int fd = ::open(vol_->root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    Fd fd(::open(vol_->root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
       vol_->crit = errno == EIO ? kCritReadFault : kCritNotReady;
       return kFail;
     }
-    out = std::make_shared<HostDir>(vol_, fd, vol_->root);
+    out = std::make_shared<HostDir>(vol_, std::move(fd), vol_->root);
     return kOk;
   }
 
@@ -526,9 +501,9 @@ int open_beneath(int dirfd, const std::string& name, int flags, int root_fd, con
 
 int open_host_stream(const std::string& path, OpenMode mode, std::unique_ptr<FileStream>& out) {
   errno = 0;
-  int fd = ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return dos_error_for_errno(errno, true);
-  int rc = take_regular(fd, out, true);
+  Fd fd(::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!fd.valid()) return dos_error_for_errno(errno, true);
+  int rc = take_regular(std::move(fd), out, true);
   if (rc != kOk) errno = 0;
   return rc;
 }

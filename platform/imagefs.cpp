@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/fat.h"
+#include "platform/fd.h"
 #include "platform/hostfs.h"
 #include "platform/iso9660.h"
 #include "platform/mbr.h"
@@ -70,14 +71,13 @@ int crit_of(int err) {
 
 class FileSource : public ImageSource {
  public:
-  FileSource(int fd, uint64_t size, bool writable) : fd_(fd), size_(size), writable_(writable) {}
-  ~FileSource() override { ::close(fd_); }
+  FileSource(Fd fd, uint64_t size, bool writable) : fd_(std::move(fd)), size_(size), writable_(writable) {}
   uint64_t size() const override { return size_; }
   int read(uint64_t offset, void* buf, size_t n) override {
     if (!inside(offset, n, size_)) return kCritReadFault;
     auto* p = static_cast<uint8_t*>(buf);
     while (n > 0) {
-      ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
+      ssize_t got = ::pread(fd_.get(), p, n, static_cast<off_t>(offset));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return errno == ENOMEDIUM ? kCritNotReady : kCritReadFault;
       if (got == 0) return kCritReadFault;  // shrunk under us
@@ -92,7 +92,7 @@ class FileSource : public ImageSource {
     if (!inside(offset, n, size_)) return kCritReadFault;
     const auto* p = static_cast<const uint8_t*>(buf);
     while (n > 0) {
-      ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
+      ssize_t put = ::pwrite(fd_.get(), p, n, static_cast<off_t>(offset));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) return put < 0 ? crit_of(errno) : kCritGeneralFailure;
       p += put;
@@ -103,7 +103,7 @@ class FileSource : public ImageSource {
   }
 
  private:
-  int fd_;
+  Fd fd_;
   uint64_t size_;
   bool writable_;
 };
@@ -123,28 +123,25 @@ std::shared_ptr<ImageSource> slice_source(std::shared_ptr<ImageSource> whole, ui
 
 int open_file_source(const std::string& path, bool writable, std::shared_ptr<ImageSource>& out) {
   // O_NONBLOCK: a device is never waited on; a FIFO is refused below.
-  int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return crit_of(errno);
+  Fd fd(::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return crit_of(errno);
   struct stat st {};
   uint64_t size = 0;
   int crit = kCritNone;
-  if (fstat(fd, &st) != 0) {
+  if (fstat(fd.get(), &st) != 0) {
     crit = crit_of(errno);
   } else if (S_ISREG(st.st_mode)) {
     size = static_cast<uint64_t>(st.st_size);
   } else if (S_ISBLK(st.st_mode)) {
-    if (ioctl(fd, BLKGETSIZE64, &size) != 0) crit = crit_of(errno);
+    if (ioctl(fd.get(), BLKGETSIZE64, &size) != 0) crit = crit_of(errno);
   } else {
     crit = kCritUnknownMedia;
   }
   if (crit == kCritNone && S_ISBLK(st.st_mode) && size == 0) crit = kCritNotReady;  // no disk in it
-  if (crit != kCritNone) {
-    ::close(fd);
-    return crit;
-  }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  out = std::make_shared<FileSource>(fd, size, writable);
+  if (crit != kCritNone) return crit;
+  int flags = fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  out = std::make_shared<FileSource>(std::move(fd), size, writable);
   return kCritNone;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/volume.h"
 
 namespace dv::platform {
@@ -89,12 +90,5 @@ class ImageFs {
 // first FAT partition of an MBR, else an ISO 9660 volume; with 1 to 4 that
 // partition of the MBR. kCritUnknownMedia when there is none.
 int open_image_fs(std::shared_ptr<ImageSource> source, int partition, std::unique_ptr<ImageFs>& out);
-
-// Little-endian fields of image structures.
-inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace dv::platform

@@ -306,10 +306,10 @@ size_t su_offset(const uint8_t* r) {
 std::string joliet_text(const uint8_t* p, size_t n) {
   std::string out;
   for (size_t i = 0; i + 1 < n; i += 2) {
-    char32_t u = static_cast<char32_t>((p[i] << 8) | p[i + 1]);
+    char32_t u = be16(p + i);
     if (u == ';') break;
     if (u >= 0xD800 && u <= 0xDBFF && i + 3 < n) {
-      const char32_t lo = static_cast<char32_t>((p[i + 2] << 8) | p[i + 3]);
+      const char32_t lo = be16(p + i + 2);
       if (lo >= 0xDC00 && lo <= 0xDFFF) {
         u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
         i += 2;

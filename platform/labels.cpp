@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/fd.h"
 #include "platform/files.h"
 #include "platform/hostfs.h"
 #include "platform/hostvol.h"
@@ -33,12 +34,9 @@ bool is_mount_point(const std::string& root, const struct stat& st) {
 
 std::string host_fs_label(const std::string& root, const struct stat& st) {
 #ifdef FS_IOC_GETFSLABEL
-  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
+  if (const Fd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd.valid()) {
     char buf[FSLABEL_MAX + 1] = {};
-    int r = ioctl(fd, FS_IOC_GETFSLABEL, buf);
-    ::close(fd);
-    if (r == 0 && buf[0]) return std::string(buf, strnlen(buf, FSLABEL_MAX));
+    if (ioctl(fd.get(), FS_IOC_GETFSLABEL, buf) == 0 && buf[0]) return std::string(buf, strnlen(buf, FSLABEL_MAX));
   }
 #endif
   DIR* d = opendir("/dev/disk/by-label");
@@ -110,17 +108,15 @@ int read_host_label(const std::string& base, const VolumeSite& site, VolumeLabel
 
   // Only a regular file is a label: a link is not followed (it could lead
   // off the drive) and a pipe or device is not opened for long.
-  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
-  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(fd);
-    fd = -1;
+  if (fd.valid() && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+    fd.reset();
     errno = ENOENT;
   }
-  if (fd >= 0) {
+  if (fd.valid()) {
     char buf[256];
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    ::close(fd);
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0) {
       int crit = crit_for_errno(errno);
       crit_error = crit ? crit : kCritGeneralFailure;

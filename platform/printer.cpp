@@ -14,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/fd.h"
 #include "platform/platform.h"
 
 namespace dv::platform {
@@ -73,10 +74,11 @@ bool write_all(int fd, std::string_view text, int stop_fd) {
 pid_t start_child(ExecPlan& plan, int in, int out) {
   pid_t pid = fork();
   if (pid != 0) return pid;
-  int null = open("/dev/null", O_RDWR);
-  dup2(in >= 0 ? in : null, 0);
-  dup2(out >= 0 ? out : null, 1);
-  dup2(null, 2);
+  // Close-on-exec: the program keeps only the copies as 0, 1 and 2.
+  const Fd null(open("/dev/null", O_RDWR | O_CLOEXEC));
+  dup2(in >= 0 ? in : null.get(), 0);
+  dup2(out >= 0 ? out : null.get(), 1);
+  dup2(null.get(), 2);
   signal(SIGPIPE, SIG_DFL);
   exec_plan(plan);
   _exit(127);
@@ -88,19 +90,20 @@ std::optional<std::string> output_of(std::vector<std::string> argv, const std::m
   ExecPlan plan = plan_exec(std::move(argv), vars);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-  pid_t pid = start_child(plan, -1, out[1]);
-  close(out[1]);
+  Fd from_child(out[0]), child_output(out[1]);
+  pid_t pid = start_child(plan, -1, child_output.get());
+  child_output.reset();
   std::string text;
   if (pid > 0) {
     char buf[4096];
     for (;;) {
-      ssize_t n = read(out[0], buf, sizeof buf);
+      ssize_t n = read(from_child.get(), buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       text.append(buf, static_cast<size_t>(n));
     }
   }
-  close(out[0]);
+  from_child.reset();
   int status = 0;
   if (pid < 0 || wait_child(pid, status) != ChildWait::kEnded || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
@@ -174,23 +177,21 @@ int print_text(const Environment& env, std::string_view port, std::string_view t
 
   int in[2];
   if (pipe2(in, O_CLOEXEC) != 0) return kWriteFault;
-  pid_t pid = start_child(plan, in[0], -1);
-  close(in[0]);
-  if (pid < 0) {
-    close(in[1]);
-    return kWriteFault;
-  }
-  fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
-  bool written = write_all(in[1], text, stop_fd);
+  Fd child_input(in[0]), to_child(in[1]);
+  pid_t pid = start_child(plan, child_input.get(), -1);
+  child_input.reset();
+  if (pid < 0) return kWriteFault;
+  fcntl(to_child.get(), F_SETFL, fcntl(to_child.get(), F_GETFL) | O_NONBLOCK);
+  bool written = write_all(to_child.get(), text, stop_fd);
   int status = 0;
   if (!written && stop_fd >= 0 && fd_readable(stop_fd)) {
     // Ended before its input is complete, the command prints nothing.
     kill(pid, SIGTERM);
-    close(in[1]);
+    to_child.reset();
     end_child(pid, status);
     return kWriteFault;
   }
-  close(in[1]);
+  to_child.reset();
   // With all of its text the command may finish on its own.
   if (wait_child(pid, status, stop_fd) != ChildWait::kEnded) return kWriteFault;
   bool exited_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/fd.h"
 #include "platform/platform.h"
 
 namespace dv::platform {
@@ -107,7 +108,7 @@ bool fd_readable(int fd) {
 ChildWait wait_child(int pid, int& status, int stop_fd, int timeout_ms) {
   // The child's pidfd wakes poll() when it ends; without one, look a few
   // times a second.
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  const Fd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   const int64_t deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
   ChildWait result = ChildWait::kFailed;
   for (;;) {
@@ -121,7 +122,7 @@ ChildWait wait_child(int pid, int& status, int stop_fd, int timeout_ms) {
       result = ChildWait::kStopped;
       break;
     }
-    int wait_ms = pidfd >= 0 ? -1 : 100;
+    int wait_ms = pidfd.valid() ? -1 : 100;
     if (deadline >= 0) {
       int64_t left = deadline - now_ms();
       if (left <= 0) {
@@ -130,10 +131,9 @@ ChildWait wait_child(int pid, int& status, int stop_fd, int timeout_ms) {
       }
       if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
     }
-    pollfd p[2] = {{pidfd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    pollfd p[2] = {{pidfd.get(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
     poll(p, 2, wait_ms);
   }
-  if (pidfd >= 0) close(pidfd);
   return result;
 }
 
@@ -152,25 +152,22 @@ int run_program(const std::string& program, const std::map<std::string, std::str
   // The child reports a failed exec through a close-on-exec pipe.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  Fd from_child(fds[0]), to_parent(fds[1]);
   pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return -1;
-  }
+  if (pid < 0) return -1;
   if (pid == 0) {
-    close(fds[0]);
+    from_child.reset();
     int err = exec_plan(plan);
-    ssize_t ignored = write(fds[1], &err, sizeof err);
+    ssize_t ignored = write(to_parent.get(), &err, sizeof err);
     (void)ignored;
     _exit(127);
   }
-  close(fds[1]);
+  to_parent.reset();
   int child_err = 0;
   ssize_t n;
-  do n = read(fds[0], &child_err, sizeof child_err);
+  do n = read(from_child.get(), &child_err, sizeof child_err);
   while (n < 0 && errno == EINTR);
-  close(fds[0]);
+  from_child.reset();
   int status = 0;
   const ChildWait waited = wait_child(pid, status, stop.fd);
   if (waited == ChildWait::kStopped) {

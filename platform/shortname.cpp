@@ -13,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dirsearch.h"
+#include "platform/fd.h"
 #include "platform/hostfs.h"
 #include "platform/hostvol.h"
 
@@ -153,14 +154,11 @@ std::string long_name_of(std::string_view name, std::string_view short_name) {
 
 int list_host_dir(int fd, std::vector<DirEntry>& out) {
   out.clear();
-  int dup_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dup_fd < 0) return errno;
-  DIR* d = fdopendir(dup_fd);
-  if (!d) {
-    int err = errno;
-    close(dup_fd);
-    return err;
-  }
+  Fd dup_fd(openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dup_fd.valid()) return errno;
+  DIR* d = fdopendir(dup_fd.get());
+  if (!d) return errno;
+  dup_fd.release();  // the directory stream closes it
   std::vector<std::string> names;
   int err = 0;
   for (;;) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fd.h"
+
 namespace dv::platform {
 namespace {
 
@@ -34,12 +36,10 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 // Removes what folder fd `dir` holds, then nothing else.
-bool empty_folder(int dir) {
-  DIR* d = ::fdopendir(dir);
-  if (!d) {
-    ::close(dir);
-    return false;
-  }
+bool empty_folder(Fd dir) {
+  DIR* d = ::fdopendir(dir.get());
+  if (!d) return false;
+  dir.release();  // closed with the listing
   bool ok = true;
   std::vector<std::string> names;
   while (const dirent* e = ::readdir(d))
@@ -52,9 +52,8 @@ bool empty_folder(int dir) {
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      const int sub =
-          ::openat(::dirfd(d), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub < 0 || !empty_folder(sub)) ok = false;
+      Fd sub(::openat(::dirfd(d), n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!sub.valid() || !empty_folder(std::move(sub))) ok = false;
       if (::unlinkat(::dirfd(d), n.c_str(), AT_REMOVEDIR) != 0) ok = false;
     } else if (::unlinkat(::dirfd(d), n.c_str(), 0) != 0) {
       ok = false;
@@ -67,9 +66,9 @@ bool empty_folder(int dir) {
 }  // namespace
 
 bool remove_tree(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
-  const bool emptied = empty_folder(fd);
+  Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return errno == ENOENT;
+  const bool emptied = empty_folder(std::move(fd));
   return ::rmdir(path.c_str()) == 0 && emptied;
 }
 
@@ -126,16 +125,15 @@ bool SiteDir::make_folder(std::string_view rel, std::string& error) {
 bool SiteDir::write_file(std::string_view rel, std::string_view bytes, bool append,
                          std::string& error) {
   const std::string path = staging_ + "/" + std::string(rel);
-  const int fd =
-      ::open(path.c_str(),
-             O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
-  if (fd < 0) {
+  Fd fd(::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666));
+  if (!fd.valid()) {
     error = reason(path);
     return false;
   }
-  const bool wrote = write_all(fd, bytes);
+  const bool wrote = write_all(fd.get(), bytes);
   const int saved = errno;
-  if (::close(fd) != 0 || !wrote) {
+  if (fd.close() != 0 || !wrote) {
     if (!wrote) errno = saved;
     error = reason(path);
     return false;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/fd.h"
 #include "platform/signal_cleanup.h"
 
 namespace dv::platform {
@@ -196,11 +197,9 @@ void remove_signals() {
 // program opens later can never take their place.
 void fill_closed_descriptor(int fd, int flags) {
   if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
-  int n = open("/dev/null", flags);
-  if (n >= 0 && n != fd) {
-    dup2(n, fd);
-    close(n);
-  }
+  Fd null(open("/dev/null", flags));
+  if (null.get() == fd) null.release();  // it took the closed place itself
+  else if (null.valid()) dup2(null.get(), fd);
 }
 
 int64_t now_ms() {

@@ -78,19 +78,12 @@ struct Columns {
     }
     if (!out.headers) return;
     if (!out.screen) paper_spacing(ctx, out, first, 0, true);
-    out_blanks(ctx, out, out.left_margin);
-    out_text(ctx, out, header_text(ctx, title, page, total_width()));
-    out_newline(ctx, out);
-    for (int k = 0; !out.screen && k < ctx.set.blank_between_headers; ++k) out_newline(ctx, out);
     std::string titles;
     std::string one = column_titles(ctx.set);
     one.resize(static_cast<size_t>(width), ' ');
     for (int c = 0; c < ncols; ++c) titles += (c ? "  " : "") + one;
     while (!titles.empty() && titles.back() == ' ') titles.pop_back();
-    out_blanks(ctx, out, out.left_margin);
-    out_text(ctx, out, titles);
-    out_newline(ctx, out);
-    for (int k = 0; !out.screen && k < ctx.set.blank_after_headers; ++k) out_newline(ctx, out);
+    put_page_header(ctx, out, header_text(ctx, title, page, total_width()), titles);
   }
 
   // A piece of the cover box; on the screen a blank keeps its place.

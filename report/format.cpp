@@ -2,7 +2,7 @@
 // .ID entry, the wrapped subdirectory, archive and comment fields; the
 // export line of the same entry; the page header and the column titles.
 #include <algorithm>
-#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,55 +19,13 @@ constexpr const char* kMonths[16] = {"ill", "Jan", "Feb", "Mar", "Apr", "May", "
 constexpr const char* kDelims[4] = {"", "()", "<>", "[]"};
 constexpr int kStyleMonthName = 3;
 
-// Copies n bytes without a library call for the short texts of an entry
-// (names, numbers, most fields): two fixed-size copies that overlap in
-// the middle cover any length from 4 to 16. Longer ones go to memcpy.
-inline void copy_short(char* to, const char* from, size_t n) {
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
+// True when the text holds the continuation mark.
+bool has_mark(std::string_view s) { return contains_byte(s, kContinuation); }
 
-constexpr uint64_t kEachByte = 0x0101010101010101u;
-constexpr uint64_t kHighBits = 0x8080808080808080u;
-
-// Nonzero when w has a zero byte; the lowest bit set is the high bit of
-// the first one (the borrow that may mark bytes above it starts there).
-inline uint64_t zero_bytes(uint64_t w) { return (w - kEachByte) & ~w & kHighBits; }
-
-
-// True when one of the n bytes (8 to 16) at p is the continuation mark:
-// two words that overlap, each tested for the byte at once.
-inline bool has_mark_short(const char* p, size_t n) {
-  uint64_t a, b;
-  std::memcpy(&a, p, 8);
-  std::memcpy(&b, p + n - 8, 8);
-  constexpr uint64_t kMarks = kEachByte * static_cast<unsigned char>(kContinuation);
-  return (zero_bytes(a ^ kMarks) | zero_bytes(b ^ kMarks)) != 0;
-}
-
-// True when the text holds the continuation mark: most fields are short
-// enough for two words, longer ones go to memchr.
-inline bool has_mark(std::string_view s) {
-  if (s.size() >= 8 && s.size() <= 16) return has_mark_short(s.data(), s.size());
-  if (s.size() < 8) return std::find(s.begin(), s.end(), kContinuation) != s.end();
-  return s.find(kContinuation) != std::string_view::npos;
-}
-
-// The continuation mark inside an entry's own text (a name, a volume)
-// would break its layout: it shows as '?'.
-inline void hide_marks(char* p, size_t n) {
-  if (has_mark_short(p, n)) std::replace(p, p + n, kContinuation, '?');
+// The continuation mark inside outside text (a name, a volume, a comment)
+// would break the entry's layout: it shows as '?'.
+void hide_marks(char* p, size_t n) {
+  if (contains_byte({p, n}, kContinuation)) std::replace(p, p + n, kContinuation, '?');
 }
 
 // The fixed columns of an entry are short and bounded: they are written
@@ -78,83 +36,13 @@ struct Chars {
   char* p;
 
   void put(char c) { *p++ = c; }
-  void put(std::string_view s) {
-    copy_short(p, s.data(), s.size());  // an empty view may hold a null pointer: nothing is read
-    p += s.size();
-  }
-  // "%*lu", or "%0*lu" with pad '0'. The buffer has 8 bytes to spare: the
-  // pad is stored a word at a time.
+  void put(std::string_view s) { p = std::copy(s.begin(), s.end(), p); }
+  // "%*lu", or "%0*lu" with pad '0'.
   void number(unsigned long v, int width = 0, char pad = ' ') {
-    if (width == 2 && v < 100) {  // the date and time fields
-      std::memcpy(p, (pad == '0' ? kPairs : kBlankPairs) + 2 * v, 2);
-      p += 2;
-      return;
-    }
-    p = put_number(p, v, width, pad);
-  }
-  static constexpr char kPairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-  // The same with a blank for the leading zero: "%2u" of 0 to 99.
-  static constexpr char kBlankPairs[] =
-      " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-  // Any other number: the digits are counted first, then written from the
-  // last, four a step; returns the end.
-  static char* put_number(char* p, unsigned long v, int width, char pad) {
-    const int n = digit_count(v);
-    const uint64_t pads = kEachByte * static_cast<unsigned char>(pad);
-    for (int k = width - n; k > 0; k -= 8) {
-      std::memcpy(p, &pads, 8);  // bytes past the width are written over or left past the end
-      p += std::min(k, 8);
-    }
-    char* const end = p + n;
-    char* d = end;
-    while (v >= 10000) {  // two independent pairs
-      const unsigned long four = v % 10000;
-      v /= 10000;
-      d -= 4;
-      std::memcpy(d, kPairs + 2 * (four / 100), 2);
-      std::memcpy(d + 2, kPairs + 2 * (four % 100), 2);
-    }
-    if (v >= 100) {
-      d -= 2;
-      std::memcpy(d, kPairs + 2 * (v % 100), 2);
-      v /= 100;
-    }
-    if (v >= 10) {
-      d -= 2;
-      std::memcpy(d, kPairs + 2 * v, 2);
-    } else {
-      *--d = static_cast<char>('0' + v);
-    }
-    return end;
-  }
-  // Decimal digits of v: log10 estimated from the bit length (1233/4096
-  // is just below log10(2)), then corrected by one comparison.
-  static int digit_count(uint64_t v) {
-    static constexpr uint64_t kPowers[] = {1ul,
-                                                10ul,
-                                                100ul,
-                                                1000ul,
-                                                10000ul,
-                                                100000ul,
-                                                1000000ul,
-                                                10000000ul,
-                                                100000000ul,
-                                                1000000000ul,
-                                                10000000000ul,
-                                                100000000000ul,
-                                                1000000000000ul,
-                                                10000000000000ul,
-                                                100000000000000ul,
-                                                1000000000000000ul,
-                                                10000000000000000ul,
-                                                100000000000000000ul,
-                                                1000000000000000000ul,
-                                                10000000000000000000ul};
-    const int t = static_cast<int>((std::bit_width(v) * 1233) >> 12);
-    return std::max(t + (v >= kPowers[t]), 1);
+    int digits = 1;
+    for (unsigned long rest = v; rest >= 10; rest /= 10) ++digits;
+    for (int k = digits; k < width; ++k) *p++ = pad;
+    p = std::to_chars(p, p + digits, v).ptr;
   }
 };
 
@@ -211,22 +99,19 @@ std::string padded(std::string_view s, int width) {
   return out;
 }
 
-// Outside text (names, comments, categories) in a listing entry: the
-// continuation mark inside it would break the entry's layout.
+// Outside text as a string of its own, its marks hidden.
 std::string outside(std::string_view s) {
   std::string out(s);
-  if (s.find(kContinuation) != std::string_view::npos) std::replace(out.begin(), out.end(), kContinuation, '?');
+  hide_marks(out.data(), out.size());
   return out;
 }
 
 // The name in the file-name style, 12 columns. The columns are blank
-// first (two word stores; the buffer has room past them), so the name and
-// extension are copied over them and the end moves to column 12.
+// first, so the name and extension are copied over them and the end moves
+// to column 12 (the buffer has room for a longer name and extension).
 void put_file_name(Chars& out, const Settings& set, const FileEntry& e) {
   char* const start = out.p;
-  const uint64_t blanks = kEachByte * ' ';
-  std::memcpy(start, &blanks, 8);
-  std::memcpy(start + 8, &blanks, 8);
+  std::fill_n(start, 12, ' ');
   const size_t name = field_length(e.name);
   out.put(std::string_view(e.name, name));
   if (set.name_style == 1) out.put('.');
@@ -303,7 +188,7 @@ class FieldText {
     char* q = p;
     if (*d) *q++ = d[0];
     std::memcpy(q, value.data(), value.size());
-    std::replace(q, q + value.size(), kContinuation, '?');
+    hide_marks(q, value.size());
     q += value.size();
     if (*d) *q++ = d[1];
     if (size > whole) std::memset(q, ' ', size - whole);
@@ -337,8 +222,7 @@ class EntryBuilder {
   void wrote(const char* end) { out_.wrote(end); }
   void put(std::string_view s) {
     char* p = room(s.size());
-    copy_short(p, s.data(), s.size());
-    wrote(p + s.size());
+    wrote(std::copy(s.begin(), s.end(), p));
   }
   void put_blanks(size_t n) {
     char* p = room(n);
@@ -362,8 +246,7 @@ class EntryBuilder {
         line_len() + 2 + static_cast<int>(value.size()) <= width && !has_mark(value)) {
       char* p = room(2 + value.size());
       p[0] = p[1] = ' ';
-      copy_short(p + 2, value.data(), value.size());
-      wrote(p + 2 + value.size());
+      wrote(std::copy(value.begin(), value.end(), p + 2));
       return 0;
     }
     return add_field(value, delim, new_line, wrap, fixed);
@@ -518,12 +401,9 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
     b.put(id_fields(ctx, e, fields_width(set)));
   }
   if (set.out_volume) {
-    // Two blanks and the 11 bytes of the disk name (two word copies).
     char* p = b.room(13);
-    const char* disk = disk_of(ctx, e).data();
     p[0] = p[1] = ' ';
-    std::memcpy(p + 2, disk, 8);
-    std::memcpy(p + 5, disk + 3, 8);
+    std::memcpy(p + 2, disk_of(ctx, e).data(), 11);
     hide_marks(p + 2, 11);
     b.wrote(p + 13);
   }

@@ -1,11 +1,11 @@
 // Catalogue text for the pages: code page 437 to UTF-8, escaped for HTML
 // or for a script string; folded for the search keys; dates and times.
-// Each byte's form is looked up in a table made once, and runs of bytes
-// that stand for themselves are copied whole.
+// Each byte's form is looked up in a table made once.
 #include <array>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/cp437.h"
 #include "report/html.h"
 
@@ -63,33 +63,15 @@ const FormTable& js_forms() {
   return t;
 }
 
-constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-
-// The high bit of each byte of w outside printable ASCII (0x20-0x7E), or
-// equal to one of the bytes that have a form of their own; a hit may
-// mark bytes above it too, so only "none" is exact.
-template <char... Special>
-inline uint64_t hits(uint64_t w) {
-  uint64_t h = (w | (w + kOnes) | ~(w + kOnes * 0x60)) & kHighs;
-  ((h |= ((w ^ (kOnes * static_cast<uint8_t>(Special))) - kOnes) &
-         ~(w ^ (kOnes * static_cast<uint8_t>(Special))) & kHighs),
-   ...);
-  return h;
-}
-
-// Eight bytes at a time while none needs a form, then byte by byte up to
-// the next that does. Writes at most kFormMax bytes a byte of text.
-template <char... Special>
+// Byte by byte: one that stands for itself is copied, any other is
+// replaced by its form. Writes at most kFormMax bytes a byte of text.
 char* put_with(char* o, std::string_view text, const FormTable& t) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    for (uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), hits<Special...>(w) == 0);
-         p += 8, o += 8)
-      std::memcpy(o, &w, 8);
-    for (; p < end && t[static_cast<unsigned char>(*p)].size == 0; ++p) *o++ = *p;
-    if (p == end) break;
-    const Form& f = t[static_cast<unsigned char>(*p++)];
+  for (char c : text) {
+    const Form& f = t[static_cast<unsigned char>(c)];
+    if (f.size == 0) {
+      *o++ = c;
+      continue;
+    }
     std::memcpy(o, f.text, sizeof f.text);  // whole, the size counts
     o += f.size;
   }
@@ -108,10 +90,10 @@ void append_put(std::string& out, size_t most, Put put) {
 }  // namespace
 
 char* put_html(char* o, std::string_view cp437) {
-  return put_with<'&', '<', '>', '"', '\''>(o, cp437, html_forms());
+  return put_with(o, cp437, html_forms());
 }
 char* put_js(char* o, std::string_view cp437) {
-  return put_with<'"', '\\', '<'>(o, cp437, js_forms());
+  return put_with(o, cp437, js_forms());
 }
 
 void append_html(std::string& out, std::string_view cp437) {
@@ -140,7 +122,7 @@ void append_folded(std::u16string& out, std::string_view cp437) {
 }
 
 std::string_view shown_disk_name(const DiskEntry& d) {
-  std::string_view n(d.name, strnlen(d.name, 11));
+  std::string_view n(d.name, text_length(d.name, 11));
   while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
   return n;
 }

@@ -40,34 +40,11 @@ struct SingleColumn {
 
   void page_header(bool first) {
     ++page;
-    if (out.screen) scr_clear(ctx.con);
-    else if (out.headers) paper_spacing(ctx, out, first, lines, false);
-    lines = 0;
-    if (!out.headers) {
-      header_lines = 0;
-      return;
-    }
-    out_blanks(ctx, out, out.left_margin);
-    out_text(ctx, out, header_text(ctx, title, page, out.line_width));
-    out_newline(ctx, out);
-    ++lines;
-    if (!out.screen) {
-      empty_lines(set().blank_between_headers);
-      lines += set().blank_between_headers;
-    }
     if (titles.empty()) {
       titles = column_titles(set());
       while (!titles.empty() && titles.back() == ' ') titles.pop_back();
     }
-    out_blanks(ctx, out, out.left_margin);
-    out_text(ctx, out, titles);
-    out_newline(ctx, out);
-    ++lines;
-    if (!out.screen) {
-      empty_lines(set().blank_after_headers);
-      lines += set().blank_after_headers;
-    }
-    header_lines = lines;
+    lines = header_lines = start_page(ctx, out, first, lines, header_text(ctx, title, page, out.line_width), titles);
   }
 
   // Waits on the screen; false to end the listing, else `i` is where the
@@ -194,6 +171,27 @@ bool put_entry(Context& ctx, OutputTarget& out, const std::string& text) {
   out_line(ctx, out, text);
   poll_output(ctx, out);
   return !output_failed(ctx, out);
+}
+
+int put_page_header(Context& ctx, OutputTarget& out, std::string_view header, std::string_view titles) {
+  const Settings& set = ctx.set;
+  auto line = [&](std::string_view text, int blanks_after) {
+    out_blanks(ctx, out, out.left_margin);
+    out_text(ctx, out, text);
+    out_newline(ctx, out);
+    if (out.screen) return 1;
+    for (int k = 0; k < blanks_after; ++k) out_newline(ctx, out);
+    return 1 + blanks_after;
+  };
+  const int lines = line(header, set.blank_between_headers);
+  return lines + line(titles, set.blank_after_headers);
+}
+
+int start_page(Context& ctx, OutputTarget& out, bool first, int lines_on_page, std::string_view header,
+               std::string_view titles) {
+  if (out.screen) scr_clear(ctx.con);
+  else if (out.headers) paper_spacing(ctx, out, first, lines_on_page, false);
+  return out.headers ? put_page_header(ctx, out, header, titles) : 0;
 }
 
 void paper_spacing(Context& ctx, OutputTarget& out, bool first, int lines_on_page, bool columns) {

@@ -70,25 +70,7 @@ struct VolumeListing {
   void page_header(bool first) {
     ++page;
     header_done = true;
-    if (out.screen) scr_clear(ctx.con);
-    else if (out.headers) paper_spacing(ctx, out, first, lines, false);
-    lines = 0;
-    if (!out.headers) {
-      header_lines = 0;
-      return;
-    }
-    const Settings& set = ctx.set;
-    out_blanks(ctx, out, out.left_margin);
-    out_text(ctx, out, header_text(ctx, title, page, out.line_width));
-    out_newline(ctx, out);
-    ++lines;
-    for (int k = 0; !out.screen && k < set.blank_between_headers; ++k, ++lines) out_newline(ctx, out);
-    out_blanks(ctx, out, out.left_margin);
-    out_text(ctx, out, kColumns);
-    out_newline(ctx, out);
-    ++lines;
-    for (int k = 0; !out.screen && k < set.blank_after_headers; ++k, ++lines) out_newline(ctx, out);
-    header_lines = lines;
+    lines = header_lines = start_page(ctx, out, first, lines, header_text(ctx, title, page, out.line_width), kColumns);
   }
 
   bool pager(int& i, bool at_end) {

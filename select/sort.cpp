@@ -2,14 +2,17 @@
 // and the sort of the SelectionList.
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "platform/printf.h"
 #include "select/select.h"
 #include "select/sort_engine.h"
 #include "select/tokens.h"
@@ -17,18 +20,7 @@
 namespace dv {
 namespace {
 
-constexpr int kMaxUserKey = 11;
-constexpr int kCheckedDiskKey = 12;
 constexpr int kListLen = 79;
-
-constexpr const char* kSortMenu =
-    "\nAvailable sorting options (change sign for decreasing order):\n"
-    "   1 - filename             7 - date and time\n"
-    "   2 - extension            8 - category\n"
-    "   3 - disk name            9 - comment\n"
-    "   4 - disk name as number  10 - archive file name\n"
-    "   5 - subdirectory         11 - archive file extension\n"
-    "   6 - size\n";
 
 int sign_of(int v) { return (v > 0) - (v < 0); }
 
@@ -99,56 +91,6 @@ struct DirectSide {
   int comment(const DirectSide& o) const { return optional_text(f.comment, o.f.comment); }
 };
 
-// The comparison by the keys in order, over any reading of the two files
-// (straight from the catalogue, or the sort's prepared keys).
-template <typename Side>
-int compare_sides(const SortKeys& keys, int checked_disk, const Side& A, const Side& B) {
-  int archive_equal = 0;    // keys 10 and 11 passed as equal so far
-  bool members_checked = false;
-  for (int e = 0; e < keys.count; ++e) {
-    const SortKey k = keys.keys[static_cast<size_t>(e)];
-    int r = 0;
-    switch (k.key) {
-      case 1: case 2: case 10: case 11: {
-        // .ID entries come first in both directions.
-        bool ea = A.no_name(), eb = B.no_name();
-        if (ea != eb) return ea ? -1 : 1;
-        if (ea) continue;
-        if (k.key == 10 || k.key == 11) {
-          r = k.key == 10 ? A.archive_name(B) : A.archive_ext(B);
-          if (r == 0) ++archive_equal;
-          break;
-        }
-        if (archive_equal >= 2 && !members_checked) {
-          // An archive comes before its own members in both directions.
-          members_checked = true;
-          if (B.member_of(A)) return -1;
-          if (A.member_of(B)) return 1;
-        }
-        r = k.key == 1 ? A.name(B) : A.ext(B);
-        break;
-      }
-      case 3: r = A.disk(B); break;
-      case 4: r = A.disk_number_of(B); break;
-      case 5: r = A.subdir(B); break;
-      case 6: r = A.size(B); break;
-      case 7: r = A.when(B); break;
-      case 8: r = A.category(B); break;
-      case 9: r = A.comment(B); break;
-      case kCheckedDiskKey: {
-        bool on_a = A.on_disk(checked_disk), on_b = B.on_disk(checked_disk);
-        if (on_a) return on_b ? 0 : -1;
-        if (on_b) return 1;
-        continue;
-      }
-      default:
-        continue;  // key 0 after the first
-    }
-    if (r != 0) return k.dir * r;
-  }
-  return 0;
-}
-
 // A name or an extension (up to 8 bytes) as one number whose order is the
 // bytes' order (shorter names first, as the terminator is 0), read from
 // the entry's own array. False for an array without its terminator (a
@@ -215,6 +157,119 @@ struct PreparedSide {
   int category(const PreparedSide& o) const { return optional_text(file().category, o.file().category); }
   int comment(const PreparedSide& o) const { return optional_text(file().comment, o.file().comment); }
 };
+
+// How a key treats two files besides its own comparison.
+enum class KeyRule {
+  kName,         // .ID entries first in both directions; an archive before its own members
+  kArchive,      // .ID entries first; counts towards the archive rule of kName
+  kValue,        // its comparison alone
+  kCheckedDisk,  // the files on the checked disk first, equal among themselves
+};
+
+// The sort keys, one row each: the number the user types, the words of the
+// menu (none for a key the program sets itself), the rule, the comparison
+// straight from the catalogue and over prepared keys, and for the keys a
+// sort by words can take, the number whose order is the key's.
+struct SortKeyRow {
+  int number;
+  const char* menu;
+  KeyRule rule;
+  int (DirectSide::*direct)(const DirectSide&) const;
+  int (PreparedSide::*prepared)(const PreparedSide&) const;
+  uint64_t (*word)(const PreparedSide&);
+};
+
+using R = KeyRule;
+using D = DirectSide;
+using P = PreparedSide;
+constexpr SortKeyRow kSortKeys[] = {
+    {1, "filename", R::kName, &D::name, &P::name, [](const P& p) -> uint64_t { return p.own_name; }},
+    {2, "extension", R::kName, &D::ext, &P::ext, [](const P& p) -> uint64_t { return p.own_ext; }},
+    {3, "disk name", R::kValue, &D::disk, &P::disk, [](const P& p) -> uint64_t { return p.disk_rank; }},
+    {4, "disk name as number", R::kValue, &D::disk_number_of, &P::disk_number_of,
+     [](const P& p) { return static_cast<uint64_t>(static_cast<int64_t>(p.disk_no)) ^ (uint64_t{1} << 63); }},
+    {5, "subdirectory", R::kValue, &D::subdir, &P::subdir, [](const P& p) -> uint64_t { return p.subdir_rank; }},
+    {6, "size", R::kValue, &D::size, &P::size, [](const P& p) -> uint64_t { return p.bytes_; }},
+    {7, "date and time", R::kValue, &D::when, &P::when, [](const P& p) -> uint64_t { return p.stamp; }},
+    {8, "category", R::kValue, &D::category, &P::category, nullptr},
+    {9, "comment", R::kValue, &D::comment, &P::comment, nullptr},
+    {10, "archive file name", R::kArchive, &D::archive_name, &P::archive_name, nullptr},
+    {11, "archive file extension", R::kArchive, &D::archive_ext, &P::archive_ext, nullptr},
+    {12, nullptr, R::kCheckedDisk, nullptr, nullptr, nullptr},
+};
+constexpr int kMaxUserKey = 11;  // the keys of the menu
+
+// The row of a key; nullptr for 0 (no key) or a number without one.
+const SortKeyRow* key_row(int number) {
+  return number >= 1 && number <= static_cast<int>(std::size(kSortKeys)) ? &kSortKeys[number - 1] : nullptr;
+}
+
+template <typename Side>
+int compare_by(const SortKeyRow& row, const Side& a, const Side& b) {
+  if constexpr (std::is_same_v<Side, DirectSide>) return (a.*row.direct)(b);
+  else return (a.*row.prepared)(b);
+}
+
+// The menu: the first six keys in the left column, the others beside them.
+std::string sort_menu() {
+  constexpr size_t kRows = 6, kLeft = 28;
+  std::string menu = "\nAvailable sorting options (change sign for decreasing order):\n";
+  for (size_t i = 0; i < kRows; ++i) {
+    auto item = [](const SortKeyRow& k) { return std::to_string(k.number) + " - " + k.menu; };
+    std::string line = "   " + item(kSortKeys[i]);
+    if (i + kRows < static_cast<size_t>(kMaxUserKey)) {
+      line.resize(kLeft, ' ');
+      line += item(kSortKeys[i + kRows]);
+    }
+    menu += line + "\n";
+  }
+  return menu;
+}
+
+// The comparison by the keys in order, over any reading of the two files
+// (straight from the catalogue, or the sort's prepared keys).
+template <typename Side>
+int compare_sides(const SortKeys& keys, int checked_disk, const Side& A, const Side& B) {
+  int archive_equal = 0;  // archive keys passed as equal so far
+  bool members_checked = false;
+  for (int e = 0; e < keys.count; ++e) {
+    const SortKey k = keys.keys[static_cast<size_t>(e)];
+    const SortKeyRow* row = key_row(k.key);
+    if (!row) continue;  // key 0 after the first
+    int r = 0;
+    switch (row->rule) {
+      case KeyRule::kName:
+      case KeyRule::kArchive: {
+        bool ea = A.no_name(), eb = B.no_name();
+        if (ea != eb) return ea ? -1 : 1;
+        if (ea) continue;
+        if (row->rule == KeyRule::kArchive) {
+          r = compare_by(*row, A, B);
+          if (r == 0) ++archive_equal;
+          break;
+        }
+        if (archive_equal >= 2 && !members_checked) {
+          members_checked = true;
+          if (B.member_of(A)) return -1;
+          if (A.member_of(B)) return 1;
+        }
+        r = compare_by(*row, A, B);
+        break;
+      }
+      case KeyRule::kValue:
+        r = compare_by(*row, A, B);
+        break;
+      case KeyRule::kCheckedDisk: {
+        bool on_a = A.on_disk(checked_disk), on_b = B.on_disk(checked_disk);
+        if (on_a) return on_b ? 0 : -1;
+        if (on_b) return 1;
+        continue;
+      }
+    }
+    if (r != 0) return k.dir * r;
+  }
+  return 0;
+}
 
 bool uses_key(const SortKeys& keys, int key) {
   for (int e = 0; e < keys.count; ++e)
@@ -287,7 +342,7 @@ bool edit_keys(Context& ctx, int mode) {
   const int fixed = mode == 2 ? before.count : 0;
   std::string text = ctx.set.default_sort_keys;
   for (;;) {
-    say(ctx, kSortMenu);
+    say(ctx, sort_menu());
     say(ctx, "Enter/edit sort options separated by commas (none for unsorted) or ");
     say(ctx, "ESC");
     say(ctx, ":\n");
@@ -312,12 +367,15 @@ bool edit_keys(Context& ctx, int mode) {
   }
 }
 
-// Keys 1 to 7 (and 0, passed over) need no text and no rule between two
-// files: each becomes one or two numbers per entry, the direction folded
-// in, and a comparison is the first unequal number.
+// The keys with a word (and 0, passed over) need no text and no rule
+// between two files: each becomes one or two numbers per entry, the
+// direction folded in, and a comparison is the first unequal number.
 bool word_keys(const SortKeys& keys) {
-  for (int e = 0; e < keys.count; ++e)
-    if (keys.keys[static_cast<size_t>(e)].key > 7) return false;
+  for (int e = 0; e < keys.count; ++e) {
+    const int key = keys.keys[static_cast<size_t>(e)].key;
+    const SortKeyRow* row = key_row(key);
+    if (key != 0 && !(row && row->word)) return false;
+  }
   return true;
 }
 
@@ -325,20 +383,14 @@ int fill_words(const SortKeys& keys, const PreparedSide& p, uint64_t* w) {
   int n = 0;
   for (int e = 0; e < keys.count; ++e) {
     const SortKey k = keys.keys[static_cast<size_t>(e)];
-    uint64_t v = 0;
-    switch (k.key) {
-      case 1: case 2:
-        // A .ID entry first whatever the direction; two of them pass the
-        // key, extensions and all.
-        w[n++] = p.empty ? 0 : 1;
-        v = p.empty ? 0 : k.key == 1 ? p.own_name : p.own_ext;
-        break;
-      case 3: v = p.disk_rank; break;
-      case 4: v = static_cast<uint64_t>(static_cast<int64_t>(p.disk_no)) ^ (uint64_t{1} << 63); break;
-      case 5: v = p.subdir_rank; break;
-      case 6: v = p.bytes_; break;
-      case 7: v = p.stamp; break;
-      default: continue;
+    const SortKeyRow* row = key_row(k.key);
+    if (!row) continue;
+    uint64_t v = row->word(p);
+    if (row->rule == KeyRule::kName) {
+      // A .ID entry first whatever the direction; two of them pass the
+      // key, extensions and all.
+      w[n++] = p.empty ? 0 : 1;
+      if (p.empty) v = 0;
     }
     w[n++] = k.dir < 0 ? ~v : v;
   }
@@ -426,17 +478,14 @@ bool parse_sort_keys(Context& ctx, std::string_view text, int fixed, SortKeys& k
     const int typed = t.value;
     const bool negative = typed < 0 || (typed == 0 && t.text[0] == '-');
     int magnitude = std::abs(typed);
-    char buf[64];
     for (int e = 0; e < keys.count; ++e) {
       if (magnitude != 0 && keys.keys[static_cast<size_t>(e)].key == magnitude) {
-        std::snprintf(buf, sizeof buf, "Duplicate sort option %d", magnitude);
-        scr_message(ctx.con, buf, kMsgNoWait);
+        scr_message(ctx.con, printf_string("Duplicate sort option %d", magnitude), kMsgNoWait);
         return false;
       }
     }
     if (magnitude > kMaxUserKey) {
-      std::snprintf(buf, sizeof buf, "Illegal sort option %d", typed);
-      scr_message(ctx.con, buf, kMsgNoWait);
+      scr_message(ctx.con, printf_string("Illegal sort option %d", typed), kMsgNoWait);
       return false;
     }
     keys.keys[static_cast<size_t>(keys.count++)] = {static_cast<int16_t>(magnitude),

@@ -1,7 +1,6 @@
 // Start-up, outputs and exits shared by dvxsplit, dvmerge and idstamp.
 #include "tools/tool.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -63,15 +62,6 @@ int tool_finish(Context& ctx, int status, std::string_view text) {
     con.os.device->write_stdout(text);
   }
   return status;
-}
-
-std::string tool_format(const char* fmt, ...) {
-  char buf[1200];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
 }
 
 bool same_file(std::string_view a, std::string_view b) { return platform::same_dos_name(a, b); }

@@ -11,6 +11,7 @@
 
 #include "core/context.h"
 #include "platform/files.h"
+#include "platform/printf.h"
 
 namespace dv {
 
@@ -27,9 +28,6 @@ void tool_extra_args(Context& ctx, std::string_view first_extra);
 // Restores the screen and leaves `text` (such as "** Done **") on the
 // terminal after the program's own screen is gone. Returns `status`.
 int tool_finish(Context& ctx, int status, std::string_view text);
-
-// printf into a string, for the messages that carry numbers and names.
-[[gnu::format(printf, 1, 2)]] std::string tool_format(const char* fmt, ...);
 
 // The same file under two names (case does not matter on DOS).
 bool same_file(std::string_view a, std::string_view b);

@@ -14,10 +14,10 @@
 #include "core/dbformat.h"
 #include "core/dbstream.h"
 #include "platform/dos.h"
+#include "tests/support/dbbytes.h"
 #include "tests/support/harness.h"
 #include "tests/support/held_file.h"
 #include "tests/support/disk_word.h"
-#include "tests/tools/dbbytes.h"
 
 namespace dv {
 namespace {
@@ -27,45 +27,7 @@ using platform::pack_dos_time;
 using std::nullopt;
 using Text = std::optional<std::string_view>;
 
-// Writes the database layout by hand.
-struct Bytes {
-  std::string s;
-  size_t pos() const { return s.size(); }
-  Bytes& raw(std::string_view t) {
-    s += t;
-    return *this;
-  }
-  Bytes& line(std::string_view t) { return raw(t).raw("\n"); }
-  Bytes& w16(uint16_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>(v >> 8));
-    return *this;
-  }
-  Bytes& w32(uint32_t v) { return w16(static_cast<uint16_t>(v)).w16(static_cast<uint16_t>(v >> 16)); }
-  Bytes& field(std::string_view t, size_t n) {
-    std::string f(t);
-    f.resize(n, '\0');
-    return raw(f);
-  }
-  Bytes& header(uint16_t disks, uint16_t subdirs, uint16_t files, std::string_view version = "5.22") {
-    return line("DIRVAULT").line(version).w16(disks).w16(subdirs).w16(files);
-  }
-  Bytes& disk(std::string_view name, uint32_t total, uint32_t free, uint16_t files, uint16_t subdirs,
-              uint16_t date, char boot) {
-    std::string n(name);
-    n.resize(11, ' ');
-    raw(n).w32(total).w32(free).w16(files).w16(subdirs).w16(date);
-    s.push_back(boot);
-    return *this;
-  }
-  Bytes& subdir(uint16_t disk, std::string_view path) { return w16(disk).line(path); }
-  Bytes& file(std::string_view name, std::string_view ext, uint16_t disk, uint16_t dir,
-              uint32_t size = 0, uint16_t date = 0, uint16_t time = 0) {
-    return field(name, 9).field(ext, 4).w16(date).w16(time).w32(size).w16(disk).w16(dir);
-  }
-  // A marker and, for a text, its line.
-  Bytes& text(Text t) { return t ? raw("C").line(*t) : raw(" "); }
-};
+using Bytes = test::DbBytes;
 
 const uint16_t kDate = pack_dos_date(1992, 5, 29);
 const uint16_t kTime = pack_dos_time(13, 45, 30);
@@ -85,20 +47,20 @@ Sample sample() {
   b.line("5.22");
   m.counts = b.pos() + 3;
   b.w16(2).w16(3).w16(3);
-  b.disk("WORK", 1457664, 1000, 2, 1, kDate, 'N');
+  b.disk_record("WORK", 1457664, 1000, 2, 1, kDate, 'N');
   m.disk1 = b.pos() + 13;
-  b.disk("GAMES", 362496, 0, 1, 1, kDate, 'Y');
+  b.disk_record("GAMES", 362496, 0, 1, 1, kDate, 'Y');
   m.root = b.pos() + 3;
   b.subdir(0, "Root");
   b.subdir(0, "\\DOCS");
   m.subdir2 = b.pos() + 3;
   b.subdir(1, "\\BIN");
   m.file0 = b.pos() + 10;
-  b.file("", "ID", 0, 0).text("Work disk").text("OFFICE");
-  b.file("REPORT", "TXT", 0, 1, 1234, kDate, kTime);
+  b.file_record("", "ID", 0, 0).text("Work disk").text("OFFICE");
+  b.file_record("REPORT", "TXT", 0, 1, 1234, kDate, kTime);
   m.file1_comment = b.pos() + 5;
   b.text("Quarterly report").text(nullopt);
-  b.file("COMMAND", "COM", 1, 2, 47845, kDate, kTime).text(nullopt);
+  b.file_record("COMMAND", "COM", 1, 2, 47845, kDate, kTime).text(nullopt);
   m.last_category = b.pos() + 3;
   b.text("SYSTEM");
   return m;
@@ -155,7 +117,7 @@ class DatabaseTest : public ::testing::Test {
 };
 
 TEST_F(DatabaseTest, ReadsEveryFieldOfBothMarkers) {
-  ASSERT_EQ(load(sample().b.s), 0);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   const Catalog& c = ctx.cat;
   ASSERT_EQ(c.disk_count, 2);
   ASSERT_EQ(c.subdir_count, 3);
@@ -190,16 +152,16 @@ TEST_F(DatabaseTest, ReadsEveryFieldOfBothMarkers) {
 
 TEST_F(DatabaseTest, MarkerOtherThanCMeansNoTextAndJunkAfterNamesIsDropped) {
   Bytes b;
-  b.header(1, 1, 4).disk("D", 0, 0, 4, 0, 0, 'N').subdir(0, "Root");
+  b.header(1, 1, 4).disk_record("D", 0, 0, 4, 0, 0, 'N').subdir(0, "Root");
   // Bytes after the terminators carry no meaning.
   b.raw(std::string("A\0XYZ\0\0\0\0", 9)).raw(std::string("B\0Q\0", 4)).w16(0).w16(0).w32(7).w16(0).w16(0);
   b.raw("X").raw("c");
-  b.file("NEXT", "", 0, 0).text("kept").text(nullopt);
+  b.file_record("NEXT", "", 0, 0).text("kept").text(nullopt);
   // High bytes before the terminator stay; a full name gets one.
   b.raw(std::string("\x90\xFF\0\x80YZ\0\0\0", 9)).raw(std::string("\xE9\0\xFF\0", 4)).w16(0).w16(0).w32(7).w16(0).w16(0);
   b.text(nullopt).text(nullopt);
   b.raw("ABCDEFGHZ").raw("EXEZ").w16(0).w16(0).w32(7).w16(0).w16(0).text(nullopt).text(nullopt);
-  ASSERT_EQ(load(b.s), 0);
+  ASSERT_EQ(load(b.bytes), 0);
   const FileEntry& e = ctx.cat.files[0];
   EXPECT_EQ(std::string(e.name, 9), std::string("A\0\0\0\0\0\0\0\0", 9));
   EXPECT_EQ(std::string(e.ext, 4), std::string("B\0\0\0", 4));
@@ -214,10 +176,10 @@ TEST_F(DatabaseTest, MarkerOtherThanCMeansNoTextAndJunkAfterNamesIsDropped) {
 
 TEST_F(DatabaseTest, SaveWritesTheLayoutByteForByte) {
   Sample m = sample();
-  ASSERT_EQ(load(m.b.s), 0);
+  ASSERT_EQ(load(m.b.bytes), 0);
   ctx.cat.unsaved = true;
   ASSERT_EQ(save("OUT.DIR"), 0);
-  EXPECT_EQ(drive.read("OUT.DIR"), m.b.s);
+  EXPECT_EQ(drive.read("OUT.DIR"), m.b.bytes);
   EXPECT_FALSE(ctx.cat.unsaved);
   EXPECT_EQ(shown("Saving to file A:\\OUT.DIR..."), 1);
   EXPECT_EQ(shown("Ready"), 1);
@@ -247,30 +209,30 @@ TEST_F(DatabaseTest, SaveWritesCatalogueBuiltInMemory) {
   c.subdir_count = 2;
   c.file_count = 2;
   Bytes want;
-  want.header(1, 2, 2).disk("MEM", 0x01020304, 0, 2, 0, 0, '?').subdir(0, "Root").subdir(0, "\\A\\B");
-  want.file("ARCH", "ZIP", 0, 1, 0x80000001u).text(nullopt).text("640x480x256");
-  want.file("INSIDE", "", 0x8000, 0).text("member").text(nullopt);
+  want.header(1, 2, 2).disk_record("MEM", 0x01020304, 0, 2, 0, 0, '?').subdir(0, "Root").subdir(0, "\\A\\B");
+  want.file_record("ARCH", "ZIP", 0, 1, 0x80000001u).text(nullopt).text("640x480x256");
+  want.file_record("INSIDE", "", 0x8000, 0).text("member").text(nullopt);
   ASSERT_EQ(save("MEM.DIR"), 0);
-  EXPECT_EQ(drive.read("MEM.DIR"), want.s);
+  EXPECT_EQ(drive.read("MEM.DIR"), want.bytes);
 }
 
 TEST_F(DatabaseTest, ReleaseOneFileIsSavedBackWithTwoMarkers) {
   Bytes old;
-  old.header(1, 1, 2, "1.0").disk("OLD", 1, 2, 2, 0, kDate, 'N').subdir(0, "Root");
-  old.file("A", "TXT", 0, 0).text("first");
-  old.file("B", "TXT", 0, 0).text(nullopt);
-  ASSERT_EQ(load(old.s), 0);
+  old.header(1, 1, 2, "1.0").disk_record("OLD", 1, 2, 2, 0, kDate, 'N').subdir(0, "Root");
+  old.file_record("A", "TXT", 0, 0).text("first");
+  old.file_record("B", "TXT", 0, 0).text(nullopt);
+  ASSERT_EQ(load(old.bytes), 0);
   ASSERT_EQ(ctx.cat.file_count, 2);
   EXPECT_EQ(ctx.cat.files[0].comment, "first");
   EXPECT_EQ(ctx.cat.files[0].category, "");
   EXPECT_EQ(ctx.cat.files[1].category, "");
 
   Bytes want;
-  want.header(1, 1, 2).disk("OLD", 1, 2, 2, 0, kDate, 'N').subdir(0, "Root");
-  want.file("A", "TXT", 0, 0).text("first").text(nullopt);
-  want.file("B", "TXT", 0, 0).text(nullopt).text(nullopt);
+  want.header(1, 1, 2).disk_record("OLD", 1, 2, 2, 0, kDate, 'N').subdir(0, "Root");
+  want.file_record("A", "TXT", 0, 0).text("first").text(nullopt);
+  want.file_record("B", "TXT", 0, 0).text(nullopt).text(nullopt);
   ASSERT_EQ(save("NEW.DIR"), 0);
-  EXPECT_EQ(drive.read("NEW.DIR"), want.s);
+  EXPECT_EQ(drive.read("NEW.DIR"), want.bytes);
 }
 
 TEST_F(DatabaseTest, RefusedFilesLeaveAPlainReadEmpty) {
@@ -286,11 +248,11 @@ TEST_F(DatabaseTest, RefusedFilesLeaveAPlainReadEmpty) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.first_line);
     h.dev.out.clear();
-    ASSERT_EQ(load(sample().b.s), 0);
+    ASSERT_EQ(load(sample().b.bytes), 0);
     Bytes b;
     b.line(k.first_line).line("5.22").w32(0).w32(1).w32(0).w32(0).line("Root");
     // N: no merge; then the refusal is acknowledged.
-    EXPECT_EQ(load(b.s, {'N', 13}), 1);
+    EXPECT_EQ(load(b.bytes, {'N', 13}), 1);
     EXPECT_EQ(shown(k.message), 1);
     expect_empty();
   }
@@ -386,7 +348,7 @@ TEST_F(DatabaseTest, ExtendedMergeAcrossVariants) {
     h.dev.out.clear();
     // The first file of the other variant: sample() is ordinary; for the
     // ordinary merge the catalogue is first read from a large file.
-    const std::string first = large ? sample().b.s : other(true);
+    const std::string first = large ? sample().b.bytes : other(true);
     // Over the merged catalogue of the first round: no merge, and yes to
     // losing the unsaved merge.
     ASSERT_EQ(ctx.cat.disk_count > 0 ? load(first, {'N', 'Y'}) : load(first), 0);
@@ -427,12 +389,12 @@ TEST_F(DatabaseTest, TruncatedFileGivesTheReadErrorAndAnEmptyCatalogue) {
       {"first file record", m.file0, "1, 2, 0"},
       {"second file's comment", m.file1_comment, "1, 2, 1"},
       {"last category", m.last_category, "1, 2, 2"},
-      {"last line feed", m.b.s.size() - 1, "1, 2, 2"},
+      {"last line feed", m.b.bytes.size() - 1, "1, 2, 2"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.where);
     h.dev.out.clear();
-    EXPECT_EQ(load(m.b.s.substr(0, k.cut), {13}), 1);
+    EXPECT_EQ(load(m.b.bytes.substr(0, k.cut), {13}), 1);
     EXPECT_EQ(shown(std::string("Error reading database, nv, ns, nf = ") + k.numbers + "."), 1)
         << h.dev.out;
     expect_empty();
@@ -441,10 +403,10 @@ TEST_F(DatabaseTest, TruncatedFileGivesTheReadErrorAndAnEmptyCatalogue) {
 
 TEST_F(DatabaseTest, TruncatedMergeLeavesTheCatalogueAsItWas) {
   Sample m = sample();
-  ASSERT_EQ(load(m.b.s), 0);
+  ASSERT_EQ(load(m.b.bytes), 0);
   ctx.cat.files[1].comment = "edited";
   ctx.cat.unsaved = true;
-  EXPECT_EQ(load(m.b.s.substr(0, m.last_category), {'Y', 13}, "CUT.DIR"), 1);
+  EXPECT_EQ(load(m.b.bytes.substr(0, m.last_category), {'Y', 13}, "CUT.DIR"), 1);
   EXPECT_EQ(shown("Error reading database, nv, ns, nf = 3, 4, 5."), 1) << h.dev.out;
   EXPECT_EQ(ctx.cat.disk_count, 2);
   EXPECT_EQ(ctx.cat.subdir_count, 3);
@@ -456,15 +418,15 @@ TEST_F(DatabaseTest, TruncatedMergeLeavesTheCatalogueAsItWas) {
 
 TEST_F(DatabaseTest, MembersOnTheWrongDiskAreRepairedOrFlaggedForReindexing) {
   Bytes b;
-  b.header(2, 1, 7).disk("DISK0", 0, 0, 2, 0, 0, 'N').disk("DISK1", 0, 0, 5, 0, 0, 'N').subdir(0, "Root");
-  b.file("A", "ZIP", 0, 0).text(nullopt).text(nullopt);                // 0
-  b.file("IN", "A", 0x8001, 0).text("member of A").text(nullopt);      // 1: wrong disk, archive fine
-  b.file("B", "ZIP", 1, 0).text(nullopt).text(nullopt);                // 2
-  b.file("LOST", "1", 0x8000, 0).text(nullopt).text(nullopt);          // 3: archive on another disk
-  b.file("IN", "B", 0x8000, 2).text(nullopt).text(nullopt);            // 4: wrong disk, archive fine
-  b.file("LOST", "2", 0x8000, 99).text(nullopt).text(nullopt);         // 5: no such archive
-  b.file("SELF", "3", 0x8001, 6).text(nullopt).text(nullopt);          // 6: right disk, names itself
-  ASSERT_EQ(load(b.s, {13, 13}), 0);
+  b.header(2, 1, 7).disk_record("DISK0", 0, 0, 2, 0, 0, 'N').disk_record("DISK1", 0, 0, 5, 0, 0, 'N').subdir(0, "Root");
+  b.file_record("A", "ZIP", 0, 0).text(nullopt).text(nullopt);                // 0
+  b.file_record("IN", "A", 0x8001, 0).text("member of A").text(nullopt);      // 1: wrong disk, archive fine
+  b.file_record("B", "ZIP", 1, 0).text(nullopt).text(nullopt);                // 2
+  b.file_record("LOST", "1", 0x8000, 0).text(nullopt).text(nullopt);          // 3: archive on another disk
+  b.file_record("IN", "B", 0x8000, 2).text(nullopt).text(nullopt);            // 4: wrong disk, archive fine
+  b.file_record("LOST", "2", 0x8000, 99).text(nullopt).text(nullopt);         // 5: no such archive
+  b.file_record("SELF", "3", 0x8001, 6).text(nullopt).text(nullopt);          // 6: right disk, names itself
+  ASSERT_EQ(load(b.bytes, {13, 13}), 0);
   struct Want {
     uint16_t disk, dir;
   } want[] = {{0, 0}, {0x8000, 0}, {1, 0}, {1, 0}, {0x8001, 2}, {1, 0}, {0x8001, 6}};
@@ -483,13 +445,13 @@ TEST_F(DatabaseTest, MembersOnTheWrongDiskAreRepairedOrFlaggedForReindexing) {
 
 TEST_F(DatabaseTest, InconsistentSubdirectoryIsReportedOnce) {
   Bytes b;
-  b.header(2, 3, 4).disk("FIRST", 0, 0, 1, 1, 0, 'N').disk("SECOND", 0, 0, 3, 1, 0, 'N');
+  b.header(2, 3, 4).disk_record("FIRST", 0, 0, 1, 1, 0, 'N').disk_record("SECOND", 0, 0, 3, 1, 0, 'N');
   b.subdir(0, "Root").subdir(0, "\\ONE").subdir(1, "\\TWO");
-  b.file("OK", "", 0, 1).text(nullopt).text(nullopt);
-  b.file("WRONG", "", 1, 1).text(nullopt).text(nullopt);  // \ONE belongs to FIRST
-  b.file("WRONG2", "", 1, 1).text(nullopt).text(nullopt);
-  b.file("OUTSIDE", "", 1, 7).text(nullopt).text(nullopt);
-  ASSERT_EQ(load(b.s, {13}), 0);
+  b.file_record("OK", "", 0, 1).text(nullopt).text(nullopt);
+  b.file_record("WRONG", "", 1, 1).text(nullopt).text(nullopt);  // \ONE belongs to FIRST
+  b.file_record("WRONG2", "", 1, 1).text(nullopt).text(nullopt);
+  b.file_record("OUTSIDE", "", 1, 7).text(nullopt).text(nullopt);
+  ASSERT_EQ(load(b.bytes, {13}), 0);
   EXPECT_EQ(shown("Inconsistent subdirectory info found starting at disk SECOND     "), 1);
   EXPECT_EQ(shown("Inconsistent subdirectory"), 1);
   EXPECT_EQ(shown("Contact QMX for help with data recovery"), 1);
@@ -502,16 +464,16 @@ TEST_F(DatabaseTest, InconsistentSubdirectoryIsReportedOnce) {
 // disk afterwards renumbers them without wrapping any index.
 TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
   Bytes b;
-  b.header(2, 2, 7).disk("FIRST", 10, 5, 3, 0, kDate, 'N').disk("SECOND", 10, 5, 3, 1, kDate, 'N');
+  b.header(2, 2, 7).disk_record("FIRST", 10, 5, 3, 0, kDate, 'N').disk_record("SECOND", 10, 5, 3, 1, kDate, 'N');
   b.subdir(0, "Root").subdir(1, "\\SUB");
-  b.file("", "ID", 0, 0).text("first disk").text(nullopt);    // 0
-  b.file("A", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 1
-  b.file("AHEAD", "TXT", 0x8000, 4).text("ahead").text(nullopt);  // 2: member, archive after it
-  b.file("PAST", "DIR", 1, 9).text(nullopt).text("cat");          // 3: no subdirectory 9
-  b.file("FAR", "DSK", 7, 0).text("far").text(nullopt);           // 4: no disk 7
-  b.file("B", "TXT", 1, 1).text(nullopt).text(nullopt);           // 5
-  b.file("BACK", "TXT", 0x8001, 0).text(nullopt).text(nullopt);   // 6: archive on the first disk
-  ASSERT_EQ(load(b.s, {13}), 0);
+  b.file_record("", "ID", 0, 0).text("first disk").text(nullopt);    // 0
+  b.file_record("A", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 1
+  b.file_record("AHEAD", "TXT", 0x8000, 4).text("ahead").text(nullopt);  // 2: member, archive after it
+  b.file_record("PAST", "DIR", 1, 9).text(nullopt).text("cat");          // 3: no subdirectory 9
+  b.file_record("FAR", "DSK", 7, 0).text("far").text(nullopt);           // 4: no disk 7
+  b.file_record("B", "TXT", 1, 1).text(nullopt).text(nullopt);           // 5
+  b.file_record("BACK", "TXT", 0x8001, 0).text(nullopt).text(nullopt);   // 6: archive on the first disk
+  ASSERT_EQ(load(b.bytes, {13}), 0);
   EXPECT_EQ(shown("Inconsistent subdirectory info found starting at disk SECOND"), 1);
   EXPECT_EQ(shown("Invalid volume number"), 0);
   EXPECT_TRUE(h.dev.input.empty());
@@ -527,7 +489,7 @@ TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
 
   ctx.cat.unsaved = true;
   ASSERT_EQ(save("OUT.DIR"), 0);
-  EXPECT_EQ(drive.read("OUT.DIR"), b.s);
+  EXPECT_EQ(drive.read("OUT.DIR"), b.bytes);
 
   ASSERT_EQ(remove_disk(ctx, "FIRST", "deleted", 0), 0);
   struct Want {
@@ -546,8 +508,8 @@ TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
 // A file whose entries have no disk at all is unreadable.
 TEST_F(DatabaseTest, EntriesWithoutAnyDiskAreAReadError) {
   Bytes none;
-  none.header(0, 1, 1).subdir(0, "Root").file("ORPHAN", "", 0, 0).text(nullopt).text(nullopt);
-  EXPECT_EQ(load(none.s, {'N', 13}), 1);
+  none.header(0, 1, 1).subdir(0, "Root").file_record("ORPHAN", "", 0, 0).text(nullopt).text(nullopt);
+  EXPECT_EQ(load(none.bytes, {'N', 13}), 1);
   EXPECT_EQ(shown("Error reading database, nv, ns, nf = -1, 0, 0."), 1);
   expect_empty();
 }
@@ -556,11 +518,11 @@ TEST_F(DatabaseTest, LongCommentsAreCutWithOneWarning) {
   const std::string hundred = std::string(60, 'x') + std::string(10, ' ') + std::string(30, 'y');
   const std::string exact(64, 'z');
   Bytes b;
-  b.header(1, 1, 3).disk("D", 0, 0, 3, 0, 0, 'N').subdir(0, "Root");
-  b.file("A", "", 0, 0).text(hundred).text(hundred);
-  b.file("B", "", 0, 0).text(exact).text(nullopt);
-  b.file("C", "", 0, 0).text(std::string(100, 'c')).text(nullopt);
-  ASSERT_EQ(load(b.s, {13}), 0);
+  b.header(1, 1, 3).disk_record("D", 0, 0, 3, 0, 0, 'N').subdir(0, "Root");
+  b.file_record("A", "", 0, 0).text(hundred).text(hundred);
+  b.file_record("B", "", 0, 0).text(exact).text(nullopt);
+  b.file_record("C", "", 0, 0).text(std::string(100, 'c')).text(nullopt);
+  ASSERT_EQ(load(b.bytes, {13}), 0);
   EXPECT_EQ(ctx.cat.files[0].comment, std::string(60, 'x'));
   EXPECT_EQ(ctx.cat.files[0].category, hundred);  // categories are not cut
   EXPECT_EQ(ctx.cat.files[1].comment, exact);
@@ -572,15 +534,15 @@ TEST_F(DatabaseTest, FilterIsAskedForEachEntryAndDroppedTextsAreStillChecked) {
   // The entries as read, with their indices, decide; the texts of those
   // dropped are still read, and still warn of a cut.
   Bytes b = sample().b;
-  b.s.replace(sample().counts + 1, 2, std::string("\x04\0", 2));
-  b.file("LONG", "DOC", 1, 2).text(std::string(100, 'c')).text("CAT");
+  b.bytes.replace(sample().counts + 1, 2, std::string("\x04\0", 2));
+  b.file_record("LONG", "DOC", 1, 2).text(std::string(100, 'c')).text("CAT");
   std::vector<int> asked;
   keep = [&asked](const FileEntry& e, int index) {
     asked.push_back(index);
     return e.is_id();
   };
   tables(100, 50, 20);
-  ASSERT_EQ(load(b.s, {13}), 0);
+  ASSERT_EQ(load(b.bytes, {13}), 0);
   EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
   const Catalog& c = ctx.cat;
   ASSERT_EQ(c.file_count, 1);
@@ -593,7 +555,7 @@ TEST_F(DatabaseTest, FilterIsAskedForEachEntryAndDroppedTextsAreStillChecked) {
   // A text left unread that lacks its line feed is still a read error.
   const Sample m = sample();
   tables(100, 50, 20);
-  ASSERT_EQ(load(m.b.s.substr(0, m.b.s.size() - 1), {13}), 1);
+  ASSERT_EQ(load(m.b.bytes.substr(0, m.b.bytes.size() - 1), {13}), 1);
   EXPECT_EQ(shown("Error reading database, nv, ns, nf = 1, 2, 2."), 1);
   expect_empty();
 }
@@ -606,18 +568,18 @@ TEST_F(DatabaseTest, OnlyTheEntriesTheCallerWantsAreKeptWithTheirArchives) {
   tables(99, 50, 20);
   auto bytes = [](uint16_t last_disk, uint16_t last_dir) {
     Bytes b;
-    b.header(1, 1, 10).disk("D", 0, 0, 10, 0, 0, 'N').subdir(0, "Root");
-    b.file("", "ID", 0, 0).text("disk").text(nullopt);             // 0
-    b.file("A", "ZIP", 0, 0).text("archive").text("CAT");          // 1
-    b.file("KEEP", "TXT", 0x8000, 1).text("mine").text("CAT");     // 2
-    b.file("KEEP2", "TXT", 0x8000, 1).text(nullopt).text(nullopt); // 3
-    b.file("KB", "ZIP", 0, 0).text("found").text(nullopt);         // 4
-    b.file("X", "TXT", 0x8000, 4).text(nullopt).text(nullopt);     // 5
-    b.file("KX", "TXT", 0x8000, 4).text(nullopt).text(nullopt);    // 6
-    b.file("C", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 7
-    b.file("D", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 8
-    b.file("KLAST", "TXT", last_disk, last_dir).text(nullopt).text(nullopt);  // 9
-    return b.s;
+    b.header(1, 1, 10).disk_record("D", 0, 0, 10, 0, 0, 'N').subdir(0, "Root");
+    b.file_record("", "ID", 0, 0).text("disk").text(nullopt);             // 0
+    b.file_record("A", "ZIP", 0, 0).text("archive").text("CAT");          // 1
+    b.file_record("KEEP", "TXT", 0x8000, 1).text("mine").text("CAT");     // 2
+    b.file_record("KEEP2", "TXT", 0x8000, 1).text(nullopt).text(nullopt); // 3
+    b.file_record("KB", "ZIP", 0, 0).text("found").text(nullopt);         // 4
+    b.file_record("X", "TXT", 0x8000, 4).text(nullopt).text(nullopt);     // 5
+    b.file_record("KX", "TXT", 0x8000, 4).text(nullopt).text(nullopt);    // 6
+    b.file_record("C", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 7
+    b.file_record("D", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 8
+    b.file_record("KLAST", "TXT", last_disk, last_dir).text(nullopt).text(nullopt);  // 9
+    return b.bytes;
   };
   ASSERT_EQ(load(bytes(0x8000, 8), {13}), 0);
   const Catalog& c = ctx.cat;
@@ -662,12 +624,12 @@ TEST_F(DatabaseTest, FilteredReadKeepsTheWholeReadsEntriesWhateverTheMarkers) {
   const char markers[] = {' ', 'X', '\0', '\n', 'c', 'C'};
   Bytes b;
   constexpr int kFiles = 60;
-  b.header(1, 1, kFiles).disk("D", 0, 0, kFiles, 0, 0, 'N').subdir(0, "Root");
+  b.header(1, 1, kFiles).disk_record("D", 0, 0, kFiles, 0, 0, 'N').subdir(0, "Root");
   for (int i = 0; i < kFiles; ++i) {
-    b.file((i % 2 ? "K" : "F") + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i));
+    b.file_record((i % 2 ? "K" : "F") + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i));
     for (const char m : {markers[i % 6], markers[i / 6 % 6]}) m == 'C' ? b.text("text " + std::to_string(i)) : b.raw(std::string(1, m));
   }
-  ASSERT_EQ(load(b.s, {13}), 0);
+  ASSERT_EQ(load(b.bytes, {13}), 0);
   ASSERT_EQ(ctx.cat.file_count, kFiles);
   const std::vector<FileEntry> whole(ctx.cat.files.begin(), ctx.cat.files.begin() + kFiles);
   int wrong = 0;
@@ -680,7 +642,7 @@ TEST_F(DatabaseTest, FilteredReadKeepsTheWholeReadsEntriesWhateverTheMarkers) {
   EXPECT_EQ(wrong, 0);
   keep = [](const FileEntry& e, int) { return e.name[0] == 'K'; };
   tables(kFiles, 5, 5);
-  ASSERT_EQ(load(b.s, {13}), 0);
+  ASSERT_EQ(load(b.bytes, {13}), 0);
   ASSERT_EQ(ctx.cat.file_count, kFiles / 2);
   for (int k = 0; k < kFiles / 2; ++k) {
     const FileEntry& e = ctx.cat.files[static_cast<size_t>(k)];
@@ -702,10 +664,10 @@ TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
   tables(kFiles + 1, 5, 5);
   auto comment = [](int i) { return "Comment " + std::to_string(i) + std::string(static_cast<size_t>(i % 40), '.'); };
   Bytes b;
-  b.header(1, 1, kFiles).disk("D", 0, 0, kFiles, 0, 0, 'N').subdir(0, "Root");
+  b.header(1, 1, kFiles).disk_record("D", 0, 0, kFiles, 0, 0, 'N').subdir(0, "Root");
   for (int i = 0; i + 1 < kFiles; ++i)
-    b.file("F" + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i)).text(comment(i)).text(i % 3 ? Text("CAT") : nullopt);
-  b.file("LAST", "", 0, 0).text(std::string(1030, 'x'));
+    b.file_record("F" + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i)).text(comment(i)).text(i % 3 ? Text("CAT") : nullopt);
+  b.file_record("LAST", "", 0, 0).text(std::string(1030, 'x'));
   // The whole read, and one that keeps every seventh entry and the last.
   for (const int every : {1, 7}) {
     SCOPED_TRACE(every);
@@ -715,7 +677,7 @@ TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
       };
       tables(kFiles + 1, 5, 5);
     }
-    ASSERT_EQ(load(b.s, {13}), 0);
+    ASSERT_EQ(load(b.bytes, {13}), 0);
     const Catalog& c = ctx.cat;
     const int kept = (kFiles - 2) / every + 2;
     ASSERT_EQ(c.file_count, kept);
@@ -740,9 +702,9 @@ TEST_F(DatabaseTest, FileCapacityIsAcceptedButNotExceeded) {
     tables(4, 5, 5);
     h.dev.out.clear();
     Bytes b;
-    b.header(1, 1, static_cast<uint16_t>(files)).disk("D", 0, 0, 0, 0, 0, 'N').subdir(0, "Root");
-    for (int i = 0; i < files; ++i) b.file("F", "", 0, 0).text(nullopt).text(nullopt);
-    int r = load(b.s, {13});
+    b.header(1, 1, static_cast<uint16_t>(files)).disk_record("D", 0, 0, 0, 0, 0, 'N').subdir(0, "Root");
+    for (int i = 0; i < files; ++i) b.file_record("F", "", 0, 0).text(nullopt).text(nullopt);
+    int r = load(b.bytes, {13});
     if (files == 4) {
       EXPECT_EQ(r, 0);
       EXPECT_EQ(ctx.cat.file_count, 4);
@@ -774,14 +736,14 @@ TEST_F(DatabaseTest, MergeShiftsTheFilesIndices) {
   int listed = 0;
   ctx.hooks.list_duplicate_volumes = [&](Context&) { ++listed; };
   Bytes b;
-  b.header(2, 3, 10).disk("NEW0", 0, 0, 5, 1, 0, 'N').disk("NEW1", 0, 0, 5, 1, 0, 'N');
+  b.header(2, 3, 10).disk_record("NEW0", 0, 0, 5, 1, 0, 'N').disk_record("NEW1", 0, 0, 5, 1, 0, 'N');
   b.subdir(0, "Root").subdir(0, "\\X").subdir(1, "\\Y");
-  b.file("ROOTFILE", "", 0, 0).text(nullopt).text(nullopt);  // file 0
-  b.file("INX", "", 0, 1).text(nullopt).text(nullopt);
-  for (int i = 2; i < 5; ++i) b.file("F", "", 1, 2).text(nullopt).text(nullopt);  // 4 is the archive
-  b.file("MEMBER", "", 0x8001, 4).text("in archive").text(nullopt);
-  for (int i = 6; i < 10; ++i) b.file("G", "", 1, 0).text(nullopt).text(nullopt);
-  ASSERT_EQ(load(b.s, {'Y'}), 0);
+  b.file_record("ROOTFILE", "", 0, 0).text(nullopt).text(nullopt);  // file 0
+  b.file_record("INX", "", 0, 1).text(nullopt).text(nullopt);
+  for (int i = 2; i < 5; ++i) b.file_record("F", "", 1, 2).text(nullopt).text(nullopt);  // 4 is the archive
+  b.file_record("MEMBER", "", 0x8001, 4).text("in archive").text(nullopt);
+  for (int i = 6; i < 10; ++i) b.file_record("G", "", 1, 0).text(nullopt).text(nullopt);
+  ASSERT_EQ(load(b.bytes, {'Y'}), 0);
   const Catalog& c = ctx.cat;
   EXPECT_EQ(c.disk_count, 7);
   EXPECT_EQ(c.subdir_count, 10);
@@ -806,8 +768,8 @@ TEST_F(DatabaseTest, MergeShiftsTheFilesIndices) {
 
 TEST_F(DatabaseTest, MergingAFileIntoItselfDoublesEveryDisk) {
   Sample m = sample();
-  ASSERT_EQ(load(m.b.s), 0);
-  ASSERT_EQ(load(m.b.s, {'Y'}), 0);
+  ASSERT_EQ(load(m.b.bytes), 0);
+  ASSERT_EQ(load(m.b.bytes, {'Y'}), 0);
   const Catalog& c = ctx.cat;
   ASSERT_EQ(c.disk_count, 4);
   ASSERT_EQ(c.subdir_count, 5);
@@ -828,19 +790,19 @@ TEST_F(DatabaseTest, MergingAFileIntoItselfDoublesEveryDisk) {
 
 TEST_F(DatabaseTest, UnsavedDataIsOnlyDestroyedOnRequest) {
   Sample m = sample();
-  ASSERT_EQ(load(m.b.s), 0);
+  ASSERT_EQ(load(m.b.bytes), 0);
   ctx.cat.unsaved = true;
-  EXPECT_EQ(load(m.b.s, {'N', 'N'}), 1);
+  EXPECT_EQ(load(m.b.bytes, {'N', 'N'}), 1);
   EXPECT_EQ(shown("Database has not been saved, reading will destroy the in-memory data."), 1);
   EXPECT_EQ(ctx.cat.disk_count, 2);
   EXPECT_TRUE(ctx.cat.unsaved);
-  EXPECT_EQ(load(m.b.s, {'N', 'Y'}), 0);
+  EXPECT_EQ(load(m.b.bytes, {'N', 'Y'}), 0);
   EXPECT_EQ(ctx.cat.disk_count, 2);
   EXPECT_FALSE(ctx.cat.unsaved);
 }
 
 TEST_F(DatabaseTest, MissingFileKeepsTheCatalogueAndTheNewName) {
-  ASSERT_EQ(load(sample().b.s), 0);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   EXPECT_EQ(load_existing("NONE.DIR", {'N', 13}), 1);
   EXPECT_EQ(shown("File A:\\NONE.DIR not found, any in-memory"), 1);
   EXPECT_EQ(ctx.cat.disk_count, 2);
@@ -848,15 +810,15 @@ TEST_F(DatabaseTest, MissingFileKeepsTheCatalogueAndTheNewName) {
 }
 
 TEST_F(DatabaseTest, OutOfMemoryReleasesTheRead) {
-  ASSERT_EQ(load(sample().b.s), 0);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   h.os.memory.set_override(2048 + 40);  // the buffer and one path, no more
-  EXPECT_EQ(load(sample().b.s, {'N', 13}), 1);
+  EXPECT_EQ(load(sample().b.bytes, {'N', 13}), 1);
   EXPECT_EQ(shown("Out of memory in routine getdvx, quit and restart recommended"), 1);
   expect_empty();
 }
 
 TEST_F(DatabaseTest, SavingAgainKeepsThePreviousFileAsBackup) {
-  ASSERT_EQ(load(sample().b.s), 0);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   std::string first, second;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
@@ -867,7 +829,7 @@ TEST_F(DatabaseTest, SavingAgainKeepsThePreviousFileAsBackup) {
     EXPECT_EQ(shown("Erasing old .BAK file"), round == 0 ? 0 : 1);
     // Each backup step on a line of its own, after the saving line.
     EXPECT_EQ(shown(round == 0 ? "DB.DIR...\nOld file renamed" : "DB.DIR...\nErasing old .BAK file\nOld"), 1);
-    EXPECT_EQ(drive.read("DB.BAK"), round == 0 ? sample().b.s : second);
+    EXPECT_EQ(drive.read("DB.BAK"), round == 0 ? sample().b.bytes : second);
     second = drive.read("DB.DIR");
     EXPECT_NE(second.find("round " + std::to_string(round)), std::string::npos);
   }
@@ -875,7 +837,7 @@ TEST_F(DatabaseTest, SavingAgainKeepsThePreviousFileAsBackup) {
 }
 
 TEST_F(DatabaseTest, SaveOntoAFullDiskKeepsTheOldFiles) {
-  ASSERT_EQ(load(sample().b.s), 0);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   drive.write("DB.BAK", "older backup");
   ctx.cat.unsaved = true;
   ctx.cat.files[0].comment = std::string(64, 'n');
@@ -888,7 +850,7 @@ TEST_F(DatabaseTest, SaveOntoAFullDiskKeepsTheOldFiles) {
     // Flushed before the close: a write error whatever the size.
     EXPECT_EQ(shown("Error writing file"), 1);
     EXPECT_EQ(shown("Error closing file"), 0);
-    EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
+    EXPECT_EQ(drive.read("DB.DIR"), sample().b.bytes);
     EXPECT_EQ(drive.read("DB.BAK"), "older backup");
     EXPECT_TRUE(ctx.cat.unsaved);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 2);
@@ -896,7 +858,7 @@ TEST_F(DatabaseTest, SaveOntoAFullDiskKeepsTheOldFiles) {
 }
 
 TEST_F(DatabaseTest, LeftoversOfKilledSavesNeverBlockASave) {
-  ASSERT_EQ(load(sample().b.s), 0);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   // Every temporary name of ours left by killed runs, one of each family
   // still held by a running program.
   for (const std::string& n : test::temp_names()) drive.write(n, "left by a kill");
@@ -907,7 +869,7 @@ TEST_F(DatabaseTest, LeftoversOfKilledSavesNeverBlockASave) {
   }
   ctx.cat.unsaved = true;
   ASSERT_EQ(save("DB.DIR", {13}), 0);
-  EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
+  EXPECT_EQ(drive.read("DB.BAK"), sample().b.bytes);
   EXPECT_FALSE(ctx.cat.unsaved);
   // Ours by name and no longer held: cleared once the new database is in
   // place; the held ones are left as they are.
@@ -926,14 +888,14 @@ TEST_F(DatabaseTest, LeftoversOfKilledSavesNeverBlockASave) {
   EXPECT_EQ(save("DB.DIR", {13, 13}), 1);
   EXPECT_EQ(shown("Unable to open file A:\\DB.DIR for output\n(A:\\DVSAVE.$$$: access denied)"), 1);
   EXPECT_EQ(drive.read("DB.DIR"), saved);
-  EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
+  EXPECT_EQ(drive.read("DB.BAK"), sample().b.bytes);
   EXPECT_TRUE(ctx.cat.unsaved);
 }
 
 // A database that is a symbolic link to a file of the drive is saved
 // through it: that file is replaced and its backup made beside it.
 TEST_F(DatabaseTest, ADatabaseThatIsALinkIsSavedThroughIt) {
-  drive.write("DATA/REAL.DIR", sample().b.s);
+  drive.write("DATA/REAL.DIR", sample().b.bytes);
   std::filesystem::create_symlink("DATA/REAL.DIR", drive.path() / "DB.DIR");
   ASSERT_EQ(load_existing("DB.DIR"), 0);
   ctx.cat.files[0].comment = "through the link";
@@ -944,7 +906,7 @@ TEST_F(DatabaseTest, ADatabaseThatIsALinkIsSavedThroughIt) {
   EXPECT_TRUE(std::filesystem::is_symlink(drive.path() / "DB.DIR"));
   EXPECT_EQ(std::filesystem::read_symlink(drive.path() / "DB.DIR"), "DATA/REAL.DIR");
   EXPECT_NE(drive.read("DATA/REAL.DIR").find("through the link"), std::string::npos);
-  EXPECT_EQ(drive.read("DATA/REAL.BAK"), sample().b.s);
+  EXPECT_EQ(drive.read("DATA/REAL.BAK"), sample().b.bytes);
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "DB.BAK"));
   std::vector<std::string> left;
   for (auto& e : std::filesystem::recursive_directory_iterator(drive.path()))
@@ -956,7 +918,7 @@ TEST_F(DatabaseTest, ADatabaseThatIsALinkIsSavedThroughIt) {
 // While another program holds the database (it is saving it), a save is
 // refused and says why: nothing written, the catalogue still unsaved.
 TEST_F(DatabaseTest, ASaveOfADatabaseAnotherProgramIsSavingIsRefused) {
-  ASSERT_EQ(load(sample().b.s), 0);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   ctx.cat.files[0].comment = "changed";
   ctx.cat.unsaved = true;
   {
@@ -966,11 +928,11 @@ TEST_F(DatabaseTest, ASaveOfADatabaseAnotherProgramIsSavingIsRefused) {
     EXPECT_EQ(shown("Unable to open file A:\\DB.DIR for output\n(A:\\DB.DIR: in use by another program)"), 1)
         << h.dev.out;
     EXPECT_TRUE(ctx.cat.unsaved);
-    EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
+    EXPECT_EQ(drive.read("DB.DIR"), sample().b.bytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 1);
   }
   ASSERT_EQ(save("DB.DIR"), 0);
-  EXPECT_EQ(drive.read("DB.BAK"), sample().b.s);
+  EXPECT_EQ(drive.read("DB.BAK"), sample().b.bytes);
 }
 
 // Every operation of a save fails in turn, as a disk or file system would
@@ -1006,7 +968,7 @@ TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
   without_links.push_back({FileOp::kClose, kOld, no_backup});
   without_links.insert(without_links.end(), with_links.begin() + 4, with_links.end());
 
-  const std::string old_db = sample().b.s, older = "older backup";
+  const std::string old_db = sample().b.bytes, older = "older backup";
   auto start = [&] {
     for (auto& e : std::filesystem::directory_iterator(drive.path())) std::filesystem::remove_all(e.path());
     drive.write("DB.DIR", old_db);
@@ -1082,7 +1044,7 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
     EXPECT_THROW(program_exit(ctx.con, 1), test::ProgramExit);
     h.dev.terminating = 0;
   };
-  ASSERT_EQ(load(sample().b.s), 0);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   terminate();  // nothing unsaved: nothing written
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "DB.SAV"));
   EXPECT_EQ(err, "");
@@ -1105,7 +1067,7 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
   ctx.prog.db_file_name = "A:\\DB.DIR";
   terminate();
   EXPECT_EQ(drive.read("DB.SAV"), wanted);
-  EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
+  EXPECT_EQ(drive.read("DB.DIR"), sample().b.bytes);
   EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SAV (" + (drive.path() / "DB.SAV").string() + ")\n");
   EXPECT_EQ(rescue_name("A:\\KEEP.SAV"), "A:\\KEEP.SV$");
   // A second rescue keeps the first and says where it went.
@@ -1135,7 +1097,7 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
     const bool in_place = i + 1 == std::size(steps);
     EXPECT_EQ(drive.read("DB.SAV"), "older rescue");
     EXPECT_EQ(std::filesystem::exists(drive.path() / "DB.SA1"), in_place);
-    EXPECT_EQ(drive.read("DB.DIR"), sample().b.s);
+    EXPECT_EQ(drive.read("DB.DIR"), sample().b.bytes);
     EXPECT_EQ(err.rfind("dirvault: unsaved data lost, could not write A:\\DB.SA1", 0), 0u) << err;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.path()), {}), 3 + in_place);
   }
@@ -1144,13 +1106,13 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
 TEST_F(DatabaseTest, WithoutBackupTheOldFileIsReplacedOnlyAfterYes) {
   ctx.set.make_bak = 0;
   Sample m = sample();
-  ASSERT_EQ(load(m.b.s), 0);
+  ASSERT_EQ(load(m.b.bytes), 0);
   ctx.cat.files[0].comment = "changed";
   ctx.cat.unsaved = true;
   EXPECT_EQ(save("DB.DIR", {13, 'N', 13}), 1);
   EXPECT_EQ(shown("A:\\DB.DIR already exists, OK to overwrite it (Y/N)? "), 1);
   EXPECT_EQ(shown("Database not saved"), 1);
-  EXPECT_EQ(drive.read("DB.DIR"), m.b.s);
+  EXPECT_EQ(drive.read("DB.DIR"), m.b.bytes);
   EXPECT_EQ(save("DB.DIR", {13, 'Y'}), 0);
   EXPECT_NE(drive.read("DB.DIR").find("changed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "DB.BAK"));
@@ -1160,7 +1122,7 @@ TEST_F(DatabaseTest, WithoutBackupTheOldFileIsReplacedOnlyAfterYes) {
 TEST_F(DatabaseTest, SaveRefusals) {
   EXPECT_EQ(save("DB.DIR", {}), 1);  // no disks: nothing is asked
   EXPECT_EQ(shown("No disks in database"), 1);
-  ASSERT_EQ(load(sample().b.s), 0);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   EXPECT_EQ(save("DB.BAK", {13, 13}), 1);
   EXPECT_EQ(shown("You don't really want to use .BAK as the file extension do you?"), 1);
   EXPECT_EQ(save("DB.DIR", {27}), 1);  // Escape at the name
@@ -1171,8 +1133,8 @@ TEST_F(DatabaseTest, SaveRefusals) {
 }
 
 TEST_F(DatabaseTest, GetWithConfigurationReloadsAndKeepsTheMergeAnswer) {
-  drive.write("WORK.DIR", sample().b.s);
-  ASSERT_EQ(load(sample().b.s), 0);
+  drive.write("WORK.DIR", sample().b.bytes);
+  ASSERT_EQ(load(sample().b.bytes), 0);
   // The configuration holds the limits in use, and one change that shows it
   // was read.
   ctx.set.width_archive = 7;
@@ -1202,7 +1164,7 @@ TEST_F(DatabaseTest, GetWithConfigurationReloadsAndKeepsTheMergeAnswer) {
 // along with it.
 TEST_F(DatabaseTest, GetWithConfigurationReadsTheCompanionInTheExtendedEdition) {
   ctx.prog.extended = true;
-  drive.write("WORK.DIR", sample().b.s);
+  drive.write("WORK.DIR", sample().b.bytes);
   drive.write("WORK.CNF", config_file_bytes(ctx));
   drive.write("WORK.CNX", "DVXCNX\nCAB=N\n");
   ctx.prog.cnf_file_name = "A:\\WORK.CNF";
@@ -1222,12 +1184,12 @@ TEST(DbFormat, LargeVariantRecordsReadAndWriteBack) {
   std::string name = "BIG";
   name.resize(11, ' ');
   b.raw(name).w32(100).w32(50).w32(70000).w16(1).w16(kDate);
-  b.s.push_back('N');
+  b.bytes.push_back('N');
   b.w32(0).line("Root").w32(0).line("\\DEEP");
   b.field("PIC", 9).field("GIF", 4).w16(kDate).w16(kTime).w32(9).w32(0x80000000u).w32(70001);
   b.raw("X").line("any marker").text("320x200x16");
   test::TempDir dir;
-  dir.write("BIG.DIR", b.s);
+  dir.write("BIG.DIR", b.bytes);
 
   platform::DosFile in;
   ASSERT_EQ(in.open_host((dir.path() / "BIG.DIR").string(), platform::OpenMode::kRead), platform::kOk);
@@ -1265,7 +1227,7 @@ TEST(DbFormat, LargeVariantRecordsReadAndWriteBack) {
   ASSERT_EQ(db_write_view(out, v, v, r, r.disk, r.dir), 0);
   ASSERT_EQ(out.close(), platform::kOk);
   EXPECT_EQ(db_read_file(in, v, release1, kDbCopyRules, r), kDbShort);  // nothing follows
-  std::string want = b.s;
+  std::string want = b.bytes;
   want.replace(want.find("Xany"), 1, "C");  // written back as "C"
   EXPECT_EQ(dir.read("COPY.DIR"), want);
 }

@@ -15,8 +15,8 @@
 
 #include "core/database.h"
 #include "core/dbstream.h"
+#include "tests/support/dbbytes.h"
 #include "tests/support/harness.h"
-#include "tests/tools/dbbytes.h"
 
 namespace dv {
 namespace {
@@ -27,12 +27,8 @@ using Text = std::optional<std::string>;
 // time, size and the two indices in the variant's width.
 std::string fixed(bool large, uint32_t disk = 1, uint32_t dir = 2) {
   test::DbBytes b(large);
-  b.bytes = std::string("NAME\0junk", 9) + std::string("TXT\0", 4);
-  b.num(0x1A21, 2);
-  b.num(0x6000, 2);
-  b.num(4096, 4);
-  b.word(disk);
-  b.word(dir);
+  b.raw(std::string("NAME\0junk", 9)).field("TXT", 4);
+  b.w16(0x1A21).w16(0x6000).w32(4096).word(disk).word(dir);
   return b.bytes;
 }
 
@@ -184,14 +180,11 @@ TEST(DbRecord, MainLoadAndCompanionReaderAgreeOnEveryField) {
     w.category = pick(2) ? std::string(pick(3) == 0 ? 254 : pick(30), 'K') : "";
     std::string name = w.name + '\0' + "garbage";  // junk after the terminator
     name.resize(9, '\0');
-    b.bytes += name + std::string(w.ext).append(4 - w.ext.size(), '\0');
-    b.num(static_cast<uint32_t>(i), 2);      // date
-    b.num(static_cast<uint32_t>(i) * 7, 2);  // time
-    b.num(w.size, 4);
-    b.word(disk | (w.member ? 0x8000u : 0));
-    b.word(w.dir);
-    b.marked(w.comment.empty() ? Text() : Text(w.comment));
-    b.marked(w.category.empty() ? Text() : Text(w.category));
+    b.raw(name).field(w.ext, 4);
+    b.num(static_cast<uint32_t>(i), 2).num(static_cast<uint32_t>(i) * 7, 2);  // date, time
+    b.w32(w.size).word(disk | (w.member ? 0x8000u : 0)).word(w.dir);
+    b.text(w.comment.empty() ? Text() : Text(w.comment));
+    b.text(w.category.empty() ? Text() : Text(w.category));
     want.push_back(w);
   }
 

@@ -15,7 +15,7 @@
 
 #include "platform/cp437.h"
 #include "tests/support/harness.h"
-#include "tests/tools/dbbytes.h"
+#include "tests/support/dbbytes.h"
 
 namespace dv {
 namespace {
@@ -368,7 +368,7 @@ TEST_F(ShellTest, NoControlBytesReachStandardOutput) {
   }
 }
 
-// Plain text is copied a block at a time: a byte outside plain ASCII comes
+// A line of plain text is copied whole: a byte outside plain ASCII comes
 // out as its glyph at every place of a line, in lines shorter and longer
 // than a block, and a comment that wraps breaks its line wherever it falls.
 TEST_F(ShellTest, EveryByteShowsAsItsGlyphWhereverItFalls) {

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "tests/e2e/tmux.h"
-#include "tests/tools/dbbytes.h"
+#include "tests/support/dbbytes.h"
 
 namespace dv::e2e {
 namespace {

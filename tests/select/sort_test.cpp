@@ -181,14 +181,14 @@ struct Counted {
 };
 
 TEST(SortEngine, OrderedReversedAndEqualListsSortFast) {
-  const int n = 16384;
+  constexpr int n = 16384;
   std::vector<int> v(n);
   const struct {
     const char* name;
     std::function<int(int)> make;
   } shapes[] = {
       {"ordered", [](int i) { return i; }},
-      {"reversed", [n](int i) { return n - i; }},
+      {"reversed", [](int i) { return n - i; }},
       {"all equal", [](int) { return 7; }},
       {"few values", [](int i) { return i % 3; }},
       {"random", [](int i) { return static_cast<int>((i * 2654435761u) >> 7); }},

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/tools/dbbytes.h"
+#include "tests/support/dbbytes.h"
 
 namespace dv::test {
 

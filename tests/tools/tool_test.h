@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
-#include "tests/tools/dbbytes.h"
+#include "tests/support/dbbytes.h"
 
 namespace dv::test {
 

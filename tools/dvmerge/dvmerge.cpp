@@ -47,7 +47,7 @@ struct Merge {
 int done(Merge& m, int status) { return tool_finish(m.ctx, status, kDone); }
 
 int read_error(Merge& m, int k) {
-  scr_message(m.con, tool_format("Error reading input file %s", m.in[k].name.c_str()), 0);
+  scr_message(m.con, printf_string("Error reading input file %s", m.in[k].name.c_str()), 0);
   return done(m, 1);
 }
 
@@ -83,12 +83,12 @@ int open_input(Merge& m, int k, bool given) {
                           "Need a file name!", in.name))
     return done(m, 0);
   if (tool_open_input(m.ctx.os.drives, in.file, in.name) != platform::kOk) {
-    scr_message(m.con, tool_format("Can't open file %s", in.name.c_str()), 0);
+    scr_message(m.con, printf_string("Can't open file %s", in.name.c_str()), 0);
     return done(m, 1);
   }
   int rc = db_read_head(in.file, in.head);
   if (rc == kDbNotMagic) {
-    scr_message(m.con, tool_format("%s is not a DIRVAULT database!", in.name.c_str()), 0);
+    scr_message(m.con, printf_string("%s is not a DIRVAULT database!", in.name.c_str()), 0);
     return done(m, 1);
   }
   if (rc == kDbOk && in.head.release1) {
@@ -101,7 +101,7 @@ int open_input(Merge& m, int k, bool given) {
   }
   if (rc != kDbOk) return read_error(m, k);
   const DbCounts& c = in.head.counts;
-  scr_puts_line(m.con, tool_format("%s: %lu disks, %lu subdirectories, %lu files", in.name.c_str(),
+  scr_puts_line(m.con, printf_string("%s: %lu disks, %lu subdirectories, %lu files", in.name.c_str(),
                                    (unsigned long)c.disks, (unsigned long)c.subdirs, (unsigned long)c.files));
   return -1;
 }
@@ -160,7 +160,7 @@ void report_duplicates(Merge& m) {
   for (int i = 0; i < n;) {
     int j = i + 1;
     while (j < n && std::memcmp(m.names[order[i]].data(), m.names[order[j]].data(), 11) == 0) ++j;
-    if (j - i > 1) scr_message(m.con, tool_format("Error: duplicate volume name %s", m.names[order[i]].data()), 0);
+    if (j - i > 1) scr_message(m.con, printf_string("Error: duplicate volume name %s", m.names[order[i]].data()), 0);
     i = j;
   }
 }
@@ -271,7 +271,7 @@ int dvmerge_run(Context& ctx, const std::vector<std::string>& args) {
   if (confirm_overwrite(m.con, m.output) != 0) return done(m, 0);
   ToolOutput out(ctx.os.drives, m.output);
   if (out.open(m.in[0].file.size() + m.in[1].file.size()) != platform::kOk) {
-    scr_message(m.con, tool_format("Can't open output file %s", m.output.c_str()), 0);
+    scr_message(m.con, printf_string("Can't open output file %s", m.output.c_str()), 0);
     return done(m, 1);
   }
   if (!ask_categories(m, args.size())) return done(m, 0);

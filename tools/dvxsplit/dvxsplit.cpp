@@ -69,7 +69,7 @@ int read_input(Split& s) {
                 "routine can handle.\nBad version\n");
   if (rc != kDbOk) return read_error(s);
   const DbCounts& c = s.head.counts;
-  scr_puts(s.con, tool_format("%lu disks, %lu subdirectories, %lu files\n", (unsigned long)c.disks,
+  scr_puts(s.con, printf_string("%lu disks, %lu subdirectories, %lu files\n", (unsigned long)c.disks,
                               (unsigned long)c.subdirs, (unsigned long)c.files));
   if (c.disks > kMaxDisks) return stop(s, "Not enough memory\n");
   s.disks.disks.resize(c.disks);
@@ -86,7 +86,7 @@ int read_input(Split& s) {
 // -1 when both outputs are named and created; else the status.
 int choose_outputs(Split& s, std::unique_ptr<ToolOutput> (&out)[2]) {
   for (int k = 0; k < 2; ++k) {
-    scr_puts(s.con, tool_format("\nEnter/edit name for output database number %d:\n", k + 1));
+    scr_puts(s.con, printf_string("\nEnter/edit name for output database number %d:\n", k + 1));
     std::string typed = s.output[k];
     if (edit_field(s.con, 60, 60, -1, -1, typed, EF_MACROS | EF_UPPER | EF_SWALLOW) == 27)
       return tool_finish(s.ctx, 1, "");

@@ -53,7 +53,7 @@ int open_input(Stamp& s, bool given) {
     }
     given = false;
     if (tool_open_input(s.ctx.os.drives, s.in, s.input) == platform::kOk) break;
-    scr_message(s.con, tool_format("Can't open file %s\n", s.input.c_str()), kMsgNoWait);
+    scr_message(s.con, printf_string("Can't open file %s\n", s.input.c_str()), kMsgNoWait);
   }
   int rc = db_read_head(s.in, s.head);
   if (rc == kDbNotMagic) {
@@ -70,7 +70,7 @@ int open_input(Stamp& s, bool given) {
   }
   if (rc != kDbOk) return read_error(s);
   const DbCounts& c = s.head.counts;
-  scr_puts(s.con, tool_format("%lu disks, %lu subdirectories, %lu files", (unsigned long)c.disks,
+  scr_puts(s.con, printf_string("%lu disks, %lu subdirectories, %lu files", (unsigned long)c.disks,
                               (unsigned long)c.subdirs, (unsigned long)c.files));
   return -1;
 }
@@ -92,7 +92,7 @@ int open_output(Stamp& s, std::string& name, ToolOutput*& out, std::unique_ptr<T
       out = keep.get();
       return -1;
     }
-    scr_message(s.con, tool_format("Can't open output file %s\n", name.c_str()), kMsgNoWait);
+    scr_message(s.con, printf_string("Can't open output file %s\n", name.c_str()), kMsgNoWait);
   }
 }
 
@@ -193,7 +193,7 @@ int idstamp_run(Context& ctx, const std::vector<std::string>& args) {
   if (made == -1) return read_error(s);
   if (made < 0) return write_error(s, *out);
   if (made > 0) {
-    scr_puts(s.con, tool_format("\n%lld .ID entries made", static_cast<long long>(made)));
+    scr_puts(s.con, printf_string("\n%lld .ID entries made", static_cast<long long>(made)));
     int rc = db_patch_file_count(f, v, s.head.counts.files + static_cast<uint32_t>(made));
     if (rc == 1) scr_message(s.con, "Error positioning to patch number of files", kMsgNoAlert | kMsgNoWait);
     if (rc != 0) return write_error(s, *out);
