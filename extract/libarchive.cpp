@@ -23,7 +23,7 @@ namespace dv {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
-constexpr uint64_t kProgressStep = uint64_t{4} << 20;  // one dot per 4 MiB read
+constexpr uint64_t kProgressStep = uint64_t{1} << 20;  // one dot per MiB read
 
 // Why the adapter refused to read on.
 enum class Stop { kNone, kBreak, kBound, kFault };
