@@ -30,7 +30,8 @@ struct ExtractOptions {
     return r;
   }();
   // A compressed archive must be read through to be listed: past this many
-  // bytes read it is left, with a message, keeping what was listed.
+  // bytes read it is left, with a message, keeping what was listed; 0 for
+  // no bound.
   uint64_t read_bound = uint64_t{256} << 20;
 };
 
@@ -40,12 +41,17 @@ struct ExtractOptions {
 // ("NAME.EXT"). The first row whose setting is not 0 and whose pattern
 // matches the extension reads the file. The walk stops only through the
 // abort flag (ctx.idx.abort). `found`, when given, is the search's entry of
-// the file, through which it is opened. `long_name` (UTF-8, "" when none)
-// is the name the 8.3 name was made from: the extended rows for two-dot
-// and cut extensions (".tar.gz", ".docx") match on it.
+// the file, through which it is opened. `opts` null: the options of the
+// program state (extract_options). `long_name` (UTF-8, "" when none) is the
+// name the 8.3 name was made from: the extended rows for two-dot and cut
+// extensions (".tar.gz", ".docx") match on it.
 void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name,
-                      const platform::FindData* found = nullptr, const ExtractOptions& opts = {},
+                      const platform::FindData* found = nullptr, const ExtractOptions* opts = nullptr,
                       std::string_view long_name = {});
+
+// The extraction options of the program state: the edition and the
+// extended edition's settings.
+ExtractOptions extract_options(const Context& ctx);
 
 // The row of the extraction table that would read `file_name`, or -1.
 // Rows kExtractRows.. are the extended rows (with `opts.extended` only).

@@ -58,7 +58,7 @@ la_ssize_t source_read(struct archive* a, void* data, const void** out) {
     archive_set_error(a, EIO, "user break");
     return -1;
   }
-  if (s.read >= s.bound) {
+  if (s.bound != 0 && s.read >= s.bound) {
     s.stop = Stop::kBound;
     archive_set_error(a, EIO, "read bound");
     return -1;

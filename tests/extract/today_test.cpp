@@ -28,7 +28,7 @@ class TodayTest : public ReaderTest {
     drive->write(name, bytes);
     EXPECT_EQ(add_file(*h.ctx, name, {0, 0, static_cast<uint32_t>(bytes.size())}, 0, 0, category), 0);
     const int archive = h.ctx->cat.file_count - 1;
-    extract_contents(*h.ctx, "A:\\*.*", name, nullptr, opts, long_name);
+    extract_contents(*h.ctx, "A:\\*.*", name, nullptr, &opts, long_name);
     return archive;
   }
 
@@ -234,7 +234,7 @@ TEST_F(TodayTest, ArchivesAndPicturesOnAnImageDrive) {
   do {
     ASSERT_EQ(add_file(*h.ctx, fd.name, {fd.date, fd.time, fd.size}, 0, 0), 0);
     const int own = h.ctx->cat.file_count - 1;
-    extract_contents(*h.ctx, "B:\\*.*", fd.name, &fd, opts);
+    extract_contents(*h.ctx, "B:\\*.*", fd.name, &fd, &opts);
     seen.push_back(fd.name + "=" + std::to_string(h.ctx->cat.file_count - 1 - own) + " " + file(own).category);
   } while (platform::find_next(h.os.drives, fd) == platform::kOk);
   EXPECT_EQ(seen, (std::vector<std::string>{"MEMBERS.TGZ=4 ", "PHOTO.JPG=0 64x48x16777216"})) << h.dev.out;

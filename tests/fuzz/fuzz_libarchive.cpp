@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 8; ++i) fx->h.dev.input.push_back(13);  // for any message that waits
   dv::add_file(ctx, kind.name, {}, 0, 0);
   try {
-    dv::extract_contents(ctx, "A:\\*.*", kind.name, nullptr, fx->opts, kind.long_name);
+    dv::extract_contents(ctx, "A:\\*.*", kind.name, nullptr, &fx->opts, kind.long_name);
   } catch (const dv::test::ProgramExit&) {
   }
   for (int i = 1; i < ctx.cat.file_count; ++i) {

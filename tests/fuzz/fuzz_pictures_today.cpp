@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx.cat.file_count = 0;
   fx->h.dev.out.clear();
   dv::add_file(ctx, kind.name, {}, 0, 0);
-  dv::extract_contents(ctx, "A:\\*.*", kind.name, nullptr, fx->opts, kind.long_name);
+  dv::extract_contents(ctx, "A:\\*.*", kind.name, nullptr, &fx->opts, kind.long_name);
   if (ctx.cat.file_count != 1 || ctx.cat.files[0].category.size() > 64) std::abort();
   return 0;
 }

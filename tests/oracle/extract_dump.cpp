@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     name = fd.name;
   }
   dv::add_file(ctx, name, {}, 0, 0);
-  dv::extract_contents(ctx, "A:\\*.*", name, extended ? &fd : nullptr, opts, file.filename().string());
+  dv::extract_contents(ctx, "A:\\*.*", name, extended ? &fd : nullptr, &opts, file.filename().string());
   std::printf("comment\t%s\ncategory\t%s\n", ctx.cat.files[0].comment.c_str(), ctx.cat.files[0].category.c_str());
   for (int i = 1; i < ctx.cat.file_count; ++i) {
     const dv::FileEntry& m = ctx.cat.files[i];
