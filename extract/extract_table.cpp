@@ -208,6 +208,12 @@ void report_broken(ReaderCall& call, std::string_view message) {
 
 int add_member(ReaderCall& call, std::string_view stored_name, bool upper, const FileStamp& stamp,
                std::string_view comment) {
+  // With long names on, a path or long name is kept where the member has no
+  // comment of its own.
+  if (call.opts != nullptr && call.opts->long_names && clean_comment(call.ctx, comment).empty()) {
+    const std::string long_name = member_long_name(call, stored_name, false);
+    if (!long_name.empty()) return add_member(call.ctx, call.archive, stored_name, upper, stamp, long_name);
+  }
   return add_member(call.ctx, call.archive, stored_name, upper, stamp, comment);
 }
 

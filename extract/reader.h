@@ -60,7 +60,8 @@ void report_broken(ReaderCall& call, std::string_view message);
 // Adds a member of the call's archive (see add_member in core/catalog_add.h:
 // the name after the last path separator, split 8.3 at its first dot,
 // upper-cased when asked; the date, time and uncompressed size; the member's
-// comment). 0, or 1 when the table is full (alert given, abort flag set):
+// comment, or with long names on a path or long name as member_long_name
+// gives it). 0, or 1 when the table is full (alert given, abort flag set):
 // the reader then stops.
 int add_member(ReaderCall& call, std::string_view stored_name, bool upper, const FileStamp& stamp,
                std::string_view comment = {});

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "extract/reader.h"
 #include "tests/extract/reader_fixture.h"
 
 namespace dv::test {
@@ -156,6 +157,33 @@ TEST_F(TodayTest, ZipUtf8NamesAndLongNames) {
   a = index_today("PATHS.ZIP", fixture("zip/paths.zip"));
   EXPECT_EQ(members(a)[0], "README.TXT|");
   EXPECT_EQ(members(a).back(), "LONGERNA.TEX|docs/sub/l");
+}
+
+// Every reader adds its members through the same step, which keeps a path
+// or a long name where the member has no comment of its own.
+TEST_F(TodayTest, EveryReadersMembersKeepPathsAndLongNames) {
+  struct Case {
+    const char* stored;
+    const char* own_comment;
+    bool long_names;
+    const char* comment;
+  };
+  const Case cases[] = {
+      {"DOCS\\README.TXT", "", true, "DOCS\\README.TXT"},
+      {"longfilename.text", "", true, "longfilename.text"},
+      {"archive.tar.gz", "", true, "archive.tar.gz"},
+      {"readme.txt", "", true, ""},  // letter case alone is no long name
+      {"README", "", true, ""},
+      {"docs/longfilename.text", "its own", true, "its own"},
+      {"docs/longfilename.text", "", false, ""},
+  };
+  add_file(*h.ctx, "X.LZH", {}, 0, 0);
+  for (const Case& c : cases) {
+    opts.long_names = c.long_names;
+    ReaderCall call{*h.ctx, "A:\\*.*", "X.LZH", 1, 0, nullptr, &opts, {}};
+    ASSERT_EQ(add_member(call, c.stored, true, {}, c.own_comment), 0);
+    EXPECT_EQ(file(h.ctx->cat.file_count - 1).comment, c.comment) << c.stored;
+  }
 }
 
 TEST_F(TodayTest, DamagedAndEncryptedArchivesKeepWhatWasListed) {
