@@ -148,11 +148,17 @@ std::string stored_name(struct archive_entry* e) {
 }
 
 ReadResult list_members(ReaderCall& call, struct archive* a) {
-  for (;;) {
+  constexpr int kMaxRetries = 64;  // damaged headers in a row before the archive counts as broken
+  for (int retries = 0;;) {
     struct archive_entry* e = nullptr;
     const int rc = archive_read_next_header(a, &e);
     if (rc == ARCHIVE_EOF) return ReadResult::kDone;
-    if (rc == ARCHIVE_RETRY) continue;  // libarchive skips the damaged header and tries the next one
+    if (rc == ARCHIVE_RETRY) {
+      // libarchive passes over a damaged header and tries the next one.
+      if (++retries > kMaxRetries) return ReadResult::kBroken;
+      continue;
+    }
+    retries = 0;
     if (rc < ARCHIVE_WARN || e == nullptr) return ReadResult::kBroken;
     if (archive_entry_filetype(e) == AE_IFDIR) continue;
     const std::string path = stored_name(e);
