@@ -42,9 +42,10 @@ struct ExtractOptions {
 // matches the extension reads the file. The walk stops only through the
 // abort flag (ctx.idx.abort). `found`, when given, is the search's entry of
 // the file, through which it is opened. `opts` null: the options of the
-// program state (extract_options). `long_name` (UTF-8, "" when none) is the
-// name the 8.3 name was made from: the extended rows for two-dot and cut
-// extensions (".tar.gz", ".docx") match on it.
+// program state (extract_options). `long_name` (UTF-8, "" when none: the
+// search's, when `found` has one) is the name the 8.3 name was made from:
+// the extended rows for two-dot and cut extensions (".tar.gz", ".docx")
+// match on it.
 void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name,
                       const platform::FindData* found = nullptr, const ExtractOptions* opts = nullptr,
                       std::string_view long_name = {});

@@ -149,11 +149,16 @@ int extract_row_for(const Context& ctx, std::string_view file_name, const Extrac
   return -1;
 }
 
-ExtractOptions extract_options(const Context& /*ctx*/) { return ExtractOptions{}; }
+ExtractOptions extract_options(const Context& ctx) {
+  ExtractOptions o;
+  o.long_names = ctx.idx.long_names;
+  return o;
+}
 
 void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name,
                       const platform::FindData* found, const ExtractOptions* given, std::string_view long_name) {
   const ExtractOptions opts = given != nullptr ? *given : extract_options(ctx);
+  if (long_name.empty() && found != nullptr) long_name = found->long_name;
   int row = extract_row_for(ctx, file_name, opts, long_name);
   if (row < 0 || ctx.cat.file_count == 0) return;
   if (row >= kExtractRows) {

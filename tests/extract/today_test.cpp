@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "extract/reader.h"
@@ -266,6 +267,28 @@ TEST_F(TodayTest, ArchivesAndPicturesOnAnImageDrive) {
     seen.push_back(fd.name + "=" + std::to_string(h.ctx->cat.file_count - 1 - own) + " " + file(own).category);
   } while (platform::find_next(h.os.drives, fd) == platform::kOk);
   EXPECT_EQ(seen, (std::vector<std::string>{"MEMBERS.TGZ=4 ", "PHOTO.JPG=0 64x48x16777216"})) << h.dev.out;
+}
+
+// On a host drive the search gives the long name: a .tar.gz is read as one,
+// a plain .gz is left alone.
+TEST_F(TodayTest, TheSearchsLongNameChoosesTheRow) {
+  drive->write("members.tar.gz", fixture("today/members.tgz"));
+  drive->write("notes.gz", std::string("\x1f\x8b not a tar", 13));
+  platform::DirRef dir;
+  bool at_root = false;
+  ASSERT_EQ(h.os.drives.open_dir("A:\\", dir, &at_root), platform::kOk);
+  platform::FindData fd;
+  std::vector<std::string> seen;
+  for (int rc = platform::find_first_in(h.os.drives, dir, at_root, "*.*", 0, fd, true, true); rc == platform::kOk;
+       rc = platform::find_next(h.os.drives, fd)) {
+    ASSERT_EQ(add_file(*h.ctx, fd.name, {}, 0, 0), 0);
+    const int own = h.ctx->cat.file_count - 1;
+    extract_contents(*h.ctx, "A:\\*.*", fd.name, &fd, &opts);
+    seen.push_back(fd.long_name + "=" + std::to_string(h.ctx->cat.file_count - 1 - own));
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"members.tar.gz=4", "notes.gz=0"}));
+  EXPECT_EQ(h.dev.out, "");
 }
 
 TEST_F(TodayTest, PictureSizesAndColours) {
