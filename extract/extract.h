@@ -32,7 +32,7 @@ struct ExtractOptions {
   // A compressed archive must be read through to be listed: past this many
   // bytes read it is left, with a message, keeping what was listed; 0 for
   // no bound.
-  uint64_t read_bound = uint64_t{256} << 20;
+  uint64_t read_bound = ExtendedSettings{}.read_bound;
 };
 
 // Offers the file entry just committed (the entry at file_count - 1) to the

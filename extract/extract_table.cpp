@@ -68,6 +68,7 @@ struct ExtendedMatch {
 
 struct ExtendedRow {
   const char* name;
+  ExtFormat setting;  // the extended edition's setting that switches it
   ReaderFn reader;
   bool comments;  // the reader has an "Only comments" choice
   std::array<ExtendedMatch, 3> matches;
@@ -76,27 +77,27 @@ struct ExtendedRow {
 // Tried before the standard rows in the extended edition, so that an APK is
 // read as the ZIP it is and not offered to the ARJ volumes' "A??".
 const std::array<ExtendedRow, kExtendedRows> kExtendedTable = {{
-    {"TAR", libarchive_add, false, {{{"TAR", ""}}}},
-    {"TAR.GZ", libarchive_add, false, {{{"TGZ", ""}, {"GZ", ".tar.gz"}}}},
-    {"TAR.BZ2", libarchive_add, false, {{{"TBZ", ""}, {"TB2", ""}, {"BZ2", ".tar.bz2"}}}},
-    {"TAR.XZ", libarchive_add, false, {{{"TXZ", ""}, {"XZ", ".tar.xz"}}}},
-    {"TAR.ZST", libarchive_add, false, {{{"TZS", ""}, {"ZST", ".tar.zst"}}}},
-    {"7Z", libarchive_add, false, {{{"7Z", ""}}}},
-    {"RAR", libarchive_add, false, {{{"RAR", ""}}}},
-    {"CAB", libarchive_add, false, {{{"CAB", ""}}}},
-    {"CPIO", libarchive_add, false, {{{"CPI", ".cpio"}}}},
-    {"XAR", libarchive_add, false, {{{"XAR", ""}}}},
-    {"ISO", libarchive_add, false, {{{"ISO", ""}}}},
-    {"JAR", zipadd, true, {{{"JAR", ""}}}},
-    {"APK", zipadd, true, {{{"APK", ""}}}},
-    {"EPUB", zipadd, true, {{{"EPU", ""}}}},
-    {"ODT", zipadd, true, {{{"ODT", ""}}}},
-    {"ODS", zipadd, true, {{{"ODS", ""}}}},
-    {"DOCX", zipadd, true, {{{"DOC", ".docx"}}}},
-    {"XLSX", zipadd, true, {{{"XLS", ".xlsx"}}}},
-    {"PNG", pngadd, false, {{{"PNG", ""}}}},
-    {"JPEG", jpegadd, false, {{{"JPG", ""}, {"JPE", ""}}}},
-    {"WEBP", webpadd, false, {{{"WEB", ".webp"}}}},
+    {"TAR", ExtFormat::kTar, libarchive_add, false, {{{"TAR", ""}}}},
+    {"TAR.GZ", ExtFormat::kTgz, libarchive_add, false, {{{"TGZ", ""}, {"GZ", ".tar.gz"}}}},
+    {"TAR.BZ2", ExtFormat::kTbz, libarchive_add, false, {{{"TBZ", ""}, {"TB2", ""}, {"BZ2", ".tar.bz2"}}}},
+    {"TAR.XZ", ExtFormat::kTxz, libarchive_add, false, {{{"TXZ", ""}, {"XZ", ".tar.xz"}}}},
+    {"TAR.ZST", ExtFormat::kTarZst, libarchive_add, false, {{{"TZS", ""}, {"ZST", ".tar.zst"}}}},
+    {"7Z", ExtFormat::k7z, libarchive_add, false, {{{"7Z", ""}}}},
+    {"RAR", ExtFormat::kRar, libarchive_add, false, {{{"RAR", ""}}}},
+    {"CAB", ExtFormat::kCab, libarchive_add, false, {{{"CAB", ""}}}},
+    {"CPIO", ExtFormat::kCpio, libarchive_add, false, {{{"CPI", ".cpio"}}}},
+    {"XAR", ExtFormat::kXar, libarchive_add, false, {{{"XAR", ""}}}},
+    {"ISO", ExtFormat::kIso, libarchive_add, false, {{{"ISO", ""}}}},
+    {"JAR", ExtFormat::kZipBased, zipadd, true, {{{"JAR", ""}}}},
+    {"APK", ExtFormat::kZipBased, zipadd, true, {{{"APK", ""}}}},
+    {"EPUB", ExtFormat::kZipBased, zipadd, true, {{{"EPU", ""}}}},
+    {"ODT", ExtFormat::kZipBased, zipadd, true, {{{"ODT", ""}}}},
+    {"ODS", ExtFormat::kZipBased, zipadd, true, {{{"ODS", ""}}}},
+    {"DOCX", ExtFormat::kZipBased, zipadd, true, {{{"DOC", ".docx"}}}},
+    {"XLSX", ExtFormat::kZipBased, zipadd, true, {{{"XLS", ".xlsx"}}}},
+    {"PNG", ExtFormat::kPng, pngadd, false, {{{"PNG", ""}}}},
+    {"JPEG", ExtFormat::kJpeg, jpegadd, false, {{{"JPG", ""}, {"JPE", ""}}}},
+    {"WEBP", ExtFormat::kWebp, webpadd, false, {{{"WEB", ".webp"}}}},
 }};
 
 bool ends_with_nocase(std::string_view s, std::string_view end) {
@@ -151,7 +152,12 @@ int extract_row_for(const Context& ctx, std::string_view file_name, const Extrac
 
 ExtractOptions extract_options(const Context& ctx) {
   ExtractOptions o;
-  o.long_names = ctx.idx.long_names;
+  o.extended = ctx.prog.extended;
+  if (!o.extended) return o;
+  const ExtendedSettings& x = ctx.set.extended;
+  o.long_names = x.long_names != 0 || ctx.idx.long_names;
+  for (int row = 0; row < kExtendedRows; ++row) o.rows[row] = x.reads(kExtendedTable[row].setting) ? 1 : 0;
+  o.read_bound = x.read_bound;
   return o;
 }
 

@@ -94,6 +94,31 @@ TEST_F(TodayTest, RowsMatchTheShortExtensionAndWhereNeededTheLongName) {
   EXPECT_EQ(extract_row_for(*h.ctx, "X.TAR", opts), -1);
 }
 
+// Without options of its own, extraction follows the program state: the
+// edition and the extended edition's settings.
+TEST_F(TodayTest, TheProgramStateChoosesTheRows) {
+  Context& ctx = *h.ctx;
+  EXPECT_EQ(extract_row_for(ctx, "X.PNG", extract_options(ctx)), -1);  // the standard edition
+  ctx.prog.extended = true;
+  ctx.set.extended.formats[static_cast<size_t>(ExtFormat::kZipBased)] = 0;
+  ctx.set.extended.long_names = 0;
+  ctx.set.extended.read_bound = 12345;
+  const ExtractOptions o = extract_options(ctx);
+  EXPECT_EQ(extended_row_name(extract_row_for(ctx, "X.PNG", o) - kExtractRows), "PNG");
+  EXPECT_EQ(extract_row_for(ctx, "X.JAR", o), -1);
+  EXPECT_EQ(extract_pattern(extract_row_for(ctx, "X.APK", o)), "A??");
+  EXPECT_FALSE(o.long_names);
+  EXPECT_EQ(o.read_bound, 12345u);
+  // Indexed through the table: the members of a .TGZ, their paths as
+  // comments with long names on.
+  ctx.set.extended.long_names = 1;
+  drive->write("MEMBERS.TGZ", fixture("today/members.tgz"));
+  ASSERT_EQ(add_file(ctx, "MEMBERS.TGZ", {}, 0, 0), 0);
+  extract_contents(ctx, "A:\\*.*", "MEMBERS.TGZ");
+  EXPECT_EQ(members(0).size(), 4u);
+  EXPECT_EQ(members(0)[1], "QUARTERL.DOC|docs/Quarterly Report 1992.doc");
+}
+
 TEST_F(TodayTest, ArchiveMembersWithTheirPathsAsComments) {
   const std::vector<std::string> tar = {"README.TXT|", "QUARTERL.DOC|docs/Quarterly Report 1992.doc",
                                         "CAF\x82.TXT|docs/sub/Caf\x82.txt", "NOTES.TAR|docs/sub/notes.tar.txt"};
