@@ -1,26 +1,21 @@
 #!/bin/sh
 # Indexing a tree with today's archives in the extended edition, against the
 # same tree without them plus what `bsdtar -tf` takes to list the archives
-# one by one: each round times the indexer (bench/index_bench, the indexing
-# run as the menu starts it, extended edition) on both trees and bsdtar on
-# every archive; the rounds alternate, and the median of the ratios
+# one by one, in paired runs (bench/pair_runs): the median of the ratios
 #   indexing(with archives) / (indexing(without) + bsdtar)
-# is printed (goal 1.2x). The tree: 4,000 small files in 40 directories and,
-# in the one with archives, 200 .tar.gz and 200 .7z of 8 members each.
+# is printed (goal 1.2x), the extended edition on both sides. The tree:
+# 4,000 small files in 40 directories and, in the one with archives, 200
+# .tar.gz and 200 .7z of 8 members each.
+# Indexing is a job of the full-screen program alone, so bench/index_bench,
+# the indexing run as the menu starts it, stands in for it.
 # Usage: bench/archive_bench.sh [BUILD_DIR [RUNS]]   (default build/bench, 9)
 set -eu
-src=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$src/build/bench}
-runs=${2:-9}
+. "$(dirname "$0")/bench_lib.sh"
 for tool in bsdtar 7z; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool is needed (libarchive-tools, p7zip-full)"; exit 2; }
 done
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target index_bench >/dev/null
-work=$(mktemp -d "${TMPDIR:-/tmp}/dvbench-XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
+bench_setup "${1:-$root/build/bench}" index_bench
+runs=${2:-9}
 
 python3 - "$work" <<'PY'
 import io, os, subprocess, sys, tarfile
@@ -44,37 +39,18 @@ for i in range(200):
     subprocess.run(["7z", "a", "-bd", "-bso0", os.path.join(d, "s%03d.7z" % i), "docs"], cwd=members, check=True)
 PY
 
-now() { date +%s%N; }
-list_all() { find "$work/archives" \( -name '*.tar.gz' -o -name '*.7z' \) -exec sh -c 'for a; do bsdtar -tf "$a"; done' sh {} + >/dev/null; }
 export DV_BENCH_EXTENDED=1
 "$build/bench/index_bench" "$work/archives" >"$work/check"
 # 4,000 files and 400 archives of 8 members each (their directory entries
 # skipped) when the extended rows read them.
 read -r _ files <"$work/check"
 [ "$files" -ge 7200 ] || { echo "the indexer listed no archive members ($files entries): extended rows off?"; exit 1; }
+# The other side: the same tree without the archives, then bsdtar -tf on
+# each archive, one process after the other.
+find "$work/archives" \( -name '*.tar.gz' -o -name '*.7z' \) | sort >"$work/list"
+cat >"$work/baseline.sh" <<EOS
 "$build/bench/index_bench" "$work/plain" >/dev/null
-list_all
-rounds=""
-i=0
-while [ $i -lt "$runs" ]; do
-  t0=$(now)
-  "$build/bench/index_bench" "$work/plain" >/dev/null
-  t1=$(now)
-  list_all
-  t2=$(now)
-  "$build/bench/index_bench" "$work/archives" >/dev/null
-  t3=$(now)
-  rounds="$rounds $(( (t1 - t0) / 1000 )):$(( (t2 - t1) / 1000 )):$(( (t3 - t2) / 1000 ))"
-  i=$((i + 1))
-done
-echo "$rounds" | tr ' ' '\n' | awk -F: 'NF == 3 {
-    p[n] = $1; b[n] = $2; x[n] = $3; r[n] = $3 / ($1 + $2); n++ }
-  END {
-    for (i = 1; i < n; i++) for (j = i; j > 0 && r[j-1] > r[j]; j--) { t = r[j]; r[j] = r[j-1]; r[j-1] = t }
-    for (i = 1; i < n; i++) for (j = i; j > 0 && p[j-1] > p[j]; j--) { t = p[j]; p[j] = p[j-1]; p[j-1] = t }
-    for (i = 1; i < n; i++) for (j = i; j > 0 && b[j-1] > b[j]; j--) { t = b[j]; b[j] = b[j-1]; b[j-1] = t }
-    for (i = 1; i < n; i++) for (j = i; j > 0 && x[j-1] > x[j]; j--) { t = x[j]; x[j] = x[j-1]; x[j-1] = t }
-    m = int(n / 2)
-    printf "without archives %7.1f ms  bsdtar -tf %7.1f ms  with archives %7.1f ms  median ratio %.2fx (goal <= 1.2x, %d rounds)\n",
-      p[m] / 1000, b[m] / 1000, x[m] / 1000, r[m], n
-    exit (r[m] > 1.2) }'
+while read -r a; do bsdtar -tf "\$a"; done <"$work/list" >/dev/null
+EOS
+"$pair" --runs "$runs" --goal "plain+bsdtar=1.2" --title "400 archives" \
+  -- indexing "$build/bench/index_bench" "$work/archives" -- plain+bsdtar sh "$work/baseline.sh"

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   if (std::getenv("DV_BENCH_INDEX_HIDDEN")) ctx.set.index_hidden = 1;
   // The extended edition with its default settings (today's archives read,
   // long names kept).
-  if (std::getenv("DV_BENCH_EXTENDED")) ctx.prog.extended = ctx.idx.long_names = true;
+  if (std::getenv("DV_BENCH_EXTENDED")) ctx.prog.extended = true;
   dv::Catalog& cat = ctx.cat;
 
   // Space reads the disk; the other keys answer the "--More--" of the

@@ -155,7 +155,7 @@ ExtractOptions extract_options(const Context& ctx) {
   o.extended = ctx.prog.extended;
   if (!o.extended) return o;
   const ExtendedSettings& x = ctx.set.extended;
-  o.long_names = x.long_names != 0 || ctx.idx.long_names;
+  o.long_names = keeps_long_names(ctx);
   for (int row = 0; row < kExtendedRows; ++row) o.rows[row] = x.reads(kExtendedTable[row].setting) ? 1 : 0;
   o.read_bound = x.read_bound;
   return o;

@@ -62,7 +62,6 @@ struct ArchivesEndToEnd : ::testing::Test {
 
 TEST_F(ArchivesEndToEnd, MembersIndexedAndFoundByTheirPaths) {
   ctx.prog.extended = true;
-  ctx.idx.long_names = true;
   index();
   EXPECT_EQ(count("QUARTERL.DOC", "docs/Quarterly Report 1992.doc"), 2);  // in the .tar.gz and the 7z
   EXPECT_EQ(count("README.TXT", ""), 2);
