@@ -6,15 +6,15 @@
 # is printed (goal 1.2x), the extended edition on both sides. The tree:
 # 4,000 small files in 40 directories and, in the one with archives, 200
 # .tar.gz and 200 .7z of 8 members each.
-# Indexing is a job of the full-screen program alone, so bench/index_bench,
-# the indexing run as the menu starts it, stands in for it.
+# Both sides run the shipped program: `dirvault --extended --index A:`, A:
+# the tree, into a new database.
 # Usage: bench/archive_bench.sh [BUILD_DIR [RUNS]]   (default build/bench, 9)
 set -eu
 . "$(dirname "$0")/bench_lib.sh"
 for tool in bsdtar 7z; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool is needed (libarchive-tools, p7zip-full)"; exit 2; }
 done
-bench_setup "${1:-$root/build/bench}" index_bench
+bench_setup "${1:-$root/build/bench}" dirvault catalog_make
 runs=${2:-9}
 
 python3 - "$work" <<'PY'
@@ -39,18 +39,26 @@ for i in range(200):
     subprocess.run(["7z", "a", "-bd", "-bso0", os.path.join(d, "s%03d.7z" % i), "docs"], cwd=members, check=True)
 PY
 
-export DV_BENCH_EXTENDED=1
-"$build/bench/index_bench" "$work/archives" >"$work/check"
+# The configuration with the tables at their largest (DIRVAULT.CNF, read
+# from the current directory).
+bench_catalog 16384
+cd "$work"
+export HOME="$work"
+index() { echo env "DVXDRIVES=A=$work/$1" "$dv" --extended --index A: --db "$work/$1.dir"; }
+$(index archives)
+$(index plain)
 # 4,000 files and 400 archives of 8 members each (their directory entries
 # skipped) when the extended rows read them.
-read -r _ files <"$work/check"
-[ "$files" -ge 7200 ] || { echo "the indexer listed no archive members ($files entries): extended rows off?"; exit 1; }
+found=$("$dv" --extended --find '*.*' --csv --db "$work/archives.dir" | wc -l)
+[ "$found" -ge 7200 ] || { echo "the indexer listed no archive members ($found entries): extended rows off?"; exit 1; }
 # The other side: the same tree without the archives, then bsdtar -tf on
 # each archive, one process after the other.
 find "$work/archives" \( -name '*.tar.gz' -o -name '*.7z' \) | sort >"$work/list"
 cat >"$work/baseline.sh" <<EOS
-"$build/bench/index_bench" "$work/plain" >/dev/null
+rm -f "$work/plain.dir"
+$(index plain)
 while read -r a; do bsdtar -tf "\$a"; done <"$work/list" >/dev/null
 EOS
-"$pair" --runs "$runs" --goal "plain+bsdtar=1.2" --title "400 archives" \
-  -- indexing "$build/bench/index_bench" "$work/archives" -- plain+bsdtar sh "$work/baseline.sh"
+# shellcheck disable=SC2046
+"$pair" --runs "$runs" --goal "plain+bsdtar=1.2" --title "400 archives" --clean "$work/archives.dir" \
+  -- indexing $(index archives) -- plain+bsdtar sh "$work/baseline.sh"
