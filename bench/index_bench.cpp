@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
   // "Index Hidden files" on: the attributes then decide nothing and the
   // per-file query of user.DOSATTRIB is left out.
   if (std::getenv("DV_BENCH_INDEX_HIDDEN")) ctx.set.index_hidden = 1;
+  // The extended edition with its default settings (today's archives read,
+  // long names kept).
+  if (std::getenv("DV_BENCH_EXTENDED")) ctx.prog.extended = true;
   dv::Catalog& cat = ctx.cat;
 
   // Space reads the disk; the other keys answer the "--More--" of the

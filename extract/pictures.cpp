@@ -1,8 +1,10 @@
-// Picture readers (GIF, PCX, BMP, TIFF): the header of the first image
-// gives width, height and colours, stored with a grey remark as the
-// picture's category. They add no entries.
+// Picture readers (GIF, PCX, BMP, TIFF; and PNG, JPEG and WebP in the
+// extended edition): the header of the first image gives width, height and
+// colours, stored with a grey remark as the picture's category. They add no
+// entries.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "extract/reader_io.h"
 #include "extract/readers.h"
@@ -147,7 +149,98 @@ ReadResult tif_read(ReaderCall& call, platform::DosFile& f) {
   return ReadResult::kDone;
 }
 
+// Today's pictures in the form of the BMP reader: "WxHxC", with C = 2 to the
+// power of the colour bits (alpha not counted), in 64 bits.
+std::string pic_wide_text(uint64_t width, uint64_t height, unsigned bits) {
+  const unsigned long long colours = bits < 64 ? 1ull << bits : 0;
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%llux%llux%llu", static_cast<unsigned long long>(width),
+                static_cast<unsigned long long>(height), colours);
+  return buf;
+}
+
+ReadResult png_read(ReaderCall& call, platform::DosFile& f) {
+  constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  constexpr size_t kHeader = 29, kType = 12, kWidth = 16, kHeight = 20, kDepth = 24, kColourType = 25;
+  uint8_t h[kHeader];
+  if (!read_exact(f, h, kHeader) || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + kType, "IHDR", 4) != 0)
+    return ReadResult::kBroken;
+  const unsigned depth = h[kDepth];
+  // Samples of colour per pixel by colour type: grey, -, RGB, palette index,
+  // grey + alpha, -, RGB + alpha.
+  constexpr int kColourSamples[7] = {1, 0, 3, 1, 1, 0, 3};
+  if (h[kColourType] > 6 || kColourSamples[h[kColourType]] == 0 || depth == 0 || depth > 16)
+    return ReadResult::kBroken;
+  pic_store(call, pic_wide_text(be32(h + kWidth), be32(h + kHeight), depth * kColourSamples[h[kColourType]]));
+  return ReadResult::kDone;
+}
+
+// The frame header of the first SOF marker (baseline, progressive,
+// lossless, arithmetic: C0..CF but C4 DHT, C8 JPG and CC DAC).
+ReadResult jpeg_read(ReaderCall& call, platform::DosFile& f) {
+  if (f.getc() != 0xFF || f.getc() != 0xD8) return ReadResult::kBroken;
+  for (;;) {
+    if (f.getc() != 0xFF) return ReadResult::kBroken;
+    int m = f.getc();
+    while (m == 0xFF) m = f.getc();  // fill bytes
+    if (m < 0) return ReadResult::kBroken;
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;  // markers without a length
+    if (m == 0xD9 || m == 0xDA) return ReadResult::kBroken;  // the end or a scan before any frame
+    uint8_t len[2];
+    if (!read_exact(f, len, 2) || be16(len) < 2) return ReadResult::kBroken;
+    const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    if (!frame) {
+      if (!skip(f, be16(len) - 2)) return ReadResult::kBroken;
+      continue;
+    }
+    uint8_t sof[6];  // precision, height, width, components
+    if (be16(len) < 8 || !read_exact(f, sof, 6)) return ReadResult::kBroken;
+    pic_store(call, pic_wide_text(be16(sof + 3), be16(sof + 1), unsigned{sof[0]} * sof[5]));
+    return ReadResult::kDone;
+  }
+}
+
+// The first chunk of a WebP file: lossy (VP8), lossless (VP8L) or extended
+// (VP8X, the canvas). Always true colour.
+ReadResult webp_read(ReaderCall& call, platform::DosFile& f) {
+  constexpr unsigned kTrueColour = 24;
+  uint8_t h[20];
+  if (!read_exact(f, h, 20) || std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WEBP", 4) != 0)
+    return ReadResult::kBroken;
+  uint8_t d[10];
+  if (std::memcmp(h + 12, "VP8 ", 4) == 0) {
+    if (!read_exact(f, d, 10) || d[3] != 0x9D || d[4] != 0x01 || d[5] != 0x2A) return ReadResult::kBroken;
+    pic_store(call, pic_wide_text(le16(d + 6) & 0x3FFF, le16(d + 8) & 0x3FFF, kTrueColour));
+  } else if (std::memcmp(h + 12, "VP8L", 4) == 0) {
+    if (!read_exact(f, d, 5) || d[0] != 0x2F) return ReadResult::kBroken;
+    const uint32_t bits = le32(d + 1);
+    pic_store(call, pic_wide_text((bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1, kTrueColour));
+  } else if (std::memcmp(h + 12, "VP8X", 4) == 0) {
+    if (!read_exact(f, d, 10)) return ReadResult::kBroken;
+    auto le24 = [](const uint8_t* p) { return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16; };
+    pic_store(call, pic_wide_text(le24(d + 4) + 1, le24(d + 7) + 1, kTrueColour));
+  } else {
+    return ReadResult::kBroken;
+  }
+  return ReadResult::kDone;
+}
+
 }  // namespace
+
+int pngadd(ReaderCall& call) {
+  return read_archive(call, " is corrupted or not a PNG image\n",
+                      [&](platform::DosFile& f) { return png_read(call, f); });
+}
+
+int jpegadd(ReaderCall& call) {
+  return read_archive(call, " is corrupted or not a JPEG image\n",
+                      [&](platform::DosFile& f) { return jpeg_read(call, f); });
+}
+
+int webpadd(ReaderCall& call) {
+  return read_archive(call, " is corrupted or not a WebP image\n",
+                      [&](platform::DosFile& f) { return webp_read(call, f); });
+}
 
 int gifadd(ReaderCall& call) {
   return read_archive(call, " is corrupted or not a GIF image\n",

@@ -11,6 +11,7 @@
 #include "core/bytes.h"
 #include "core/catalog_add.h"
 #include "core/context.h"
+#include "extract/extract.h"
 #include "platform/dirsearch.h"
 #include "platform/files.h"
 
@@ -28,6 +29,10 @@ struct ReaderCall {
   // The file as the directory search found it: opened through it without
   // resolving the path again (null: open by path).
   const platform::FindData* found = nullptr;
+  // The extended edition's options (never null once dispatched) and, for an
+  // extended row, its name ("TAR.GZ"), which its messages use.
+  const ExtractOptions* opts = nullptr;
+  std::string_view kind;
 
   // The search pattern without its "*.*".
   std::string directory() const;
@@ -55,10 +60,17 @@ void report_broken(ReaderCall& call, std::string_view message);
 // Adds a member of the call's archive (see add_member in core/catalog_add.h:
 // the name after the last path separator, split 8.3 at its first dot,
 // upper-cased when asked; the date, time and uncompressed size; the member's
-// comment). 0, or 1 when the table is full (alert given, abort flag set):
+// comment, or with long names on a path or long name as member_long_name
+// gives it). 0, or 1 when the table is full (alert given, abort flag set):
 // the reader then stops.
 int add_member(ReaderCall& call, std::string_view stored_name, bool upper, const FileStamp& stamp,
                std::string_view comment = {});
+
+// With long names on, the comment a member gets from its stored name (code
+// page 437) when that is a path or a long name: the whole stored name;
+// else "". `lossy` tells that the name lost characters on the way to code
+// page 437. A member's own comment always wins over this one.
+std::string member_long_name(const ReaderCall& call, std::string_view stored, bool lossy);
 
 // True (after the alert) when less than 4096 bytes of memory are left.
 bool memory_low(ReaderCall& call);

@@ -15,5 +15,11 @@ int gifadd(ReaderCall& call);
 int pcxadd(ReaderCall& call);
 int bmpadd(ReaderCall& call);
 int tifadd(ReaderCall& call);
+// The extended edition's readers: today's archives through libarchive, and
+// the PNG, JPEG and WebP headers. The ZIP-based formats use zipadd.
+int libarchive_add(ReaderCall& call);
+int pngadd(ReaderCall& call);
+int jpegadd(ReaderCall& call);
+int webpadd(ReaderCall& call);
 
 }  // namespace dv

@@ -5,13 +5,14 @@
 
 #include "core/catalog.h"
 #include "extract/readers.h"
+#include "platform/cp437.h"
 
 namespace dv {
 namespace {
 
 // Central file header and end record offsets.
 constexpr size_t kCentralSize = 46;
-constexpr size_t kCenTime = 12, kCenDate = 14, kCenUsize = 24, kCenNameLen = 28, kCenExtraLen = 30,
+constexpr size_t kCenFlags = 8, kCenTime = 12, kCenDate = 14, kCenUsize = 24, kCenNameLen = 28, kCenExtraLen = 30,
                  kCenCommentLen = 32;
 constexpr size_t kEndCdSize = 12, kEndCommentLen = 20, kEndSize = 22;
 constexpr size_t kBlock = 512;
@@ -19,6 +20,25 @@ constexpr size_t kMaxName = 512;
 constexpr size_t kMaxComment = 1023;
 
 enum class Result { kDone, kBroken, kStopped };
+
+// Bit 11 of the flags: the name and comment are UTF-8.
+constexpr uint16_t kUtf8Flag = 0x800;
+
+// The member's name and comment as the catalogue keeps them. The extended
+// edition reads a UTF-8 name as code page 437 ('_' for a character the code
+// page lacks, as in 8.3 names) and, with long names on, gives a path or a
+// long name as the comment, unless the member has a comment of its own.
+void zip_member_texts(const ReaderCall& call, uint16_t flags, std::string& name, std::string& comment) {
+  if (call.opts == nullptr || !call.opts->extended) return;
+  bool lossy = false;
+  std::string shown = name;
+  if (flags & kUtf8Flag) {
+    shown = platform::utf8_to_cp437(name, '?', &lossy);
+    name = platform::utf8_to_cp437(name, '_');
+    comment = platform::utf8_to_cp437(comment, '?');
+  }
+  if (clean_comment(call.ctx, comment).empty()) comment = member_long_name(call, shown, lossy);
+}
 
 // Finds the start of the central directory: four overlapping 512-byte
 // blocks back from the end, the last signature in a block winning.
@@ -84,7 +104,9 @@ Result zip_read_central(ReaderCall& call, platform::DosFile& f) {
           comment_read = text.size();
         }
         const FileStamp stamp{le16(h + kCenDate), le16(h + kCenTime), le32(h + kCenUsize)};
-        if (add_member(call, std::string_view(name, name_len), true, stamp, text) != 0)
+        std::string member(name, name_len);
+        zip_member_texts(call, le16(h + kCenFlags), member, text);
+        if (add_member(call, member, true, stamp, text) != 0)
           return Result::kStopped;
       }
       if (!skip(f, comment_len - comment_read)) return Result::kBroken;
