@@ -44,11 +44,11 @@ inline double median(std::vector<double> v) {
 struct Command {
   std::string label;
   std::vector<std::string> argv;
-  std::string input;      // bytes for standard input, kept open until the exit ("" : /dev/null)
-  std::string output;     // file for standard output ("": /dev/null)
-  std::string cwd;        // directory to start in ("": ours)
-  std::string timed_from; // a file: time from its first opening, not from the start
-  std::string makes;      // a file the run must leave (its job's output)
+  std::string input;       // bytes for standard input, kept open until the exit ("" : /dev/null)
+  std::string output;      // file for standard output ("": /dev/null)
+  std::string cwd;         // directory to start in ("": ours)
+  std::string timed_from;  // a file: time from its first opening, not from the start
+  std::string makes;       // a file the run must leave (its job's output)
 };
 
 struct RunResult {
@@ -75,7 +75,8 @@ inline RunResult run_command(const Command& c, int timeout_s = 300) {
   int watch = -1;
   if (!c.timed_from.empty()) {
     watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    const std::string path = (c.cwd.empty() || c.timed_from[0] == '/') ? c.timed_from : c.cwd + "/" + c.timed_from;
+    const std::string path =
+        (c.cwd.empty() || c.timed_from[0] == '/') ? c.timed_from : c.cwd + "/" + c.timed_from;
     if (watch < 0 || inotify_add_watch(watch, path.c_str(), IN_OPEN) < 0) {
       r.why = "cannot watch " + path;
       if (watch >= 0) close(watch);
@@ -119,7 +120,8 @@ inline RunResult run_command(const Command& c, int timeout_s = 300) {
   // typed during a banner's hold go to the keyboard's small buffer, and
   // those past its end are lost, as on the real machine.
   auto type_keys = [&] {
-    if (in_pipe[1] >= 0 && write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size()))
+    if (in_pipe[1] >= 0 &&
+        write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size()))
       r.why = "keys not written";
   };
   if (watch < 0) type_keys();
@@ -153,8 +155,11 @@ inline RunResult run_command(const Command& c, int timeout_s = 300) {
   r.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   // grep's 1 (nothing found) and our shell modes' 1 are answers, not faults.
   const bool answered = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
-  if (!answered && r.why.empty()) r.why = c.label + " failed (status " + std::to_string(status) + ")";
-  const auto in_cwd = [&](const std::string& f) { return c.cwd.empty() || f[0] == '/' ? f : c.cwd + "/" + f; };
+  if (!answered && r.why.empty())
+    r.why = c.label + " failed (status " + std::to_string(status) + ")";
+  const auto in_cwd = [&](const std::string& f) {
+    return c.cwd.empty() || f[0] == '/' ? f : c.cwd + "/" + f;
+  };
   if (!c.makes.empty() && access(in_cwd(c.makes).c_str(), F_OK) != 0 && r.why.empty())
     r.why = c.label + " left no " + c.makes;
   if (err_fd >= 0) {

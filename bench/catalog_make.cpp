@@ -21,7 +21,8 @@ namespace {
 
 bool write_file(const std::string& path, const std::string& bytes) {
   FILE* out = std::fopen(path.c_str(), "wb");
-  return out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fclose(out) == 0;
+  return out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
+         std::fclose(out) == 0;
 }
 
 void one_line_listing(dv::Settings& s, int files) {
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (files > dv::kMaxTable) {
-    std::fprintf(stderr, "catalog_make: this build's file table holds at most %d files\n", dv::kMaxTable);
+    std::fprintf(stderr, "catalog_make: this build's file table holds at most %d files\n",
+                 dv::kMaxTable);
     return 2;
   }
   const std::string dir = argv[1];
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
   dv::platform::DosFile f;
   if (f.open_host(dir + "/BENCH.DIR", dv::platform::OpenMode::kWrite) != 0) return 2;
   if (dv::db_write_catalog(f, ctx.cat) != 0 || f.close() != 0) return 2;
-  const std::string cnf = dv::test::config_file_with([&](dv::Context& c) { one_line_listing(c.set, files); });
+  const std::string cnf =
+      dv::test::config_file_with([&](dv::Context& c) { one_line_listing(c.set, files); });
   if (!write_file(dir + "/DIRVAULT.CNF", cnf)) return 2;
   std::printf("%d\n", ctx.cat.file_count);
   return 0;

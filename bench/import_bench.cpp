@@ -36,7 +36,8 @@ constexpr const char* kAnswers = "C:\\LIST.TXT\r\rY\r14\r0\r\rYN";
 
 bool write_file(const std::string& path, const std::string& bytes) {
   FILE* out = std::fopen(path.c_str(), "wb");
-  return out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fclose(out) == 0;
+  return out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
+         std::fclose(out) == 0;
 }
 
 std::string joined_lines(std::vector<std::string> lines, bool sorted) {
@@ -74,8 +75,10 @@ int make(const std::string& dir, int files) {
     line += "Imported description of " + n + ", line " + std::to_string(k + 1);
     list.push_back(line);
   }
-  const std::string cnf = dv::test::config_file_with([files](dv::Context& c) { dv::bench::set_full_limits(c.set, files); });
-  const bool ok = write_file(dir + "/DIRVAULT.CNF", cnf) && write_file(dir + "/LIST.TXT", joined_lines(list, false)) &&
+  const std::string cnf = dv::test::config_file_with(
+      [files](dv::Context& c) { dv::bench::set_full_limits(c.set, files); });
+  const bool ok = write_file(dir + "/DIRVAULT.CNF", cnf) &&
+                  write_file(dir + "/LIST.TXT", joined_lines(list, false)) &&
                   write_file(dir + "/NAMES.SORTED", joined_lines(names, true)) &&
                   write_file(dir + "/LIST.SORTED", joined_lines(list, true));
   return ok ? 0 : 2;

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot mount %s\n", argv[1]);
     return 2;
   }
-  if (!std::getenv("DV_BENCH_FIXED_MEMORY")) h.os.memory.set_override(std::nullopt);  // the real free-memory checks
+  if (!std::getenv("DV_BENCH_FIXED_MEMORY"))
+    h.os.memory.set_override(std::nullopt);  // the real free-memory checks
   dv::test::make_tables(ctx, dv::kMaxTable, dv::kMaxTable, 16);
   // "Index Hidden files" on: the attributes then decide nothing and the
   // per-file query of user.DOSATTRIB is left out.

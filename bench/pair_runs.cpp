@@ -52,14 +52,20 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return usage(("no value after " + a).c_str());
     const std::string v = argv[++i];
-    if (a == "--runs") runs = std::max(1, std::atoi(v.c_str()));
-    else if (a == "--warmup") warmup = std::max(0, std::atoi(v.c_str()));
-    else if (a == "--title") title = v;
-    else if (a == "--timeout") timeout = std::max(1, std::atoi(v.c_str()));
-    else if (a == "--clean") clean.push_back(v);
+    if (a == "--runs")
+      runs = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--warmup")
+      warmup = std::max(0, std::atoi(v.c_str()));
+    else if (a == "--title")
+      title = v;
+    else if (a == "--timeout")
+      timeout = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--clean")
+      clean.push_back(v);
     else if (a == "--goal" && v.find('=') != std::string::npos)
       goals[v.substr(0, v.rfind('='))] = std::atof(v.c_str() + v.rfind('=') + 1);
-    else return usage(("unknown option " + a).c_str());
+    else
+      return usage(("unknown option " + a).c_str());
   }
   while (i < argc) {  // at a "--"
     if (++i >= argc) return usage("a command group without a label");
@@ -67,12 +73,18 @@ int main(int argc, char** argv) {
     c.label = argv[i++];
     for (; i + 1 < argc; i += 2) {
       const std::string a = argv[i];
-      if (a == "--in") c.input = file_bytes(argv[i + 1]);
-      else if (a == "--out") c.output = argv[i + 1];
-      else if (a == "--cwd") c.cwd = argv[i + 1];
-      else if (a == "--timed-from") c.timed_from = argv[i + 1];
-      else if (a == "--makes") c.makes = argv[i + 1];
-      else break;
+      if (a == "--in")
+        c.input = file_bytes(argv[i + 1]);
+      else if (a == "--out")
+        c.output = argv[i + 1];
+      else if (a == "--cwd")
+        c.cwd = argv[i + 1];
+      else if (a == "--timed-from")
+        c.timed_from = argv[i + 1];
+      else if (a == "--makes")
+        c.makes = argv[i + 1];
+      else
+        break;
     }
     for (; i < argc && std::string(argv[i]) != "--"; ++i) c.argv.push_back(argv[i]);
     if (c.argv.empty()) return usage(("no command for " + c.label).c_str());
@@ -81,9 +93,12 @@ int main(int argc, char** argv) {
   if (cmds.size() < 2) return usage("ours and at least one other command are needed");
 
   const double load_before = dv::bench::load_average();
-  const dv::bench::Series s = dv::bench::paired_series(cmds, runs, warmup, [&] {
-    for (const std::string& f : clean) std::remove(f.c_str());
-  }, timeout);
+  const dv::bench::Series s = dv::bench::paired_series(
+      cmds, runs, warmup,
+      [&] {
+        for (const std::string& f : clean) std::remove(f.c_str());
+      },
+      timeout);
   const double load_after = dv::bench::load_average();
   if (!s.why.empty()) {
     std::fprintf(stderr, "pair_runs: %s\n", s.why.c_str());
@@ -105,7 +120,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("  medians of %d paired runs in rotating order; load average %.1f before, %.1f after (%ld cores)\n",
-              runs, load_before, load_after, sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf(
+      "  medians of %d paired runs in rotating order; load average %.1f before, %.1f after (%ld "
+      "cores)\n",
+      runs, load_before, load_after, sysconf(_SC_NPROCESSORS_ONLN));
   return over ? 1 : 0;
 }

@@ -23,14 +23,18 @@ void make(const std::string& path, const std::string& prefix, uint32_t files) {
   dv::test::DbBytes b(true);
   const uint32_t per_disk = files / kDisks;
   b.header(kDisks, 1 + kDisks * kSubdirsPerDisk, per_disk * kDisks);
-  for (uint32_t d = 0; d < kDisks; ++d) b.disk(prefix + std::to_string(d), per_disk, kSubdirsPerDisk, d * 977);
+  for (uint32_t d = 0; d < kDisks; ++d)
+    b.disk(prefix + std::to_string(d), per_disk, kSubdirsPerDisk, d * 977);
   b.subdir(0, "Root");
   for (uint32_t d = 0; d < kDisks; ++d)
-    for (uint32_t s = 0; s < kSubdirsPerDisk; ++s) b.subdir(d, "\\DIR" + std::to_string(s) + "\\SUBDIRECTORY");
+    for (uint32_t s = 0; s < kSubdirsPerDisk; ++s)
+      b.subdir(d, "\\DIR" + std::to_string(s) + "\\SUBDIRECTORY");
   uint32_t index = 0;
   for (uint32_t d = 0; d < kDisks; ++d) {
     for (uint32_t i = 0; i < per_disk; ++i, ++index) {
-      uint32_t dir = i % (kSubdirsPerDisk + 1) == 0 ? 0 : 1 + d * kSubdirsPerDisk + i * kSubdirsPerDisk / per_disk;
+      uint32_t dir = i % (kSubdirsPerDisk + 1) == 0
+                         ? 0
+                         : 1 + d * kSubdirsPerDisk + i * kSubdirsPerDisk / per_disk;
       std::optional<std::string> comment, category;
       if (i % 10 == 3) comment = "A comment of some length for file " + std::to_string(i);
       if (i % 7 == 2) category = "CATEGORY";
@@ -38,7 +42,8 @@ void make(const std::string& path, const std::string& prefix, uint32_t files) {
       if (k == 48 || k == 49)
         b.file("MEMBER" + std::to_string(k), "TXT", d, index - (k - 47), true, comment, category);
       else
-        b.file("FILE" + std::to_string(i % 10000), k == 47 ? "ZIP" : "TXT", d, dir, false, comment, category);
+        b.file("FILE" + std::to_string(i % 10000), k == 47 ? "ZIP" : "TXT", d, dir, false, comment,
+               category);
       if (b.bytes.size() > (1 << 20)) {
         out << b.bytes;
         b.bytes.clear();

@@ -21,8 +21,16 @@ constexpr int kLowMemory = 4096;
 constexpr int kSpecsOption = 1;
 
 enum Row : int {
-  kRowTitle = 0, kRowMemory = 1, kRowName = 2, kRowSubdir = 3, kRowCopyComment = 5,
-  kRowCopyCategory = 6, kRowComment = 8, kRowCategory = 9, kRowNewComment = 11, kRowNewCategory = 12,
+  kRowTitle = 0,
+  kRowMemory = 1,
+  kRowName = 2,
+  kRowSubdir = 3,
+  kRowCopyComment = 5,
+  kRowCopyCategory = 6,
+  kRowComment = 8,
+  kRowCategory = 9,
+  kRowNewComment = 11,
+  kRowNewCategory = 12,
 };
 
 // The function keys' help: the key, its description.
@@ -31,14 +39,15 @@ struct KeyHelp {
   const char* text;
 };
 constexpr KeyHelp kStandardHelp[10] = {
-    {1, " - copy comment"},  {6, " - delete comment"},  {2, " - copy category"},
-    {7, " - delete category"}, {3, " - copy both"},     {8, " - change search direction"},
-    {4, " - skip to next"},  {9, " - view file"},       {5, " - add comment and advance"},
+    {1, " - copy comment"},         {6, " - delete comment"}, {2, " - copy category"},
+    {7, " - delete category"},      {3, " - copy both"},      {8, " - change search direction"},
+    {4, " - skip to next"},         {9, " - view file"},      {5, " - add comment and advance"},
     {10, " - return to main menu"},
 };
 constexpr const char* kIbmOrder[10] = {
-    " - copy comment", " - delete comment", " - copy category", " - delete category", " - copy both",
-    " - change search direction", " - skip to next", " - view file", " - add comment and advance",
+    " - copy comment",       " - delete comment", " - copy category",
+    " - delete category",    " - copy both",      " - change search direction",
+    " - skip to next",       " - view file",      " - add comment and advance",
     " - return to main menu"};
 
 void trim_right(std::string& s) {
@@ -80,8 +89,9 @@ struct Editor {
           scr_field(con, 37, text);
         }
       }
-      const char* lines[2][2] = {{"ENTER  - comment/category toggle", "INSERT  - insert/overtype toggle"},
-                                 {"Alt-F1 - toggle help", "Ctrl-END - delete to end"}};
+      const char* lines[2][2] = {
+          {"ENTER  - comment/category toggle", "INSERT  - insert/overtype toggle"},
+          {"Alt-F1 - toggle help", "Ctrl-END - delete to end"}};
       for (int r = 0; r < 2; ++r) {
         scr_goto(con, 0, kHelpRow + 5 + r);
         scr_field(con, 40, lines[r][0]);
@@ -129,7 +139,8 @@ struct Editor {
     scr_goto(con, 0, kRowMemory);
     scr_clear_eol(con);
     const long free = free_memory(ctx);
-    if (free < kLowMemory) text_at(20, kRowMemory, "Warning, only " + std::to_string(free) + " bytes of memory left");
+    if (free < kLowMemory)
+      text_at(20, kRowMemory, "Warning, only " + std::to_string(free) + " bytes of memory left");
     const DiskEntry* disk = linked_disk(cat, e);
     scr_goto(con, 9, kRowName);
     scr_field(con, 11, disk ? std::string(disk->name, 11).c_str() : "");
@@ -161,7 +172,8 @@ struct Editor {
 
   void take_comment() {
     comment = entry().comment.empty() ? copy_comment : entry().comment;
-    if (static_cast<int>(comment.size()) > ctx.set.max_comment_len) comment.resize(static_cast<size_t>(std::max(ctx.set.max_comment_len, 0)));
+    if (static_cast<int>(comment.size()) > ctx.set.max_comment_len)
+      comment.resize(static_cast<size_t>(std::max(ctx.set.max_comment_len, 0)));
     value(kRowNewComment, comment);
   }
   void take_category() {
@@ -310,7 +322,8 @@ int addcom(Context& ctx, int mode) {
     if (select_files(ctx, false) || sort_options(ctx, 0)) return 1;
   }
   con.prm.insert_mode = 0;
-  const uint64_t need = 2u * (static_cast<uint64_t>(std::max(ctx.set.max_comment_len, 0)) + 1 + kCategoryLen + 1);
+  const uint64_t need =
+      2u * (static_cast<uint64_t>(std::max(ctx.set.max_comment_len, 0)) + 1 + kCategoryLen + 1);
   if (ctx.os.memory.available() < need) {
     scr_message(con, "Out of memory in addcom", kMsgLastRow);
     return 1;

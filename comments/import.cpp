@@ -136,7 +136,8 @@ bool low_memory(Context& ctx) {
 // Where a key's probes start in a table of `slots` (a power of two): its
 // bits mixed, so that names differing in one place spread over the table.
 size_t hash_slot(const ImportKey& key, size_t slots) {
-  uint64_t x = static_cast<uint64_t>(key >> 64) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(key >> 32);
+  uint64_t x =
+      static_cast<uint64_t>(key >> 64) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(key >> 32);
   x ^= x >> 31;
   x *= 0xBF58476D1CE4E5B9ull;
   x ^= x >> 29;
@@ -179,13 +180,15 @@ int apply_line(Context& ctx, const Pending& line, const ImportLayout& l, ImportC
   for (int p = line.from; p < line.to; ++p) {
     FileEntry& e = cat.files[cat.selection[static_cast<size_t>(p)]];
     // A long name kept as a comment is no comment of the entry's own.
-    const bool own = !e.comment.empty() && !(keeps_long_names(ctx) && is_long_name_comment(cat, e, e.comment));
+    const bool own =
+        !e.comment.empty() && !(keeps_long_names(ctx) && is_long_name_comment(cat, e, e.comment));
     if (!comment.empty() && (l.replace || !own)) {
       if (low_memory(ctx)) return 1;
       e.comment = comment;
       ++counts.comments;
       cat.unsaved = true;
-      if (!l.common_category.empty() && (l.replace || e.category.empty())) e.category = l.common_category;
+      if (!l.common_category.empty() && (l.replace || e.category.empty()))
+        e.category = l.common_category;
     }
     if (!category.empty() && (l.replace || e.category.empty())) {
       if (low_memory(ctx)) return 1;
@@ -252,7 +255,8 @@ bool ask_layout(Context& ctx, ImportLayout& l) {
     x = ask_column(con, "Enter starting column for extension: ", x);
     if (x < 0) return false;
   }
-  const int c = ask_column(con, "Enter starting column for comments (0 if none): ", std::max(x, 1) + 4);
+  const int c =
+      ask_column(con, "Enter starting column for comments (0 if none): ", std::max(x, 1) + 4);
   if (c < 0) return false;
   const int k = ask_column(con, "Enter starting column for categories (or 0 if none): ", 0);
   if (k < 0) return false;
@@ -265,10 +269,12 @@ bool ask_layout(Context& ctx, ImportLayout& l) {
   if (l.category_col < 0) {
     scr_puts(con, "Enter common category for all files or return:\n");
     std::string text;
-    edit_field(con, ctx.set.max_category_len, std::max(ctx.set.max_category_len, 1), -1, -1, text, EF_MACROS);
+    edit_field(con, ctx.set.max_category_len, std::max(ctx.set.max_category_len, 1), -1, -1, text,
+               EF_MACROS);
     scr_end_line(con);
     if (con.prm.esc_aborted) return false;
-    column_text(text, 0, static_cast<int>(text.size()), ctx.set.max_category_len, l.common_category);
+    column_text(text, 0, static_cast<int>(text.size()), ctx.set.max_category_len,
+                l.common_category);
   }
   scr_puts(con, "Do you want to replace previously existing comments in database? (Y/N): ");
   l.replace = ask_yes_no(con, -1) == 1;
@@ -319,7 +325,8 @@ void build_import_index(Context& ctx, ImportIndex& index) {
   // texts; entries of one name and extension stay in catalogue order.
   std::vector<ImportKey> sorted(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
-    sorted[static_cast<size_t>(i)] = entry_key(cat.files[static_cast<size_t>(i)]) | static_cast<uint32_t>(i);
+    sorted[static_cast<size_t>(i)] =
+        entry_key(cat.files[static_cast<size_t>(i)]) | static_cast<uint32_t>(i);
   std::sort(sorted.begin(), sorted.end());
   std::fill(std::begin(index.first), std::end(index.first), 0);
   std::fill(std::begin(index.end), std::end(index.end), 0);
@@ -365,7 +372,8 @@ int import_lines(Context& ctx, platform::DosFile& f, bool strip, const ImportLay
   Catalog& cat = ctx.cat;
   auto apply_batch = [&]() -> int {
     for (size_t i = 0; i < pending; ++i)
-      __builtin_prefetch(cat.files[cat.selection[static_cast<size_t>(batch[i].from)]].comment.data(), 1);
+      __builtin_prefetch(
+          cat.files[cat.selection[static_cast<size_t>(batch[i].from)]].comment.data(), 1);
     for (size_t i = 0; i < pending; ++i)
       if (apply_line(ctx, batch[i], l, counts) != 0) return 1;
     pending = 0;

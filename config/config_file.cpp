@@ -1,11 +1,12 @@
 // Reading and writing the configuration file. Every field comes from the
 // configuration item table; the lists of letters and numbers are tied to
 // positions so that files from older and newer writers both load.
+#include "config/config_file.h"
+
 #include <algorithm>
 #include <climits>
 #include <new>
 
-#include "config/config_file.h"
 #include "config/config_items.h"
 #include "config/extended_file.h"
 #include "config/textline.h"
@@ -194,7 +195,8 @@ int getconf(Context& ctx, int mode) {
   if (check_drive(con, name) != 0) return 1;
   DosFile f;
   if (f.open(ctx.os.drives, name, platform::OpenMode::kRead) != platform::kOk) {
-    scr_message(con, "Configuration file " + name + " not found.\nConfiguration unchanged", kMsgNoAlert);
+    scr_message(con, "Configuration file " + name + " not found.\nConfiguration unchanged",
+                kMsgNoAlert);
     return 1;
   }
   if (!read_fields(ctx, f)) return read_error(ctx, f, name);
@@ -274,7 +276,8 @@ int save_config(Context& ctx) {
     return 1;
   }
   if (save.file().write(config_file_bytes(ctx)) != platform::kOk ||
-      save.finish() != platform::SafeSave::Step::kDone || save.commit("") != platform::SafeSave::Step::kDone) {
+      save.finish() != platform::SafeSave::Step::kDone ||
+      save.commit("") != platform::SafeSave::Step::kDone) {
     scr_message(con, "Error writing configuration file", 0);
     return 1;
   }

@@ -26,14 +26,24 @@ constexpr const char* kMethods[] = {"DOS", "MDA", "CGA", "EGA", "VGA", ""};
 
 ConfigItem flag(const char* name, int def, int pos, M menu, int item, SettingAccess ref,
                 uint8_t flags = 0) {
-  return {name, K::kFlag, def, "", 1, nullptr, L::kLetters, static_cast<uint8_t>(pos), menu,
-          static_cast<uint8_t>(item), flags, ref, nullptr};
+  return {name,        K::kFlag,
+          def,         "",
+          1,           nullptr,
+          L::kLetters, static_cast<uint8_t>(pos),
+          menu,        static_cast<uint8_t>(item),
+          flags,       ref,
+          nullptr};
 }
 
 ConfigItem number(const char* name, int def, uint16_t max, int pos, M menu, int item,
                   SettingAccess ref, uint8_t flags = 0) {
-  return {name, K::kNumber, def, "", max, nullptr, L::kNumbers, static_cast<uint8_t>(pos), menu,
-          static_cast<uint8_t>(item), flags, ref, nullptr};
+  return {name,        K::kNumber,
+          def,         "",
+          max,         nullptr,
+          L::kNumbers, static_cast<uint8_t>(pos),
+          menu,        static_cast<uint8_t>(item),
+          flags,       ref,
+          nullptr};
 }
 
 // A size limit: its default follows free memory.
@@ -47,24 +57,46 @@ ConfigItem choice(const char* name, int def, const char* const* choices, L list,
                   int item, SettingAccess ref, uint8_t flags = 0) {
   uint16_t n = 0;
   while (choices[n][0]) ++n;
-  return {name, K::kChoice, def, "", static_cast<uint16_t>(n - 1), choices, list,
-          static_cast<uint8_t>(pos), menu, static_cast<uint8_t>(item), flags, ref, nullptr};
+  return {name,
+          K::kChoice,
+          def,
+          "",
+          static_cast<uint16_t>(n - 1),
+          choices,
+          list,
+          static_cast<uint8_t>(pos),
+          menu,
+          static_cast<uint8_t>(item),
+          flags,
+          ref,
+          nullptr};
 }
 
 ConfigItem text(const char* name, K kind, const char* def, uint16_t max, L list, int pos, M menu,
                 int item, SettingAccess ref) {
-  return {name, kind, 0, def, max, nullptr, list, static_cast<uint8_t>(pos), menu,
-          static_cast<uint8_t>(item), 0, ref, nullptr};
+  return {name,   kind,
+          0,      def,
+          max,    nullptr,
+          list,   static_cast<uint8_t>(pos),
+          menu,   static_cast<uint8_t>(item),
+          0,      ref,
+          nullptr};
 }
 
 ConfigItem drive(const char* name, int pos, M menu, int item, SettingAccess ref) {
-  return {name, K::kDrive, 'A', "", 0, nullptr, L::kDrives, static_cast<uint8_t>(pos), menu,
-          static_cast<uint8_t>(item), 0, ref, nullptr};
+  return {name,       K::kDrive,
+          'A',        "",
+          0,          nullptr,
+          L::kDrives, static_cast<uint8_t>(pos),
+          menu,       static_cast<uint8_t>(item),
+          0,          ref,
+          nullptr};
 }
 
 ConfigItem reserved(L list, int pos, SettingAccess ref) {
-  return {"reserved", K::kReserved, 0, "", 0, nullptr, list, static_cast<uint8_t>(pos), M::kNone,
-          0, 0, ref, nullptr};
+  return {
+      "reserved", K::kReserved, 0, "", 0, nullptr, list, static_cast<uint8_t>(pos), M::kNone, 0, 0,
+      ref,        nullptr};
 }
 
 // The indexing start: `def` is the drive letter, `def_text` the directory.
@@ -139,21 +171,32 @@ std::vector<ConfigItem> build_table() {
       choice("extract LZS", 1, kExtraction, L::kExtraction, 5, M::kArchive, 7, REF(set.extract[4])),
       choice("extract PAK", 1, kExtraction, L::kExtraction, 6, M::kArchive, 8, REF(set.extract[5])),
       choice("extract PKA", 1, kExtraction, L::kExtraction, 7, M::kArchive, 9, REF(set.extract[6])),
-      choice("extract ZIP", 1, kExtraction, L::kExtraction, 8, M::kArchive, 11, REF(set.extract[7])),
-      choice("extract ZOO", 1, kExtraction, L::kExtraction, 9, M::kArchive, 12, REF(set.extract[8])),
-      choice("extract A??", 1, kExtraction, L::kExtraction, 10, M::kArchive, 2, REF(set.extract[9])),
-      choice("extract GIF", 1, kExtraction, L::kExtraction, 11, M::kGraphics, 2, REF(set.extract[10])),
-      choice("extract SDN", 1, kExtraction, L::kExtraction, 12, M::kArchive, 10, REF(set.extract[11])),
-      choice("extract BMP", 1, kExtraction, L::kExtraction, 13, M::kGraphics, 1, REF(set.extract[12])),
-      choice("extract PCX", 1, kExtraction, L::kExtraction, 14, M::kGraphics, 3, REF(set.extract[13])),
-      choice("extract TIF", 1, kExtraction, L::kExtraction, 15, M::kGraphics, 4, REF(set.extract[14])),
-      choice("extract HYP", 1, kExtraction, L::kExtraction, 16, M::kArchive, 4, REF(set.extract[15])),
+      choice("extract ZIP", 1, kExtraction, L::kExtraction, 8, M::kArchive, 11,
+             REF(set.extract[7])),
+      choice("extract ZOO", 1, kExtraction, L::kExtraction, 9, M::kArchive, 12,
+             REF(set.extract[8])),
+      choice("extract A??", 1, kExtraction, L::kExtraction, 10, M::kArchive, 2,
+             REF(set.extract[9])),
+      choice("extract GIF", 1, kExtraction, L::kExtraction, 11, M::kGraphics, 2,
+             REF(set.extract[10])),
+      choice("extract SDN", 1, kExtraction, L::kExtraction, 12, M::kArchive, 10,
+             REF(set.extract[11])),
+      choice("extract BMP", 1, kExtraction, L::kExtraction, 13, M::kGraphics, 1,
+             REF(set.extract[12])),
+      choice("extract PCX", 1, kExtraction, L::kExtraction, 14, M::kGraphics, 3,
+             REF(set.extract[13])),
+      choice("extract TIF", 1, kExtraction, L::kExtraction, 15, M::kGraphics, 4,
+             REF(set.extract[14])),
+      choice("extract HYP", 1, kExtraction, L::kExtraction, 16, M::kArchive, 4,
+             REF(set.extract[15])),
 
       // Numeric entries.
       number("width_archive", 0, 0, 1, M::kFormat, 9, REF(set.width_archive)),
-      choice("archive_delim", 0, kDelimiters, L::kNumbers, 2, M::kFormat, 5, REF(set.archive_delim)),
+      choice("archive_delim", 0, kDelimiters, L::kNumbers, 2, M::kFormat, 5,
+             REF(set.archive_delim)),
       number("bottom_margin", 8, 0, 3, M::kPrinter, 5, REF(set.bottom_margin)),
-      choice("comment_delim", 0, kDelimiters, L::kNumbers, 4, M::kFormat, 6, REF(set.comment_delim)),
+      choice("comment_delim", 0, kDelimiters, L::kNumbers, 4, M::kFormat, 6,
+             REF(set.comment_delim)),
       number("width_comment", 0, 0, 5, M::kFormat, 10, REF(set.width_comment)),
       screen_entry(choice("menu_method", 0, kMethods, L::kNumbers, 6, M::kVideo, 1,
                           REF(con.scr.menu_method), kCfgDetected),
@@ -203,16 +246,26 @@ std::vector<ConfigItem> build_table() {
       choice("style 2", 0, kStyleNames, L::kColours, 3, M::kNone, 0, REF(con.scr.colours.style[2])),
       choice("style 3", 0, kStyleNames, L::kColours, 4, M::kNone, 0, REF(con.scr.colours.style[3])),
       choice("style 4", 0, kStyleNames, L::kColours, 5, M::kNone, 0, REF(con.scr.colours.style[4])),
-      choice("foreground 0", 7, kColourNames, L::kColours, 6, M::kNone, 0, REF(con.scr.colours.fg[0])),
-      choice("foreground 1", 7, kColourNames, L::kColours, 7, M::kNone, 0, REF(con.scr.colours.fg[1])),
-      choice("foreground 2", 0, kColourNames, L::kColours, 8, M::kNone, 0, REF(con.scr.colours.fg[2])),
-      choice("foreground 3", 0, kColourNames, L::kColours, 9, M::kNone, 0, REF(con.scr.colours.fg[3])),
-      choice("foreground 4", 0, kColourNames, L::kColours, 10, M::kNone, 0, REF(con.scr.colours.fg[4])),
-      choice("background 0", 0, kColourNames, L::kColours, 11, M::kNone, 0, REF(con.scr.colours.bg[0])),
-      choice("background 1", 0, kColourNames, L::kColours, 12, M::kNone, 0, REF(con.scr.colours.bg[1])),
-      choice("background 2", 7, kColourNames, L::kColours, 13, M::kNone, 0, REF(con.scr.colours.bg[2])),
-      choice("background 3", 5, kColourNames, L::kColours, 14, M::kNone, 0, REF(con.scr.colours.bg[3])),
-      choice("background 4", 0, kColourNames, L::kColours, 15, M::kNone, 0, REF(con.scr.colours.bg[4])),
+      choice("foreground 0", 7, kColourNames, L::kColours, 6, M::kNone, 0,
+             REF(con.scr.colours.fg[0])),
+      choice("foreground 1", 7, kColourNames, L::kColours, 7, M::kNone, 0,
+             REF(con.scr.colours.fg[1])),
+      choice("foreground 2", 0, kColourNames, L::kColours, 8, M::kNone, 0,
+             REF(con.scr.colours.fg[2])),
+      choice("foreground 3", 0, kColourNames, L::kColours, 9, M::kNone, 0,
+             REF(con.scr.colours.fg[3])),
+      choice("foreground 4", 0, kColourNames, L::kColours, 10, M::kNone, 0,
+             REF(con.scr.colours.fg[4])),
+      choice("background 0", 0, kColourNames, L::kColours, 11, M::kNone, 0,
+             REF(con.scr.colours.bg[0])),
+      choice("background 1", 0, kColourNames, L::kColours, 12, M::kNone, 0,
+             REF(con.scr.colours.bg[1])),
+      choice("background 2", 7, kColourNames, L::kColours, 13, M::kNone, 0,
+             REF(con.scr.colours.bg[2])),
+      choice("background 3", 5, kColourNames, L::kColours, 14, M::kNone, 0,
+             REF(con.scr.colours.bg[3])),
+      choice("background 4", 0, kColourNames, L::kColours, 15, M::kNone, 0,
+             REF(con.scr.colours.bg[4])),
 
       text("exception_list", K::kSpecs, "COMMAND.COM", 0, L::kExceptions, 1, M::kPrimary, 7,
            REF(set.exception_list)),
@@ -245,8 +298,8 @@ std::vector<ConfigItem> build_table() {
       "macro O", "macro P", "macro Q", "macro R", "macro S", "macro T", "macro U",
       "macro V", "macro W", "macro X", "macro Y", "macro Z"};
   for (int i = 0; i < 26; ++i)
-    t.push_back(text(kMacroNames[i], K::kText, "", 22, L::kMacros, i + 1, M::kNone, 0,
-                     kMacroRefs[i]));
+    t.push_back(
+        text(kMacroNames[i], K::kText, "", 22, L::kMacros, i + 1, M::kNone, 0, kMacroRefs[i]));
   return t;
 }
 
@@ -262,9 +315,12 @@ int setting_get(const ValueRef& ref) {
 }
 
 void setting_set(const ValueRef& ref, int value) {
-  if (int* i = ref.as_int()) *i = static_cast<int16_t>(value);
-  else if (uint16_t* u = ref.as_u16()) *u = static_cast<uint16_t>(value);
-  else if (char* c = ref.as_char()) *c = static_cast<char>(value);
+  if (int* i = ref.as_int())
+    *i = static_cast<int16_t>(value);
+  else if (uint16_t* u = ref.as_u16())
+    *u = static_cast<uint16_t>(value);
+  else if (char* c = ref.as_char())
+    *c = static_cast<char>(value);
 }
 
 std::span<const ConfigItem> config_items() {
@@ -321,7 +377,8 @@ void set_config_defaults(Context& ctx) {
       case ConfigKind::kSpecs: {
         std::string_view def = item.def_text;
         size_t dot = def.find('.');
-        *ref.as_specs() = {FileSpec{std::string(def.substr(0, dot)), std::string(def.substr(dot + 1))}};
+        *ref.as_specs() = {
+            FileSpec{std::string(def.substr(0, dot)), std::string(def.substr(dot + 1))}};
         break;
       }
       default:

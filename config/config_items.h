@@ -23,14 +23,14 @@ int setting_get(const ValueRef& ref);
 void setting_set(const ValueRef& ref, int value);
 
 enum class ConfigKind : uint8_t {
-  kFlag,      // yes/no (a file letter may also give 2)
-  kChoice,    // index into `choices`
-  kNumber,    // 16-bit number; `max` non-zero: at most max (unsigned)
-  kDrive,     // drive letter
-  kText,      // text of at most `max` characters
-  kStartPath, // "X:" + start_dir: the drive is kept in start_drive
-  kSpecs,     // the configured exception list
-  kReserved,  // a place in the file that belongs to no setting
+  kFlag,       // yes/no (a file letter may also give 2)
+  kChoice,     // index into `choices`
+  kNumber,     // 16-bit number; `max` non-zero: at most max (unsigned)
+  kDrive,      // drive letter
+  kText,       // text of at most `max` characters
+  kStartPath,  // "X:" + start_dir: the drive is kept in start_drive
+  kSpecs,      // the configured exception list
+  kReserved,   // a place in the file that belongs to no setting
 };
 
 // The parts of the configuration file that hold items, in file order.
@@ -64,8 +64,8 @@ enum class ConfigMenu : uint8_t {
 };
 
 enum ConfigFlags : uint8_t {
-  kCfgDetected = 0x01,   // default is what the display detection found
-  kCfgByMemory = 0x02,   // default `def` with more than kRoomyMemory bytes free, else `def_small`
+  kCfgDetected = 0x01,  // default is what the display detection found
+  kCfgByMemory = 0x02,  // default `def` with more than kRoomyMemory bytes free, else `def_small`
 };
 
 // Free memory above which the size limits take their large defaults.
@@ -74,18 +74,18 @@ constexpr uint64_t kRoomyMemory = 119000;
 struct ConfigItem {
   const char* name;
   ConfigKind kind;
-  int def;                    // numbers, flags, choices, drive letters (the start path's too)
-  const char* def_text;       // texts
-  uint16_t max;               // largest value or longest text; 0 = no limit
-  const char* const* choices; // kChoice: the texts, ended by an empty one
+  int def;                     // numbers, flags, choices, drive letters (the start path's too)
+  const char* def_text;        // texts
+  uint16_t max;                // largest value or longest text; 0 = no limit
+  const char* const* choices;  // kChoice: the texts, ended by an empty one
   ConfigList list;
-  uint8_t pos;                // 1-based position in `list`
+  uint8_t pos;  // 1-based position in `list`
   ConfigMenu menu;
-  uint8_t menu_item;          // item number in `menu`
+  uint8_t menu_item;  // item number in `menu`
   uint8_t flags;
-  SettingAccess ref;          // where the value is read into (and the menu shows)
-  SettingAccess in_use;       // when set, what the writer stores instead
-  int def_small = 0;          // kCfgByMemory: the default when memory is short
+  SettingAccess ref;     // where the value is read into (and the menu shows)
+  SettingAccess in_use;  // when set, what the writer stores instead
+  int def_small = 0;     // kCfgByMemory: the default when memory is short
 };
 
 // The whole table, in no particular order.

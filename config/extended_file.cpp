@@ -44,7 +44,8 @@ constexpr ExtSetting kRows[] = {
     {"ISO", K::kFlag, P::kArchives, "ISO", 'I', format_flag<F::kIso>, nullptr},
     {"ZIP_BASED", K::kFlag, P::kArchives, "JAR APK EPUB ODT ODS DOCX XLSX", 'J',
      format_flag<F::kZipBased>, nullptr},
-    {"READ_BOUND", K::kBytes, P::kArchives, "MiB read at most per archive", 'M', nullptr, read_bound},
+    {"READ_BOUND", K::kBytes, P::kArchives, "MiB read at most per archive", 'M', nullptr,
+     read_bound},
     {"PNG", K::kFlag, P::kGraphics, "PNG", 'N', format_flag<F::kPng>, nullptr},
     {"JPEG", K::kFlag, P::kGraphics, "JPEG", 'J', format_flag<F::kJpeg>, nullptr},
     {"WEBP", K::kFlag, P::kGraphics, "WEBP", 'W', format_flag<F::kWebp>, nullptr},
@@ -153,8 +154,9 @@ int load_companion(Context& ctx) {
   bytes.resize(got);
   std::string why = r == platform::kOk ? read_companion(bytes, s) : damaged(s, "it cannot be read");
   if (!why.empty()) {
-    scr_message(con, "Error reading extended settings file " + name + ": " + why +
-                         "\nExtended settings set to their defaults",
+    scr_message(con,
+                "Error reading extended settings file " + name + ": " + why +
+                    "\nExtended settings set to their defaults",
                 0);
     return 1;
   }

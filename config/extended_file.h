@@ -36,8 +36,8 @@ struct ExtSetting {
   const char* key;  // its name in the file
   ExtKind kind;
   ExtPlace place;
-  const char* text;  // the menu row
-  char hot_key;      // shown highlighted where it first stands in `text`
+  const char* text;                       // the menu row
+  char hot_key;                           // shown highlighted where it first stands in `text`
   int* (*flag)(ExtendedSettings&);        // kFlag
   uint64_t* (*bytes)(ExtendedSettings&);  // kBytes
 };

@@ -14,9 +14,9 @@ namespace dv {
 // companion file and the menus.
 enum class ExtFormat : uint8_t {
   kTar,
-  kTgz,       // TGZ and TAR.GZ
-  kTbz,       // TBZ and TAR.BZ2
-  kTxz,       // TXZ and TAR.XZ
+  kTgz,  // TGZ and TAR.GZ
+  kTbz,  // TBZ and TAR.BZ2
+  kTxz,  // TXZ and TAR.XZ
   kTarZst,
   k7z,
   kRar,

@@ -17,7 +17,18 @@ struct MenuItem;  // menus/menu.h
 // be written as plain braced data: `&ctx.set.paper_width`, `choices`, `8`, `{}`.
 // The accessors return null when the reference holds another type.
 struct ValueRef {
-  enum Type : uint8_t { kNone, kInt, kU16, kChar, kText, kSpecList, kChoices, kMenu, kNumber, kMebibytes };
+  enum Type : uint8_t {
+    kNone,
+    kInt,
+    kU16,
+    kChar,
+    kText,
+    kSpecList,
+    kChoices,
+    kMenu,
+    kNumber,
+    kMebibytes
+  };
   Type type = kNone;
   void* ptr = nullptr;
   long number = 0;
@@ -53,7 +64,9 @@ struct ValueRef {
     return type == kChoices ? static_cast<const char* const*>(ptr) : nullptr;
   }
   MenuItem* as_menu() const { return type == kMenu ? static_cast<MenuItem*>(ptr) : nullptr; }
-  uint64_t* as_mebibytes() const { return type == kMebibytes ? static_cast<uint64_t*>(ptr) : nullptr; }
+  uint64_t* as_mebibytes() const {
+    return type == kMebibytes ? static_cast<uint64_t*>(ptr) : nullptr;
+  }
 };
 
 }  // namespace dv

@@ -13,12 +13,13 @@
 namespace dv {
 
 const char* const kStyleNames[5] = {"none", "bold", "blink", "bold+blink", ""};
-const char* const kColourNames[9] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white", ""};
+const char* const kColourNames[9] = {"black",   "red",  "green", "yellow", "blue",
+                                     "magenta", "cyan", "white", ""};
 
 namespace {
 
-constexpr const char* kLabels[5] = {"  Normal text  ", "  Highlights   ", "  Status info  ", "  Selector bar ",
-                                    "  Border color "};
+constexpr const char* kLabels[5] = {"  Normal text  ", "  Highlights   ", "  Status info  ",
+                                    "  Selector bar ", "  Border color "};
 constexpr int kFirstRow = 9;
 enum Cell : int { kStyle = 0, kFore = 1, kBack = 2 };
 // Largest value per cell; the values are kept within them by masking, as
@@ -75,7 +76,8 @@ void draw_pass(Console& con, const std::vector<int>& roles, int cell, int line) 
   // The border has no blink: its style is none or bold.
   uint16_t& border_style = s.colours.style[kRoleBorder];
   if ((border_style & 3) >= 2) border_style = static_cast<uint16_t>((border_style & 3) - 2);
-  for (size_t i = 0; i < roles.size(); ++i) draw_role(con, roles[i], kFirstRow + static_cast<int>(i));
+  for (size_t i = 0; i < roles.size(); ++i)
+    draw_role(con, roles[i], kFirstRow + static_cast<int>(i));
   scr_box(con, s.centre - 29, 6, s.centre + 27, 6 + 3 + static_cast<int>(roles.size()));
   scr_goto(con, s.centre - 9 + 12 * cell, kFirstRow + line);
   scr_paint(con, kPaintBar, 10);
@@ -118,11 +120,21 @@ int set_colours(Console& con) {
       case '-':
         cycle(value_at(s.colours, cell, roles[static_cast<size_t>(line)]), cell, -1);
         continue;
-      case kKeyHome: to_cell = kStyle, to_line = 0; break;
-      case kKeyLeft: to_cell = std::max(cell - 1, 0); break;
-      case kKeyRight: to_cell = std::min(cell + 1, 2); break;
-      case kKeyUp: to_line = std::max(line - 1, 0); break;
-      case kKeyDown: to_line = std::min(line + 1, last); break;
+      case kKeyHome:
+        to_cell = kStyle, to_line = 0;
+        break;
+      case kKeyLeft:
+        to_cell = std::max(cell - 1, 0);
+        break;
+      case kKeyRight:
+        to_cell = std::min(cell + 1, 2);
+        break;
+      case kKeyUp:
+        to_line = std::max(line - 1, 0);
+        break;
+      case kKeyDown:
+        to_line = std::min(line + 1, last);
+        break;
       default:
         scr_alert(con);
         continue;

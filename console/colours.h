@@ -8,7 +8,13 @@
 namespace dv {
 
 // Role numbers of the colour table.
-enum ColourRole : int { kRoleNormal = 0, kRoleHighlight = 1, kRoleStatus = 2, kRoleBar = 3, kRoleBorder = 4 };
+enum ColourRole : int {
+  kRoleNormal = 0,
+  kRoleHighlight = 1,
+  kRoleStatus = 2,
+  kRoleBar = 3,
+  kRoleBorder = 4
+};
 
 // Names of the styles (0..3) and the ANSI colours (0..7), each list ended
 // by an empty string.

@@ -21,11 +21,11 @@ class OutputSink {
 };
 
 struct PromptState {
-  int insert_mode = 0;   // 0 overtype, 1 insert; shared by all fields
-  int esc_aborted = 0;   // set when Escape ended the last edit
-  int bad_number = 0;    // set by get_number on a malformed entry
-  int date_style = 0;    // field order of get_date (0..3)
-  bool tab_popup = true; // main program: file-name prompts offer the TAB popup
+  int insert_mode = 0;    // 0 overtype, 1 insert; shared by all fields
+  int esc_aborted = 0;    // set when Escape ended the last edit
+  int bad_number = 0;     // set by get_number on a malformed entry
+  int date_style = 0;     // field order of get_date (0..3)
+  bool tab_popup = true;  // main program: file-name prompts offer the TAB popup
 };
 
 struct Console {

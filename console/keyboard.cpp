@@ -40,7 +40,9 @@ bool mouse_motion(Console& con, int dx, int dy) {
   k.mouse_dx = static_cast<int16_t>(k.mouse_dx + dx);
   k.mouse_dy = static_cast<int16_t>(k.mouse_dy + dy);
   // Unsigned comparisons, as the sums are 16-bit words.
-  auto magnitude = [](int16_t v) { return static_cast<unsigned>(v < 0 ? -static_cast<int>(v) : v); };
+  auto magnitude = [](int16_t v) {
+    return static_cast<unsigned>(v < 0 ? -static_cast<int>(v) : v);
+  };
   unsigned sens = static_cast<uint16_t>(k.mouse_sensitivity);
   int scan = 0;
   if (magnitude(k.mouse_dx) > 3 * sens) {
@@ -97,7 +99,8 @@ int read_key_byte(Console& con) {
 
 int get_key(Console& con) {
   // What each of F2..F9 becomes with the IBM layout.
-  static constexpr int kIbmFkeys[8] = {kKeyF6, kKeyF2, kKeyF7, kKeyF3, kKeyF8, kKeyF4, kKeyF9, kKeyF5};
+  static constexpr int kIbmFkeys[8] = {kKeyF6, kKeyF2, kKeyF7, kKeyF3,
+                                       kKeyF8, kKeyF4, kKeyF9, kKeyF5};
   int b = read_key_byte(con);
   int key = b != 0 ? b : read_key_byte(con) << 8;
   if (con.kbd.invert_pages && key == kKeyPgUp) return kKeyPgDn;

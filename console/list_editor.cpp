@@ -1,10 +1,11 @@
 // The filespec list editor GET_LIST: entries typed line by line, or edited
 // on a grid of 5 columns by 20 rows with the cursor keys; and the list
 // helpers the selection and the configuration share.
+#include "console/list_editor.h"
+
 #include <algorithm>
 
 #include "console/keyboard.h"
-#include "console/list_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 
@@ -78,7 +79,7 @@ struct ListEditor {
     if (index < count()) {
       list[static_cast<size_t>(index)] = spec;
     } else {
-      if (deleted(spec)) return true;  // nothing to keep, and no gap either
+      if (deleted(spec)) return true;       // nothing to keep, and no gap either
       if (!stored && !grid) given.clear();  // the new list replaces the given one
       list.push_back(spec);
     }
@@ -88,14 +89,18 @@ struct ListEditor {
   }
 
   // A cell is reachable when it holds an entry or is the first free cell.
-  bool reachable(int c, int r) const { return c * kGridRows + r <= std::min(count(), kGridCells - 1); }
+  bool reachable(int c, int r) const {
+    return c * kGridRows + r <= std::min(count(), kGridCells - 1);
+  }
 
   void move_to(int c, int r) {
     if (c >= 0 && c < kGridColumns && r >= 0 && r < kGridRows && reachable(c, r)) set_cell(c, r);
   }
 
   // The last column that has an entry in this row.
-  int last_column() const { return std::clamp((count() - row - 1) / kGridRows, 0, kGridColumns - 1); }
+  int last_column() const {
+    return std::clamp((count() - row - 1) / kGridRows, 0, kGridColumns - 1);
+  }
 
   void cursor_key(int key) {
     switch (key) {
@@ -140,8 +145,14 @@ struct ListEditor {
 
   static bool is_cursor_key(int key) {
     switch (key) {
-      case kKeyHome: case kKeyUp: case kKeyDown: case kKeyLeft: case kKeyRight:
-      case kKeyEnd: case kKeyCtrlLeft: case kKeyCtrlRight:
+      case kKeyHome:
+      case kKeyUp:
+      case kKeyDown:
+      case kKeyLeft:
+      case kKeyRight:
+      case kKeyEnd:
+      case kKeyCtrlLeft:
+      case kKeyCtrlRight:
         return true;
       default:
         return false;

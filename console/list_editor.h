@@ -55,7 +55,8 @@ int selwin(Console& con, std::string& answer, const NameCollector& collect);
 // `at_end` after the last entry. The marks are the listing's page-start
 // bits (bit 15) of `list`. 1 ends the listing; 0 goes on with the page that
 // starts at the `index` it leaves (Home: 0; PgUp: the page before).
-int screen_pager(Console& con, int& index, int& pages, bool at_end, const std::vector<bool>& page_starts);
+int screen_pager(Console& con, int& index, int& pages, bool at_end,
+                 const std::vector<bool>& page_starts);
 
 // "Hit any key to return to menu..." on the last row, then the first key
 // that is not an arrow, which it returns.

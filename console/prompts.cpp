@@ -28,10 +28,23 @@ bool is_delimiter(char c) {
 // The keys that neither type nor blank a placeholder.
 bool is_editing_key(int k) {
   switch (k) {
-    case kKeyEnter: case 10: case 18: case kKeyEscape:
-    case kKeyHome: case kKeyEnd: case kKeyLeft: case kKeyRight: case kKeyUp: case kKeyDown:
-    case kKeyPgUp: case kKeyPgDn: case kKeyIns: case kKeyDel:
-    case kKeyCtrlLeft: case kKeyCtrlRight: case kKeyCtrlEnd:
+    case kKeyEnter:
+    case 10:
+    case 18:
+    case kKeyEscape:
+    case kKeyHome:
+    case kKeyEnd:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyPgUp:
+    case kKeyPgDn:
+    case kKeyIns:
+    case kKeyDel:
+    case kKeyCtrlLeft:
+    case kKeyCtrlRight:
+    case kKeyCtrlEnd:
       return true;
     default:
       return false;
@@ -126,7 +139,8 @@ struct Field {
   int act(int k) {
     bool edge = has(EF_EDGE_EXIT);
     switch (k) {
-      case kKeyEnter: case 10:
+      case kKeyEnter:
+      case 10:
         scr_newline(con);
         return kKeyEnter;
       case 18:
@@ -143,14 +157,19 @@ struct Field {
         d = g();
         return -1;
       case kKeyLeft:
-        if (d > 0) --d;
-        else if (edge) return k;
+        if (d > 0)
+          --d;
+        else if (edge)
+          return k;
         return -1;
       case kKeyRight:
-        if (d < g()) ++d;
-        else if (edge) return k;
+        if (d < g())
+          ++d;
+        else if (edge)
+          return k;
         return -1;
-      case kKeyUp: case kKeyDown:
+      case kKeyUp:
+      case kKeyDown:
         return edge ? k : -1;
       case kKeyPgUp:
         d = std::max(0, d + 5 - width);
@@ -248,7 +267,8 @@ int edit_field(Console& con, int len, int width, int col, int row, std::string& 
   }
 }
 
-std::optional<std::string> getname(Console& con, int maxlen, bool upper_case, std::string_view def) {
+std::optional<std::string> getname(Console& con, int maxlen, bool upper_case,
+                                   std::string_view def) {
   con.scr.output_below = 1;
   if (maxlen < 0) maxlen = 0;
   std::string text(def.substr(0, static_cast<size_t>(maxlen)));
@@ -404,8 +424,8 @@ constexpr int kFileNameLen = 60;
 
 int ask_name(Console& con, int kind, std::string_view what, std::string& name) {
   bool popup = con.prm.tab_popup;
-  say(con, {"Enter/edit ", kind ? "output" : "input", what, popup ? ", TAB popup," : "", " or ", "ESC",
-            ":\n"});
+  say(con, {"Enter/edit ", kind ? "output" : "input", what, popup ? ", TAB popup," : "", " or ",
+            "ESC", ":\n"});
   int flags = EF_MACROS | EF_UPPER | EF_SWALLOW | (popup ? EF_TAB_RETURN : 0);
   int col = con.scr.col(), row = con.scr.row();
   for (;;) {
@@ -470,7 +490,8 @@ std::string merge_two(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string merge_file_name(std::string_view name, std::string_view fallback, std::string_view builtin) {
+std::string merge_file_name(std::string_view name, std::string_view fallback,
+                            std::string_view builtin) {
   std::string_view primary = !name.empty() ? name : !fallback.empty() ? fallback : builtin;
   std::string_view secondary = !fallback.empty() ? fallback : !name.empty() ? name : builtin;
   std::string merged = merge_two(merge_two(primary, secondary), builtin);
@@ -481,7 +502,8 @@ std::string merge_file_name(std::string_view name, std::string_view fallback, st
 int check_blank_name(Console& con, std::string& name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   if (name.find(' ') == std::string::npos) return 0;
-  scr_message(con, "You don't really want a blank in the middle\nof the file name do you?", kMsgNoAlert);
+  scr_message(con, "You don't really want a blank in the middle\nof the file name do you?",
+              kMsgNoAlert);
   return 1;
 }
 
@@ -496,17 +518,21 @@ int confirm_overwrite(Console& con, std::string& name) {
 
 int check_drive(Console& con, std::string_view path) {
   platform::Drives& drives = con.os.drives;
-  char drive = path.size() >= 2 && path[1] == ':' ? static_cast<char>(upper(static_cast<unsigned char>(path[0])))
-                                                  : drives.current_drive();
+  char drive = path.size() >= 2 && path[1] == ':'
+                   ? static_cast<char>(upper(static_cast<unsigned char>(path[0])))
+                   : drives.current_drive();
   char text[64];
   for (;;) {
     // Installing the critical-error handler clears the code.
     drives.crit_error = 0;
     platform::DiskFree f{};
-    if (drive >= 'A' && drive <= 'Z') f = drives.disk_free(drive - 'A' + 1);
-    else f.sectors_per_cluster = 0xFFFF;
+    if (drive >= 'A' && drive <= 'Z')
+      f = drives.disk_free(drive - 'A' + 1);
+    else
+      f.sectors_per_cluster = 0xFFFF;
     if (drives.crit_error) {
-      std::snprintf(text, sizeof text, "Error reading drive %c:, is disk properly inserted?\n", drive);
+      std::snprintf(text, sizeof text, "Error reading drive %c:, is disk properly inserted?\n",
+                    drive);
       scr_message(con, text, kMsgNoWait);
       say(con, {"Hit Y to retry, N to cancel operation: "});
       if (ask_yes_no(con, -1) == 1) continue;

@@ -39,7 +39,8 @@ int ask_file_name(Console& con, int kind, std::string& name);
 int ask_db_file_name(Console& con, int kind, std::string& name);
 // Fills the missing drive, directory, name and extension of `name` from
 // `fallback`, then from `builtin`. At most 60 characters.
-std::string merge_file_name(std::string_view name, std::string_view fallback, std::string_view builtin);
+std::string merge_file_name(std::string_view name, std::string_view fallback,
+                            std::string_view builtin);
 // Trims trailing blanks; 1 (after the message) when a blank remains.
 int check_blank_name(Console& con, std::string& name);
 // 0 when writing `name` may go ahead.

@@ -119,7 +119,8 @@ int make_room(Console& con, int n, const Way& w) {
 void make_message_room(Console& con, int n, const Way& w) {
   const int scrolled = make_room(con, n, w);
   if (w.dos && scrolled > 0)
-    dos_out(con, cursor_sequence(con.scr.rows - 1, 0) + std::string(static_cast<size_t>(scrolled), '\n'));
+    dos_out(con, cursor_sequence(con.scr.rows - 1, 0) +
+                     std::string(static_cast<size_t>(scrolled), '\n'));
 }
 
 // Text for the terminal on the DOS method: control bytes in it (an ESC in a
@@ -147,7 +148,8 @@ void put_run(Console& con, const Way& w, std::string_view text) {
   if (w.video) {
     int at = s.cursor / 2;
     for (int i = 0; i < n; ++i)
-      if (platform::Cell* p = cell(con, at + i)) *p = {static_cast<uint8_t>(text[static_cast<size_t>(i)]), s.attribute};
+      if (platform::Cell* p = cell(con, at + i))
+        *p = {static_cast<uint8_t>(text[static_cast<size_t>(i)]), s.attribute};
   }
   if (w.dos) dos_out(con, shown_safely(text));
   s.cursor += 2 * n;
@@ -177,8 +179,8 @@ std::string role_sequence(const ColourTable& t, int r) {
   unsigned p1 = style == 2 ? 5 : style == 3 ? 1 : style;
   unsigned p2 = style >= 2 ? 5 : style;
   char buf[48];
-  std::snprintf(buf, sizeof buf, "\033[0;%u;%u;3%u;4%u;5%um", p1, p2, t.fg[static_cast<size_t>(r)] & 7u,
-                t.bg[static_cast<size_t>(r)] & 7u, t.fg[4] & 7u);
+  std::snprintf(buf, sizeof buf, "\033[0;%u;%u;3%u;4%u;5%um", p1, p2,
+                t.fg[static_cast<size_t>(r)] & 7u, t.bg[static_cast<size_t>(r)] & 7u, t.fg[4] & 7u);
   return buf;
 }
 
@@ -254,11 +256,16 @@ void message_text(Console& con, std::string_view text) {
 
 int method_of_letter(char letter) {
   switch (std::toupper(static_cast<unsigned char>(letter))) {
-    case 'C': return kMethodCga;
-    case 'E': return kMethodEga;
-    case 'M': return kMethodMda;
-    case 'V': return kMethodVga;
-    default: return kMethodDos;
+    case 'C':
+      return kMethodCga;
+    case 'E':
+      return kMethodEga;
+    case 'M':
+      return kMethodMda;
+    case 'V':
+      return kMethodVga;
+    default:
+      return kMethodDos;
   }
 }
 
@@ -274,7 +281,8 @@ char detect_display(Console& con) {
 
 void set_mode_sequence(Console& con) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "\033[=%uh", static_cast<unsigned>(2 + (con.scr.use_colour ? 1 : 0)));
+  std::snprintf(buf, sizeof buf, "\033[=%uh",
+                static_cast<unsigned>(2 + (con.scr.use_colour ? 1 : 0)));
   dos_out(con, buf);
 }
 
@@ -285,7 +293,8 @@ uint8_t role_attribute(const ColourTable& t, int role) {
   static constexpr uint8_t kBits[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   static constexpr uint8_t kStyle[4] = {0x00, 0x08, 0x80, 0x88};
   auto r = static_cast<size_t>(role);
-  return static_cast<uint8_t>(kBits[t.fg[r] & 7] + 16 * kBits[t.bg[r] & 7] + kStyle[t.style[r] & 3]);
+  return static_cast<uint8_t>(kBits[t.fg[r] & 7] + 16 * kBits[t.bg[r] & 7] +
+                              kStyle[t.style[r] & 3]);
 }
 
 void apply_colours(Console& con, bool set_mode) {
@@ -297,10 +306,16 @@ void apply_colours(Console& con, bool set_mode) {
   // border to paint, so it is only kept.
   static constexpr uint8_t kBits[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   switch (s.method) {
-    case kMethodCga: s.border = static_cast<uint8_t>(role_attribute(s.colours, 4) + 0x30); break;
+    case kMethodCga:
+      s.border = static_cast<uint8_t>(role_attribute(s.colours, 4) + 0x30);
+      break;
     case kMethodEga:
-    case kMethodVga: s.border = static_cast<uint8_t>(kBits[s.colours.fg[4] & 7] + 8 * kBits[s.colours.bg[4] & 7]); break;
-    default: s.border = 0; break;
+    case kMethodVga:
+      s.border = static_cast<uint8_t>(kBits[s.colours.fg[4] & 7] + 8 * kBits[s.colours.bg[4] & 7]);
+      break;
+    default:
+      s.border = 0;
+      break;
   }
   if (set_mode && s.method == kMethodDos) set_mode_sequence(con);
 }
@@ -470,7 +485,9 @@ void scr_puts_dos(Console& con, std::string_view text) {
   scr_puts(con, text, con.scr.dos_prompts ? kDestDos : kDestScreen);
 }
 
-void scr_putc_dos(Console& con, uint8_t c) { scr_putc(con, c, con.scr.dos_prompts ? kDestDos : kDestScreen); }
+void scr_putc_dos(Console& con, uint8_t c) {
+  scr_putc(con, c, con.scr.dos_prompts ? kDestDos : kDestScreen);
+}
 
 void scr_puts_line(Console& con, std::string_view text, int dest) {
   scr_puts(con, text, dest);
@@ -543,7 +560,8 @@ void scr_apply_display(Console& con, int method) {
   s.columns = std::clamp(s.screen_width, 1, kMaxColumns);
   s.video_segment = kSegments[method];
   s.centre = s.columns / 2;
-  if (con.video.rows != s.rows || con.video.columns != s.columns) con.video.resize(s.rows, s.columns);
+  if (con.video.rows != s.rows || con.video.columns != s.columns)
+    con.video.resize(s.rows, s.columns);
   // The BIOS screen-size call and the adapter's border and mode registers
   // have nothing to act on here.
   apply_colours(con, true);

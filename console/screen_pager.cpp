@@ -8,7 +8,9 @@ namespace dv {
 
 namespace {
 
-bool is_arrow(int key) { return key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight; }
+bool is_arrow(int key) {
+  return key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight;
+}
 
 // The paging keys of other terminal pagers, as the page keys they stand
 // for: each acts as that key does, exchanged with it when the page keys
@@ -18,9 +20,15 @@ int pager_key(Console& con, int key) {
   const int next = inverted ? kKeyPgUp : kKeyPgDn;
   const int prev = inverted ? kKeyPgDn : kKeyPgUp;
   switch (key) {
-    case kKeySpace: case kKeyDown: case 'j': return next;
-    case kKeyUp: case 'k': return prev;
-    default: return terminal_key(con, key) ? 0 : key;
+    case kKeySpace:
+    case kKeyDown:
+    case 'j':
+      return next;
+    case kKeyUp:
+    case 'k':
+      return prev;
+    default:
+      return terminal_key(con, key) ? 0 : key;
   }
 }
 
@@ -34,7 +42,8 @@ int hit_any_key_menu(Console& con) {
   }
 }
 
-int screen_pager(Console& con, int& index, int& pages, bool at_end, const std::vector<bool>& page_starts) {
+int screen_pager(Console& con, int& index, int& pages, bool at_end,
+                 const std::vector<bool>& page_starts) {
   if (at_end && pages < 2) {
     hit_any_key_menu(con);
     return 1;
@@ -44,7 +53,9 @@ int screen_pager(Console& con, int& index, int& pages, bool at_end, const std::v
   const bool inverted = con.kbd.invert_pages != 0;
   const char* prev_name = inverted ? "PgDn" : "PgUp";
   const char* next_name = inverted ? "PgUp" : "PgDn";
-  std::string text = at_end ? "---End: " : pages >= 2 ? std::string("---") + prev_name + "/" : "---Top: ";
+  std::string text = at_end       ? "---End: "
+                     : pages >= 2 ? std::string("---") + prev_name + "/"
+                                  : "---Top: ";
   text += at_end ? prev_name : next_name;
   text += " or Q for menu---";
   int role = con.scr.current_role;

@@ -6,7 +6,13 @@
 
 namespace dv {
 
-enum ScreenMethod : int { kMethodDos = 0, kMethodMda = 1, kMethodCga = 2, kMethodEga = 3, kMethodVga = 4 };
+enum ScreenMethod : int {
+  kMethodDos = 0,
+  kMethodMda = 1,
+  kMethodCga = 2,
+  kMethodEga = 3,
+  kMethodVga = 4
+};
 
 // The colour table: style, foreground and background of the roles 0 to 4
 // (normal, highlight, status, selector bar, border). Stored in the

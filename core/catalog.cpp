@@ -26,8 +26,10 @@ constexpr int kDiskNameLen = 11;
 
 // Empties a string and returns its memory.
 void release_text(std::string& s) {
-  if (s.capacity() > std::string().capacity()) std::string().swap(s);
-  else s.clear();
+  if (s.capacity() > std::string().capacity())
+    std::string().swap(s);
+  else
+    s.clear();
 }
 
 std::string padded_name(std::string_view name) {
@@ -369,8 +371,8 @@ void show_statistics(Context& ctx) {
       buf, sizeof buf,
       "%10d  files          (%d max)\n%10d  subdirectories (%d max)\n%10d  disks          "
       "(%d max)\n%10ld  bytes of (contiguous) memory remaining.\n\nCurrent database name: %s",
-      c.file_count, shown_max(c.max_files, c.files), c.subdir_count, shown_max(c.max_subdirs, c.subdirs),
-      c.disk_count, shown_max(c.max_disks, c.disks),
+      c.file_count, shown_max(c.max_files, c.files), c.subdir_count,
+      shown_max(c.max_subdirs, c.subdirs), c.disk_count, shown_max(c.max_disks, c.disks),
       free_memory(ctx), ctx.prog.db_file_name.c_str());
   scr_end_line(ctx.con);
   scr_puts(ctx.con, buf);

@@ -55,7 +55,8 @@ int check_file_room(Context& ctx) {
 
 int check_subdir_room(Context& ctx) {
   Catalog& cat = ctx.cat;
-  if (cat.subdir_count < cat.max_subdirs) return grown(ctx, reserve_subdirs(cat, cat.subdir_count + 1));
+  if (cat.subdir_count < cat.max_subdirs)
+    return grown(ctx, reserve_subdirs(cat, cat.subdir_count + 1));
   commit_subdir(ctx);
   return 1;
 }
@@ -63,8 +64,8 @@ int check_subdir_room(Context& ctx) {
 void split_name(FileEntry& e, std::string_view name, bool upper) {
   size_t dot = name.find('.');
   copy_name_part(e.name, name.substr(0, dot), 8, upper);
-  copy_name_part(e.ext, dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1), 3,
-                 upper);
+  copy_name_part(e.ext, dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1),
+                 3, upper);
 }
 
 void squeeze_blanks(std::string& text) {
@@ -111,7 +112,8 @@ std::string short_name_of(const Catalog& cat, const FileEntry& e) {
 
 bool is_long_name_comment(const Catalog& cat, const FileEntry& e, std::string_view comment) {
   const std::string name = short_name_of(cat, e);
-  return !name.empty() && !comment.empty() && platform::short_name_made_from(platform::cp437_to_utf8(comment), name);
+  return !name.empty() && !comment.empty() &&
+         platform::short_name_made_from(platform::cp437_to_utf8(comment), name);
 }
 
 std::string clean_comment(const Context& ctx, std::string_view text) {
@@ -146,7 +148,8 @@ int add_member(Context& ctx, int archive, std::string_view stored_name, bool upp
   FileEntry* e = file_slot(ctx);
   if (!e) return 1;
   size_t slash = stored_name.find_last_of("/\\");
-  split_name(*e, slash == std::string_view::npos ? stored_name : stored_name.substr(slash + 1), upper);
+  split_name(*e, slash == std::string_view::npos ? stored_name : stored_name.substr(slash + 1),
+             upper);
   e->date = stamp.date;
   e->time = stamp.time;
   e->size = stamp.size;

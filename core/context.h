@@ -87,6 +87,8 @@ struct Context {
 // Long names as comments: an entry whose 8.3 name was made from another
 // name gets that name as its comment. The extended edition only, and there
 // as its setting says.
-inline bool keeps_long_names(const Context& ctx) { return ctx.prog.extended && ctx.set.extended.long_names != 0; }
+inline bool keeps_long_names(const Context& ctx) {
+  return ctx.prog.extended && ctx.set.extended.long_names != 0;
+}
 
 }  // namespace dv

@@ -80,7 +80,8 @@ class Loader {
   FileEntry* slot_for(int i);
   // A kept entry's slot by its index in the file (kDropped: not kept).
   uint32_t& slot(int i) {
-    if (static_cast<size_t>(i) >= slot_of_.size()) slot_of_.resize(static_cast<size_t>(i) + 1, kDropped);
+    if (static_cast<size_t>(i) >= slot_of_.size())
+      slot_of_.resize(static_cast<size_t>(i) + 1, kDropped);
     return slot_of_[static_cast<size_t>(i)];
   }
   Outcome store_text(std::string_view text, bool comment, std::string& into);
@@ -113,13 +114,13 @@ class Loader {
   // (a damaged index wraps there as it always did), or 32.
   uint32_t word_;
   DbVariant variant_ = DbVariant::kOrdinary;
-  int a_ = 0, b_ = 0, c_ = 0;     // offsets: slots already in use
-  int nd_ = 0, ns_ = 0, nf_ = 0;  // totals after this read
+  int a_ = 0, b_ = 0, c_ = 0;                               // offsets: slots already in use
+  int nd_ = 0, ns_ = 0, nf_ = 0;                            // totals after this read
   int last_disk_ = -1, last_subdir_ = -1, last_file_ = -1;  // for the read error
   bool release1_ = false;
   bool drop_root_ = false;  // a merge skips the file's root record
-  long long budget_ = 0;  // free memory left for this read's strings
-  int v_ = 0;             // disk of the last entry with a valid disk index
+  long long budget_ = 0;    // free memory left for this read's strings
+  int v_ = 0;               // disk of the last entry with a valid disk index
   bool subdir_reported_ = false, member_reported_ = false, cut_ = false;
   int last_reindexed_ = -1;
 };
@@ -155,8 +156,9 @@ int Loader::run(platform::DosFile& f) {
   if (out != kDone) {
     f.close();
     if (out == kReadError)
-      scr_message(con, printf_string("Error reading database, nv, ns, nf = %d, %d, %d.", last_disk_,
-                              last_subdir_, last_file_),
+      scr_message(con,
+                  printf_string("Error reading database, nv, ns, nf = %d, %d, %d.", last_disk_,
+                                last_subdir_, last_file_),
                   kAlertWait);
     if (out == kNoMemory)
       scr_message(con, "Out of memory in routine getdvx, quit and restart recommended", kAlertWait);
@@ -189,7 +191,8 @@ Loader::Outcome Loader::read_header(platform::DosFile& f) {
   int r = db_read_magic(f, variant, text);
   if (r == kDbShort) return kReadError;
   if (r == kDbNotMagic) {
-    scr_message(con, printf_string("%s is not a DIRVAULT database!", ctx_.prog.db_file_name.c_str()),
+    scr_message(con,
+                printf_string("%s is not a DIRVAULT database!", ctx_.prog.db_file_name.c_str()),
                 kAlertWait);
     return kStop;
   }
@@ -208,10 +211,11 @@ Loader::Outcome Loader::read_header(platform::DosFile& f) {
   const long long ns = c_ + static_cast<long long>(n.subdirs) - root;
   const long long nf = b_ + static_cast<long long>(n.files);
   if (!cat_.has_tables() || nd > cat_.max_disks || ns > cat_.max_subdirs || nf > cat_.max_files) {
-    scr_message(con,
-                printf_string("Database too large, requires %lld files, %lld subdirectories, %lld disks", nf,
-                              ns, nd),
-                kAlertNoWait);
+    scr_message(
+        con,
+        printf_string("Database too large, requires %lld files, %lld subdirectories, %lld disks",
+                      nf, ns, nd),
+        kAlertNoWait);
     scr_message(con, "Configuration info must be changed to read this database.", kQuietWait);
     return kStop;
   }
@@ -296,7 +300,8 @@ Loader::Outcome Loader::store_text(std::string_view text, bool comment, std::str
   if (merging_) {
     // The whole disk word takes the offset, the member flag kept.
     const uint32_t flag = word_ == 0xFFFFu ? 0x8000u : 0x80000000u;
-    const uint32_t word = ((e.disk | (e.is_member() ? flag : 0)) + static_cast<uint32_t>(a_)) & word_;
+    const uint32_t word =
+        ((e.disk | (e.is_member() ? flag : 0)) + static_cast<uint32_t>(a_)) & word_;
     e.member = (word & flag) != 0;
     e.set_disk(word & (flag - 1));
     if (e.is_member())
@@ -416,7 +421,8 @@ void Loader::report_subdir(const FileEntry& e) {
 
 // True when `dir` names an earlier non-member entry of disk v.
 bool Loader::archive_ok(uint32_t dir, int i, int v) const {
-  return dir < static_cast<uint32_t>(i) && !cat_.files[dir].is_member() && cat_.files[dir].disk_index() == v;
+  return dir < static_cast<uint32_t>(i) && !cat_.files[dir].is_member() &&
+         cat_.files[dir].disk_index() == v;
 }
 
 // Growing tables take the slots a read needs (0: none); the fixed ones
@@ -464,10 +470,11 @@ int read_database(Context& ctx, const LoadFilter& keep) {
   if (check_drive(con, name) != 0) return 1;
   platform::DosFile f;
   if (f.open(ctx.os.drives, name, platform::OpenMode::kRead) != platform::kOk) {
-    scr_message(con,
-                printf_string("File %s not found, any in-memory\ndata preserved, default name updated",
-                       name.c_str()),
-                kAlertWait);
+    scr_message(
+        con,
+        printf_string("File %s not found, any in-memory\ndata preserved, default name updated",
+                      name.c_str()),
+        kAlertWait);
     return 1;
   }
   ctx.prog.previous_subset = false;
@@ -480,7 +487,7 @@ int read_database(Context& ctx, const LoadFilter& keep) {
 void cannot_open(Context& ctx, const platform::SafeSave& save) {
   scr_message(ctx.con,
               printf_string("Unable to open file %s for output\n%s", ctx.prog.db_file_name.c_str(),
-                     platform::open_failure(save, ctx.os.drives.crit_error).c_str()),
+                            platform::open_failure(save, ctx.os.drives.crit_error).c_str()),
               kAlertWait);
 }
 
@@ -504,7 +511,8 @@ int write_new_file(Context& ctx, platform::SafeSave& save) {
   }
   switch (save.finish()) {
     case platform::SafeSave::Step::kDone:
-      if (variant == DbVariant::kLarge) scr_puts(con, "\nsaved in the large format: the standard edition cannot read it");
+      if (variant == DbVariant::kLarge)
+        scr_puts(con, "\nsaved in the large format: the standard edition cannot read it");
       return 0;
     case platform::SafeSave::Step::kClose:
       scr_message(con, "Error closing file", kAlertWait);
@@ -519,11 +527,14 @@ int write_new_file(Context& ctx, platform::SafeSave& save) {
 
 DbVariant save_variant(const Context& ctx) {
   const Catalog& c = ctx.cat;
-  const bool fits = c.file_count <= kMaxTable && c.subdir_count <= kMaxTable && c.disk_count <= kMaxTable;
+  const bool fits =
+      c.file_count <= kMaxTable && c.subdir_count <= kMaxTable && c.disk_count <= kMaxTable;
   return ctx.prog.extended && !fits ? DbVariant::kLarge : DbVariant::kOrdinary;
 }
 
-std::string backup_name(std::string_view db_name) { return platform::with_extension(db_name, ".BAK"); }
+std::string backup_name(std::string_view db_name) {
+  return platform::with_extension(db_name, ".BAK");
+}
 
 int getdvx(Context& ctx, int mode, const LoadFilter& keep) {
   Console& con = ctx.con;
@@ -622,10 +633,11 @@ int save_database(Context& ctx, SaveQuestions questions) {
       return 1;
     case Step::kKeepBackup:
       // Saved; the previous database stays under the temporary name.
-      scr_message(con,
-                  printf_string("Unable to rename %s as %s, previous database kept as %s",
-                         save.backup_temp().c_str(), bak.c_str(), save.backup_temp().c_str()),
-                  kAlertWait);
+      scr_message(
+          con,
+          printf_string("Unable to rename %s as %s, previous database kept as %s",
+                        save.backup_temp().c_str(), bak.c_str(), save.backup_temp().c_str()),
+          kAlertWait);
       break;
     case Step::kSyncDir:
       scr_message(con, "Error writing file", kAlertWait);
@@ -644,7 +656,9 @@ int save_database(Context& ctx, SaveQuestions questions) {
   return 0;
 }
 
-bool edition_reads(DbVariant variant, bool extended) { return extended || variant == DbVariant::kOrdinary; }
+bool edition_reads(DbVariant variant, bool extended) {
+  return extended || variant == DbVariant::kOrdinary;
+}
 
 std::string rescue_name(std::string_view db_name) {
   if (db_name.empty()) db_name = "DIRVAULT.DIR";
@@ -661,7 +675,9 @@ namespace {
 void drop_unfinished_disk(Catalog& cat) {
   const int next = cat.disk_count;
   while (cat.file_count > 0 && cat.files[cat.file_count - 1].disk_index() == next) --cat.file_count;
-  while (cat.subdir_count > 1 && cat.subdirs[cat.subdir_count - 1].disk == static_cast<uint32_t>(next)) --cat.subdir_count;
+  while (cat.subdir_count > 1 &&
+         cat.subdirs[cat.subdir_count - 1].disk == static_cast<uint32_t>(next))
+    --cat.subdir_count;
 }
 
 }  // namespace
@@ -693,12 +709,14 @@ int write_rescue_file(Context& ctx) {
   while (at + 1 < names.size() && platform::dos_exists(drives, names[at])) ++at;
   platform::SafeSave save(drives, names[at]);
   using Step = platform::SafeSave::Step;
-  bool ok = save.open() == platform::kOk && db_write_catalog(save.file(), cat, save_variant(ctx)) == 0 &&
+  bool ok = save.open() == platform::kOk &&
+            db_write_catalog(save.file(), cat, save_variant(ctx)) == 0 &&
             save.finish() == Step::kDone;
   if (ok) {
     int rc = save.commit_new(names[at]);
     // Another program took the name meanwhile: the next free one.
-    while (rc == platform::kAccessDenied && at + 1 < names.size() && platform::dos_exists(drives, names[at]))
+    while (rc == platform::kAccessDenied && at + 1 < names.size() &&
+           platform::dos_exists(drives, names[at]))
       rc = save.commit_new(names[++at]);
     ok = rc == platform::kOk;
   }

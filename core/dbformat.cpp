@@ -121,12 +121,13 @@ int db_write_subdir(platform::DosFile& f, DbVariant v, uint32_t disk, std::strin
 }
 
 int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
-                  std::optional<std::string_view> comment, std::optional<std::string_view> category) {
+                  std::optional<std::string_view> comment,
+                  std::optional<std::string_view> category) {
   return db_write_file(f, v, r, comment ? &*comment : nullptr, category ? &*category : nullptr);
 }
 
-int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r, const std::string_view* comment,
-                  const std::string_view* category) {
+int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
+                  const std::string_view* comment, const std::string_view* category) {
   // The whole record is built here and handed over in one write.
   uint8_t head[kDbFileHead];
   std::memcpy(head + kDbFileName, r.name, sizeof r.name);
@@ -180,8 +181,9 @@ int db_write_catalog(platform::DosFile& f, const Catalog& cat, DbVariant v) {
     if (s.empty()) return std::nullopt;
     return std::string_view(s);
   };
-  const DbCounts counts{static_cast<uint32_t>(cat.disk_count), static_cast<uint32_t>(cat.subdir_count),
-                       static_cast<uint32_t>(cat.file_count)};
+  const DbCounts counts{static_cast<uint32_t>(cat.disk_count),
+                        static_cast<uint32_t>(cat.subdir_count),
+                        static_cast<uint32_t>(cat.file_count)};
   if (db_write_header(f, v, counts) != 0) return 1;
   for (int i = 0; i < cat.disk_count; ++i)
     if (db_write_disk(f, v, disk_record(cat.disks[i])) != 0) return 1;

@@ -49,14 +49,18 @@ inline constexpr uint32_t db_member_flag(DbVariant v) {
 // two indices).
 inline constexpr size_t kDbFileHead = 21;
 // Where a file record's fields lie; the indices start at kDbFileDisk.
-inline constexpr size_t kDbFileName = 0, kDbFileExt = 9, kDbFileDate = 13, kDbFileTime = 15, kDbFileSize = 17,
-                        kDbFileDisk = kDbFileHead;
+inline constexpr size_t kDbFileName = 0, kDbFileExt = 9, kDbFileDate = 13, kDbFileTime = 15,
+                        kDbFileSize = 17, kDbFileDisk = kDbFileHead;
 inline constexpr size_t db_disk_record_size(DbVariant v) { return 11 + 8 + db_word_size(v) + 5; }
-inline constexpr size_t db_file_fixed_size(DbVariant v) { return kDbFileHead + 2 * db_word_size(v); }
+inline constexpr size_t db_file_fixed_size(DbVariant v) {
+  return kDbFileHead + 2 * db_word_size(v);
+}
 inline constexpr size_t kDbFileFixedMax = db_file_fixed_size(DbVariant::kLarge);
 
 // A count or index of the variant's width.
-inline uint32_t db_get_word(const uint8_t* p, DbVariant v) { return v == DbVariant::kLarge ? le32(p) : le16(p); }
+inline uint32_t db_get_word(const uint8_t* p, DbVariant v) {
+  return v == DbVariant::kLarge ? le32(p) : le16(p);
+}
 inline void db_put_word(uint8_t* p, DbVariant v, uint32_t value) {
   if (v == DbVariant::kLarge)
     put_le32(p, value);
@@ -117,11 +121,12 @@ int db_write_subdir(platform::DosFile& f, DbVariant v, uint32_t disk, std::strin
 // `comment` / `category`: nullopt writes a blank marker, a text writes "C",
 // the text and a line feed.
 int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
-                  std::optional<std::string_view> comment, std::optional<std::string_view> category);
+                  std::optional<std::string_view> comment,
+                  std::optional<std::string_view> category);
 // The same with the texts by pointer (null: a blank marker), for the record
 // loops that write millions of them.
-int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r, const std::string_view* comment,
-                  const std::string_view* category);
+int db_write_file(platform::DosFile& f, DbVariant v, const DbFileFixed& r,
+                  const std::string_view* comment, const std::string_view* category);
 
 // Conversions between records and catalogue entries (a file record's fields
 // are taken by db_file_fields).

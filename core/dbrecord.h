@@ -61,8 +61,9 @@ struct DbFileView {
 // `avail` bytes at b: kDbOk with `at` past them (`text` empty when no line
 // is announced), kDbShort when the bytes end first, or kDbLongLine.
 // `canonical` is cleared when a marker other than "C" announces the line.
-inline int db_decode_line(const uint8_t* b, size_t avail, size_t& at, size_t limit, DbLineRules rules,
-                          bool& present, std::string_view& text, bool& canonical) {
+inline int db_decode_line(const uint8_t* b, size_t avail, size_t& at, size_t limit,
+                          DbLineRules rules, bool& present, std::string_view& text,
+                          bool& canonical) {
   if (at >= avail) return kDbShort;
   const uint8_t marker = b[at++];
   present = rules.markers == DbMarkers::kOnlyC ? marker == 'C' : marker != ' ';
@@ -90,8 +91,8 @@ inline int db_decode_line(const uint8_t* b, size_t avail, size_t& at, size_t lim
 // Decodes the record at b among `avail` bytes (all of the file's bytes
 // from there, or at least kDbFileRecordMax): kDbOk, kDbShort or
 // kDbLongLine, with `r.part` telling what was decoded before.
-inline int db_decode_file(const uint8_t* b, size_t avail, DbVariant v, bool release1, DbLineRules rules,
-                          DbFileView& r) {
+inline int db_decode_file(const uint8_t* b, size_t avail, DbVariant v, bool release1,
+                          DbLineRules rules, DbFileView& r) {
   const size_t fixed = db_file_fixed_size(v);
   if (avail <= fixed) {
     r.part = DbFileView::kNothing;
@@ -102,7 +103,8 @@ inline int db_decode_file(const uint8_t* b, size_t avail, DbVariant v, bool rele
   r.dir = db_get_word(b + kDbFileDisk + db_word_size(v), v);
   size_t at = fixed;
   bool canonical = !release1;
-  if (int rc = db_decode_line(b, avail, at, kDbCommentMax, rules, r.has_comment, r.comment, canonical);
+  if (int rc =
+          db_decode_line(b, avail, at, kDbCommentMax, rules, r.has_comment, r.comment, canonical);
       rc != kDbOk) {
     r.part = DbFileView::kFixed;
     return rc;
@@ -110,7 +112,8 @@ inline int db_decode_file(const uint8_t* b, size_t avail, DbVariant v, bool rele
   r.has_category = false;
   r.category = {};
   if (!release1)
-    if (int rc = db_decode_line(b, avail, at, kDbCategoryMax, rules, r.has_category, r.category, canonical);
+    if (int rc = db_decode_line(b, avail, at, kDbCategoryMax, rules, r.has_category, r.category,
+                                canonical);
         rc != kDbOk) {
       r.part = DbFileView::kComment;
       return rc;
@@ -123,7 +126,8 @@ inline int db_decode_file(const uint8_t* b, size_t avail, DbVariant v, bool rele
 
 // The next file record of f, read in place: as db_decode_file, and on
 // kDbOk the file's position is past the record.
-inline int db_read_file(platform::DosFile& f, DbVariant v, bool release1, DbLineRules rules, DbFileView& r) {
+inline int db_read_file(platform::DosFile& f, DbVariant v, bool release1, DbLineRules rules,
+                        DbFileView& r) {
   size_t avail = 0;
   const uint8_t* b = f.peek(kDbFileRecordMax, avail);
   if (!b) {

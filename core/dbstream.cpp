@@ -81,8 +81,8 @@ namespace {
 // at most `max`: how many are sound, with `used` the bytes they take.
 // kDbOk, or what is wrong with the first one when none is.
 template <DbVariant v>
-int decode_batch(const uint8_t* p, size_t avail, const DbHead& h, uint32_t index, DbFileView* out, size_t max,
-                 size_t& n, size_t& used) {
+int decode_batch(const uint8_t* p, size_t avail, const DbHead& h, uint32_t index, DbFileView* out,
+                 size_t max, size_t& n, size_t& used) {
   const bool release1 = h.release1;
   const uint32_t disks = h.counts.disks, subdirs = h.counts.subdirs;
   size_t at = 0;
@@ -90,8 +90,8 @@ int decode_batch(const uint8_t* p, size_t avail, const DbHead& h, uint32_t index
   do {
     DbFileView& r = out[n];
     int rc = db_decode_file(p + at, avail - at, v, release1, kDbCopyRules, r);
-    if (rc == kDbOk &&
-        (db_disk_index(v, r.disk) >= disks || (db_is_member(v, r.disk) ? r.dir >= index : r.dir >= subdirs)))
+    if (rc == kDbOk && (db_disk_index(v, r.disk) >= disks ||
+                        (db_is_member(v, r.disk) ? r.dir >= index : r.dir >= subdirs)))
       rc = kDbBadIndex;
     if (rc != kDbOk) {
       used = at;
@@ -115,14 +115,16 @@ int DbFileReader::refill(uint32_t index) {
   if (!p) return kDbShort;
   pos_ = 0;
   const int rc = h_.variant == DbVariant::kLarge
-                     ? decode_batch<DbVariant::kLarge>(p, avail, h_, index, batch_, std::size(batch_), count_, used)
-                     : decode_batch<DbVariant::kOrdinary>(p, avail, h_, index, batch_, std::size(batch_), count_, used);
+                     ? decode_batch<DbVariant::kLarge>(p, avail, h_, index, batch_,
+                                                       std::size(batch_), count_, used)
+                     : decode_batch<DbVariant::kOrdinary>(p, avail, h_, index, batch_,
+                                                          std::size(batch_), count_, used);
   f_.consume(used);
   return rc;
 }
 
-int db_write_view(platform::DosFile& f, DbVariant from, DbVariant v, const DbFileView& r, uint32_t disk,
-                  uint32_t dir, const std::string_view* category) {
+int db_write_view(platform::DosFile& f, DbVariant from, DbVariant v, const DbFileView& r,
+                  uint32_t disk, uint32_t dir, const std::string_view* category) {
   if (from == v && r.canonical && (r.has_category || !category)) {
     uint8_t* p = f.reserve(r.size);
     if (!p) return 1;
@@ -135,7 +137,8 @@ int db_write_view(platform::DosFile& f, DbVariant from, DbVariant v, const DbFil
   uint8_t* p = f.reserve(db_file_fixed_size(v) + 2 + r.comment.size() + 2 +
                          (cat ? std::min(cat->size(), kDbCategoryMax) : 0));
   if (!p) return 1;
-  const uint8_t* end = db_encode_file(p, v, r.bytes, disk, dir, r.has_comment ? &r.comment : nullptr, cat);
+  const uint8_t* end =
+      db_encode_file(p, v, r.bytes, disk, dir, r.has_comment ? &r.comment : nullptr, cat);
   return f.commit_write(static_cast<size_t>(end - p)) == platform::kOk ? 0 : 1;
 }
 

@@ -51,8 +51,8 @@ inline bool db_unnamed(const uint8_t* record) { return record[0] == 0; }
 // Writes a viewed record of variant `from` in variant `v` with the disk
 // word `disk` and `dir`; `category` (when not null) is written for a record
 // that has none. 0, or 1 on a write error.
-int db_write_view(platform::DosFile& f, DbVariant from, DbVariant v, const DbFileView& r, uint32_t disk,
-                  uint32_t dir, const std::string_view* category = nullptr);
+int db_write_view(platform::DosFile& f, DbVariant from, DbVariant v, const DbFileView& r,
+                  uint32_t disk, uint32_t dir, const std::string_view* category = nullptr);
 // A .ID entry for `disk` and `dir` (empty name, extension "ID", date,
 // time and size 0, no texts), as above.
 int db_write_id_entry(platform::DosFile& f, DbVariant v, uint32_t disk, uint32_t dir);

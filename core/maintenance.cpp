@@ -45,7 +45,8 @@ bool start(Context& ctx) {
 }
 
 void remove_by_name(Context& ctx, const std::string& name) {
-  if (remove_disk(ctx, name, "deleted", 0)) scr_puts(ctx.con, "Volume " + name + "not found in database\n");
+  if (remove_disk(ctx, name, "deleted", 0))
+    scr_puts(ctx.con, "Volume " + name + "not found in database\n");
 }
 
 // The label of the disk in the drive of `root`, padded to 11; nullopt when
@@ -53,7 +54,8 @@ void remove_by_name(Context& ctx, const std::string& name) {
 std::optional<std::string> drive_label(Context& ctx, char letter) {
   platform::VolumeLabel v;
   ctx.os.drives.crit_error = 0;
-  if (ctx.os.drives.read_volume_label(letter, v) != platform::kOk || !v.present) return std::nullopt;
+  if (ctx.os.drives.read_volume_label(letter, v) != platform::kOk || !v.present)
+    return std::nullopt;
   std::string name;
   for (char c : v.name) {
     if (c == '\r' || c == '\n' || c == 0) break;
@@ -109,14 +111,18 @@ int remove_disks(Context& ctx) {
   for (;;) {
     scr_puts(con, "\nHit \fspace\t to read volume name from disk drive ");
     scr_putc(con, static_cast<uint8_t>(letter));
-    scr_puts(con, ", \fE\t to enter by\nhand (\f^E\t mixed case), or \fENTER\t to return to main menu: ");
+    scr_puts(
+        con,
+        ", \fE\t to enter by\nhand (\f^E\t mixed case), or \fENTER\t to return to main menu: ");
     const int key = get_key_answer(con, 0xFF);
     if (key == ' ') {
       const std::string spec = std::string{letter, ':', '\\', '*', '.', '*'};
       if (check_drive(con, spec)) continue;
       std::optional<std::string> label = drive_label(ctx, letter);
-      if (label) remove_by_name(ctx, *label);
-      else scr_puts(con, "No volume name found\n");
+      if (label)
+        remove_by_name(ctx, *label);
+      else
+        scr_puts(con, "No volume name found\n");
     } else if (key == 'E' || key == 5) {
       scr_puts(con, "Enter name of volume to remove: ");
       std::optional<std::string> name = ask_disk_name(ctx, key == 'E');
@@ -154,7 +160,8 @@ int purge_dups(Context& ctx) {
   std::vector<uint32_t> order(static_cast<size_t>(n));
   scr_puts(con, "\nSorting volume names\n");
   for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return purge_before(cat, a, b); });
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return purge_before(cat, a, b); });
 
   int removed = 0;
   size_t keep = 0;

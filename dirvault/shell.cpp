@@ -99,8 +99,9 @@ std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
       return "unexpected argument " + a;
     }
     if (a == "--find" || a == "--search" || a == "--volumes" || a == "--html" || a == "--index") {
-      if (out.mode != Mode::kNone) return "only one of --find, --search, --volumes, --html and --index may be given";
-      out.mode = a == "--find"     ? Mode::kFind
+      if (out.mode != Mode::kNone)
+        return "only one of --find, --search, --volumes, --html and --index may be given";
+      out.mode = a == "--find"      ? Mode::kFind
                  : a == "--search"  ? Mode::kSearch
                  : a == "--volumes" ? Mode::kVolumes
                  : a == "--index"   ? Mode::kIndex
@@ -120,14 +121,18 @@ std::string parse_args(const std::vector<std::string>& args, ShellArgs& out) {
       return "unknown option " + a;
     }
   }
-  if (out.mode == Mode::kNone) return "one of --find, --search, --volumes, --html or --index is needed";
-  if (out.mode == Mode::kIndex) return index_args_error(out.operands, out.label, out.csv || out.sort);
+  if (out.mode == Mode::kNone)
+    return "one of --find, --search, --volumes, --html or --index is needed";
+  if (out.mode == Mode::kIndex)
+    return index_args_error(out.operands, out.label, out.csv || out.sort);
   if (out.label) return "--label applies to --index";
-  if (out.mode == Mode::kFind && out.operands.empty()) return "--find needs at least one file pattern";
+  if (out.mode == Mode::kFind && out.operands.empty())
+    return "--find needs at least one file pattern";
   if (out.mode == Mode::kSearch && out.operands.empty()) return "--search needs at least one text";
   for (const std::string& t : out.operands)
     if (t.empty()) return "an empty pattern or text matches nothing";
-  if ((out.mode == Mode::kVolumes || out.mode == Mode::kHtml) && out.sort) return "--sort applies to --find and --search";
+  if ((out.mode == Mode::kVolumes || out.mode == Mode::kHtml) && out.sort)
+    return "--sort applies to --find and --search";
   if (out.mode == Mode::kHtml && out.csv) return "--csv does not apply to --html";
   return "";
 }
@@ -157,7 +162,8 @@ std::vector<std::string> catalogue_texts(const std::vector<std::string>& host) {
 // a link, the directory of the file it leads to); a DOS name is completed
 // from the default as a command-line name is. `shown` is how messages
 // name the database: as the user gave it.
-bool set_database_name(Context& ctx, const std::string& given, std::string& error, std::string& shown) {
+bool set_database_name(Context& ctx, const std::string& given, std::string& error,
+                       std::string& shown) {
   const size_t slash = given.rfind('/');
   if (slash == std::string::npos) {
     apply_name_argument(ctx.prog.db_file_name, given);
@@ -204,7 +210,8 @@ void select_found(Context& ctx, const SpecTest& specs) {
   Catalog& cat = ctx.cat;
   int kept = 0;
   for (int i = 0; i < cat.file_count; ++i)
-    if (found_entry(specs, cat.files[static_cast<size_t>(i)])) cat.selection[static_cast<size_t>(kept++)] = static_cast<uint32_t>(i);
+    if (found_entry(specs, cat.files[static_cast<size_t>(i)]))
+      cat.selection[static_cast<size_t>(kept++)] = static_cast<uint32_t>(i);
   cat.selection_count = kept;
 }
 
@@ -226,7 +233,8 @@ void select_texts(Context& ctx, const ShellArgs& a) {
     const FileEntry& f = cat.files[static_cast<size_t>(i)];
     if (f.is_id()) {
       bool text_hit = false;
-      for (const std::string& t : texts) text_hit = text_hit || wild_match(t, f.comment) || wild_match(t, f.category);
+      for (const std::string& t : texts)
+        text_hit = text_hit || wild_match(t, f.comment) || wild_match(t, f.category);
       if (!text_hit) continue;
     } else if (reject_file(ctx, i)) {
       continue;
@@ -304,7 +312,8 @@ std::string list_volumes(Context& ctx, bool csv) {
   std::vector<uint32_t> order(static_cast<size_t>(ctx.cat.disk_count));
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return std::string_view(ctx.cat.disks[a].name, 11) < std::string_view(ctx.cat.disks[b].name, 11);
+    return std::string_view(ctx.cat.disks[a].name, 11) <
+           std::string_view(ctx.cat.disks[b].name, 11);
   });
   std::string result;
   StringWriter lines(result, 0);
@@ -398,12 +407,14 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
     for (std::string& m : loaded.messages) m = replaced(m, dos_shown, shown);
   }
   if (a.mode == Mode::kIndex && (loaded.ok || !db_exists)) {
-    if (loaded.ok && !loaded.messages.empty()) process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
+    if (loaded.ok && !loaded.messages.empty())
+      process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
     return index_from_shell(ctx, a.operands, a.label.value_or(""), message_line);
   }
   if (!loaded.ok) {
     if (loaded.messages.empty())
-      loaded.messages.push_back("Unable to read " + message_line(a.db ? shown : ctx.prog.db_file_name));
+      loaded.messages.push_back("Unable to read " +
+                                message_line(a.db ? shown : ctx.prog.db_file_name));
     process.write_stderr("dirvault: " + joined(loaded.messages) + "\n");
     return kShellError;
   }
@@ -438,9 +449,12 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
     ctx.con.message_log = nullptr;
     if (!ok) return usage(process, joined(log));
   }
-  if (a.operands.empty()) ctx.cat.selection_count = 0;  // only texts nothing can hold
-  else if (a.mode == Mode::kFind) select_found(ctx, specs);
-  else select_texts(ctx, a);
+  if (a.operands.empty())
+    ctx.cat.selection_count = 0;  // only texts nothing can hold
+  else if (a.mode == Mode::kFind)
+    select_found(ctx, specs);
+  else
+    select_texts(ctx, a);
   if (ctx.cat.selection_count == 0) return kShellNothing;
   if (keys.keys[0].key != 0)
     sort_selection(ctx, ctx.cat.selection.data(), ctx.cat.selection_count, compare_files);
@@ -450,9 +464,12 @@ int run(std::unique_ptr<Context>& context, const ShellArgs& a) {
 
 }  // namespace
 
-bool is_shell_mode(const std::vector<std::string>& args) { return !args.empty() && is_option(args[0]); }
+bool is_shell_mode(const std::vector<std::string>& args) {
+  return !args.empty() && is_option(args[0]);
+}
 
-int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end, bool extended) {
+int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end,
+               bool extended) {
   ShellArgs a;
   if (std::string error = parse_args(args, a); !error.empty()) return usage(os.process, error);
   a.extended = a.extended || extended;

@@ -27,7 +27,7 @@ bool is_shell_mode(const std::vector<std::string>& args);
 // `extended` (or "--extended" among the options) runs it in the extended
 // edition.
 enum class ShellEnd { kReturn, kExit };
-int shell_main(platform::Platform& os, const std::vector<std::string>& args, ShellEnd end = ShellEnd::kReturn,
-               bool extended = false);
+int shell_main(platform::Platform& os, const std::vector<std::string>& args,
+               ShellEnd end = ShellEnd::kReturn, bool extended = false);
 
 }  // namespace dv

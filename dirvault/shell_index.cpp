@@ -57,8 +57,8 @@ class ProgressLine {
 
 }  // namespace
 
-std::string index_args_error(const std::vector<std::string>& drives, const std::optional<std::string>& label,
-                             bool other_options) {
+std::string index_args_error(const std::vector<std::string>& drives,
+                             const std::optional<std::string>& label, bool other_options) {
   if (other_options) return "--csv and --sort apply to --find and --search";
   if (drives.empty()) return "--index needs at least one drive, e.g. A:";
   for (const std::string& d : drives)
@@ -112,7 +112,10 @@ int index_from_shell(Context& ctx, const std::vector<std::string>& drives, const
   progress.end();
 
   if (const int sig = platform::ending_signal()) {
-    say(std::string("stopped by ") + (sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGINT") +
+    say(std::string("stopped by ") +
+        (sig == SIGTERM  ? "SIGTERM"
+         : sig == SIGHUP ? "SIGHUP"
+                         : "SIGINT") +
         ": the database is left as it was");
     write_rescue_file(ctx);
     ctx.con.message_log = nullptr;

@@ -14,8 +14,8 @@ namespace dv {
 // The arguments of --index: `drives` ("A:" or "A", one or more), the
 // name of --label, and whether options of the other modes were given. An
 // error text, or "" when they can be used.
-std::string index_args_error(const std::vector<std::string>& drives, const std::optional<std::string>& label,
-                             bool other_options);
+std::string index_args_error(const std::vector<std::string>& drives,
+                             const std::optional<std::string>& label, bool other_options);
 
 // Indexes the disks in `drives` (each "A:" or "A"), in order, a changer
 // disk after disk, into the catalogue loaded in `ctx`, and saves it when

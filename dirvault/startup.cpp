@@ -249,7 +249,8 @@ int command_line_info(const platform::Process& process, const std::vector<std::s
       "  Output fields, date and name style come from the configuration file.\n"
       "  Exit status: 0 found, 1 nothing found, 2 usage error or unreadable\n"
       "  database (the reason on standard error).\n"
-      "\n"      "  --index DRIVE...  index the disks in the drives (A: B:), a changer disk\n"
+      "\n"
+      "  --index DRIVE...  index the disks in the drives (A: B:), a changer disk\n"
       "                    after disk, and save the database; nothing is asked\n"
       "  --label NAME      with --index: the name of the first disk without a label\n"
       "  Exit status: 0 all indexed, 1 some disk not indexed (said on standard\n"
@@ -274,7 +275,8 @@ int command_line_info(const platform::Process& process, const std::vector<std::s
 
 bool take_edition(std::string_view program, std::vector<std::string>& args) {
   const size_t slash = program.rfind('/');
-  const bool by_name = program.substr(slash == std::string_view::npos ? 0 : slash + 1) == "dirvaultx";
+  const bool by_name =
+      program.substr(slash == std::string_view::npos ? 0 : slash + 1) == "dirvaultx";
   if (!args.empty() && (args[0] == "-x" || args[0] == "--extended")) {
     args.erase(args.begin());
     return true;

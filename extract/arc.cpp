@@ -39,7 +39,8 @@ int arc_member_entry(const ReaderCall& call, uint32_t n) {
   if (n == 0) return call.archive;
   if (index >= cat.file_count) return -1;
   const FileEntry& e = cat.files[static_cast<size_t>(index)];
-  return e.is_member() && e.dir == static_cast<uint32_t>(call.archive) ? static_cast<int>(index) : -1;
+  return e.is_member() && e.dir == static_cast<uint32_t>(call.archive) ? static_cast<int>(index)
+                                                                       : -1;
 }
 
 // Extended records: remarks for the archive (file number 0) or a member.
@@ -61,7 +62,9 @@ ReadResult arc_read_records(ReaderCall& call, platform::DosFile& f) {
   }
 }
 
-bool arc_is_trailer(const uint8_t* b) { return b[0] == 'P' && b[1] == 'K' && b[2] == 0xAA && b[3] == 0x55; }
+bool arc_is_trailer(const uint8_t* b) {
+  return b[0] == 'P' && b[1] == 'K' && b[2] == 0xAA && b[3] == 0x55;
+}
 
 // 32-byte blocks ended by a trailer block: the archive's comment (when the
 // trailer says there is one), then one block per member in order.

@@ -13,7 +13,8 @@ namespace {
 
 constexpr uint8_t kId0 = 0x60, kId1 = 0xEA;
 // Offsets in the fixed part of a basic header.
-constexpr size_t kHostOs = 3, kFlags = 4, kTime = 8, kDate = 10, kCsize = 12, kUsize = 16, kNamePos = 24;
+constexpr size_t kHostOs = 3, kFlags = 4, kTime = 8, kDate = 10, kCsize = 12, kUsize = 16,
+                 kNamePos = 24;
 constexpr uint8_t kContinues = 4;  // the member goes on in the next volume
 constexpr uint8_t kUnix = 2;       // host system whose archives hold Unix time stamps
 constexpr size_t kMaxText = 1023;

@@ -47,8 +47,8 @@ struct ExtractOptions {
 // the extended rows for two-dot and cut extensions (".tar.gz", ".docx")
 // match on it.
 void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name,
-                      const platform::FindData* found = nullptr, const ExtractOptions* opts = nullptr,
-                      std::string_view long_name = {});
+                      const platform::FindData* found = nullptr,
+                      const ExtractOptions* opts = nullptr, std::string_view long_name = {});
 
 // The extraction options of the program state: the edition and the
 // extended edition's settings.

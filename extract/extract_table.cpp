@@ -45,7 +45,8 @@ bool extension_matches(std::string_view pattern, std::string_view ext) {
   size_t n = std::max(pattern.size(), ext.size());
   for (size_t i = 0; i < n; ++i) {
     char p = i < pattern.size() ? pattern[i] : 0;
-    char e = i < ext.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(ext[i]))) : 0;
+    char e =
+        i < ext.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(ext[i]))) : 0;
     if (p == '?') continue;
     if (p != e) return false;
   }
@@ -79,7 +80,11 @@ struct ExtendedRow {
 const std::array<ExtendedRow, kExtendedRows> kExtendedTable = {{
     {"TAR", ExtFormat::kTar, libarchive_add, false, {{{"TAR", ""}}}},
     {"TAR.GZ", ExtFormat::kTgz, libarchive_add, false, {{{"TGZ", ""}, {"GZ", ".tar.gz"}}}},
-    {"TAR.BZ2", ExtFormat::kTbz, libarchive_add, false, {{{"TBZ", ""}, {"TB2", ""}, {"BZ2", ".tar.bz2"}}}},
+    {"TAR.BZ2",
+     ExtFormat::kTbz,
+     libarchive_add,
+     false,
+     {{{"TBZ", ""}, {"TB2", ""}, {"BZ2", ".tar.bz2"}}}},
     {"TAR.XZ", ExtFormat::kTxz, libarchive_add, false, {{{"TXZ", ""}, {"XZ", ".tar.xz"}}}},
     {"TAR.ZST", ExtFormat::kTarZst, libarchive_add, false, {{{"TZS", ""}, {"ZST", ".tar.zst"}}}},
     {"7Z", ExtFormat::k7z, libarchive_add, false, {{{"7Z", ""}}}},
@@ -103,7 +108,8 @@ const std::array<ExtendedRow, kExtendedRows> kExtendedTable = {{
 bool ends_with_nocase(std::string_view s, std::string_view end) {
   if (s.size() < end.size()) return false;
   for (size_t i = 0; i < end.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - end.size() + i])) != end[i]) return false;
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - end.size() + i])) != end[i])
+      return false;
   }
   return true;
 }
@@ -115,7 +121,6 @@ bool extended_matches(const ExtendedRow& row, std::string_view ext, std::string_
   }
   return false;
 }
-
 
 }  // namespace
 
@@ -133,14 +138,17 @@ std::string_view extended_row_name(int row) {
   return row >= 0 && row < kExtendedRows ? kExtendedTable[row].name : "";
 }
 
-bool extended_row_has_comments(int row) { return row >= 0 && row < kExtendedRows && kExtendedTable[row].comments; }
+bool extended_row_has_comments(int row) {
+  return row >= 0 && row < kExtendedRows && kExtendedTable[row].comments;
+}
 
 int extract_row_for(const Context& ctx, std::string_view file_name, const ExtractOptions& opts,
                     std::string_view long_name) {
   std::string_view ext = extension_of(file_name);
   if (opts.extended) {
     for (int row = 0; row < kExtendedRows; ++row) {
-      if (opts.rows[row] != 0 && extended_matches(kExtendedTable[row], ext, long_name)) return kExtractRows + row;
+      if (opts.rows[row] != 0 && extended_matches(kExtendedTable[row], ext, long_name))
+        return kExtractRows + row;
     }
   }
   for (size_t row = 0; row < kExtractTable.size(); ++row) {
@@ -156,25 +164,29 @@ ExtractOptions extract_options(const Context& ctx) {
   if (!o.extended) return o;
   const ExtendedSettings& x = ctx.set.extended;
   o.long_names = keeps_long_names(ctx);
-  for (int row = 0; row < kExtendedRows; ++row) o.rows[row] = x.reads(kExtendedTable[row].setting) ? 1 : 0;
+  for (int row = 0; row < kExtendedRows; ++row)
+    o.rows[row] = x.reads(kExtendedTable[row].setting) ? 1 : 0;
   o.read_bound = x.read_bound;
   return o;
 }
 
 void extract_contents(Context& ctx, const std::string& search_spec, const std::string& file_name,
-                      const platform::FindData* found, const ExtractOptions* given, std::string_view long_name) {
+                      const platform::FindData* found, const ExtractOptions* given,
+                      std::string_view long_name) {
   const ExtractOptions opts = given != nullptr ? *given : extract_options(ctx);
   if (long_name.empty() && found != nullptr) long_name = found->long_name;
   int row = extract_row_for(ctx, file_name, opts, long_name);
   if (row < 0 || ctx.cat.file_count == 0) return;
   if (row >= kExtractRows) {
     const ExtendedRow& x = kExtendedTable[row - kExtractRows];
-    ReaderCall call{ctx, search_spec, file_name, opts.rows[row - kExtractRows], ctx.cat.file_count - 1, found, &opts,
-                    x.name};
+    ReaderCall call{
+        ctx,   search_spec, file_name, opts.rows[row - kExtractRows], ctx.cat.file_count - 1,
+        found, &opts,       x.name};
     x.reader(call);
     return;
   }
-  ReaderCall call{ctx, search_spec, file_name, ctx.set.extract[row], ctx.cat.file_count - 1, found, &opts, {}};
+  ReaderCall call{ctx,   search_spec, file_name, ctx.set.extract[row], ctx.cat.file_count - 1,
+                  found, &opts,       {}};
   kExtractTable[row].reader(call);
 }
 
@@ -183,9 +195,11 @@ std::string member_long_name(const ReaderCall& call, std::string_view stored, bo
   if (lossy || stored.find_first_of("/\\") != std::string_view::npos) return std::string(stored);
   const size_t dot = stored.find('.');
   const std::string_view stem = stored.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : stored.substr(dot + 1);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view{} : stored.substr(dot + 1);
   // Letter case alone is no long name: the 8.3 name keeps every letter.
-  if (stem.size() > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos) return std::string(stored);
+  if (stem.size() > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos)
+    return std::string(stored);
   return {};
 }
 
@@ -205,7 +219,8 @@ int attach_comment(Context& ctx, std::string_view text, int index) {
 int open_for_reading(ReaderCall& call, platform::DosFile& file) {
   std::string path = call.path();
   platform::Drives& drives = call.ctx.os.drives;
-  if (call.found ? file.open_found(drives, *call.found) == 0 : file.open(drives, path, platform::OpenMode::kRead) == 0)
+  if (call.found ? file.open_found(drives, *call.found) == 0
+                 : file.open(drives, path, platform::OpenMode::kRead) == 0)
     return 0;
   scr_end_line(call.ctx.con);
   scr_say(call.ctx.con, call.ctx.con.scr.dos_prompts, {"Unable to open ", path, "\n"});
@@ -223,7 +238,8 @@ int add_member(ReaderCall& call, std::string_view stored_name, bool upper, const
   // comment of its own.
   if (call.opts != nullptr && call.opts->long_names && clean_comment(call.ctx, comment).empty()) {
     const std::string long_name = member_long_name(call, stored_name, false);
-    if (!long_name.empty()) return add_member(call.ctx, call.archive, stored_name, upper, stamp, long_name);
+    if (!long_name.empty())
+      return add_member(call.ctx, call.archive, stored_name, upper, stamp, long_name);
   }
   return add_member(call.ctx, call.archive, stored_name, upper, stamp, comment);
 }

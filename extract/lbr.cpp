@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "console/screen.h"
-#include "platform/dos.h"
 #include "extract/reader_io.h"
 #include "extract/readers.h"
+#include "platform/dos.h"
 
 namespace dv {
 namespace {
@@ -27,7 +27,8 @@ uint16_t lbr_dos_date(uint16_t day) {
   while (left >= (leap(year) ? 366 : 365)) left -= leap(year++) ? 366 : 365;
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int month = 0;
-  while (left >= kDays[month] + (month == 1 && leap(year))) left -= kDays[month] + (month == 1 && leap(year)), ++month;
+  while (left >= kDays[month] + (month == 1 && leap(year)))
+    left -= kDays[month] + (month == 1 && leap(year)), ++month;
   return platform::pack_dos_date(year, month + 1, left + 1);
 }
 

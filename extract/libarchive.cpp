@@ -201,7 +201,8 @@ int libarchive_add(ReaderCall& call) {
   if (open_for_reading(call, f) != 0) return 1;
   const Utf8Locale utf8;
   Source src{call, f, call.opts != nullptr ? call.opts->read_bound : ExtractOptions{}.read_bound};
-  std::unique_ptr<struct archive, int (*)(struct archive*)> a(archive_read_new(), archive_read_free);
+  std::unique_ptr<struct archive, int (*)(struct archive*)> a(archive_read_new(),
+                                                              archive_read_free);
   ReadResult r = ReadResult::kBroken;
   if (a) {
     support_formats(a.get());
@@ -214,8 +215,9 @@ int libarchive_add(ReaderCall& call) {
   if (src.dots) scr_end_line(call.ctx.con);
   if (src.stop == Stop::kBound) {
     scr_end_line(call.ctx.con);
-    scr_say(call.ctx.con, call.ctx.con.scr.dos_prompts,
-            {call.directory(), call.file_name, " is too large to read whole, partially processed\n"});
+    scr_say(
+        call.ctx.con, call.ctx.con.scr.dos_prompts,
+        {call.directory(), call.file_name, " is too large to read whole, partially processed\n"});
   } else if (src.stop != Stop::kBreak && r == ReadResult::kBroken) {
     report_broken(call, " is corrupted or not a " + std::string(call.kind) + " archive\n");
   }

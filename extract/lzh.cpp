@@ -61,7 +61,8 @@ ReadResult lzh_read(ReaderCall& call, platform::DosFile& f) {
       date = le16(h + kDate);
     }
     if (name.size() > kMaxName) return ReadResult::kBroken;
-    if (add_member(call, name, true, {date, time, le32(h + kUsize)}) != 0) return ReadResult::kStopped;
+    if (add_member(call, name, true, {date, time, le32(h + kUsize)}) != 0)
+      return ReadResult::kStopped;
     const uint32_t csize = le32(h + kCsize);
     bool moved = level == 0   ? skip(f, int64_t{csize} + 2)
                  : level == 1 ? skip(f, int64_t{csize} + 5)

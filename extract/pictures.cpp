@@ -49,7 +49,8 @@ ReadResult gif_read(ReaderCall& call, platform::DosFile& f) {
                    kImageFlags = 8;
   constexpr uint8_t kHasTable = 0x80, kExtension = 0x21, kImage = 0x2C;
   uint8_t h[kHeader];
-  if (!read_exact(f, h, kHeader) || h[0] != 'G' || h[1] != 'I' || h[2] != 'F') return ReadResult::kBroken;
+  if (!read_exact(f, h, kHeader) || h[0] != 'G' || h[1] != 'I' || h[2] != 'F')
+    return ReadResult::kBroken;
   unsigned colours = 0;
   bool grey = false;
   if ((h[kScreenFlags] & kHasTable) && !gif_read_table(f, h[kScreenFlags], colours, grey))
@@ -81,8 +82,10 @@ ReadResult pcx_read(ReaderCall& call, platform::DosFile& f) {
   const unsigned bits = h[kBits] * (h[kPlanes] != 0 ? h[kPlanes] : 1);
   const unsigned colours = pic_colours16(bits);
   std::string text = pic_text("%ldx%ldx%ld", width, height, colours);
-  if (le16(h + kPaletteInfo) == 2) text += ", grayscale";
-  else if (pic_grey(h + kPalette, std::min(colours, 16u))) text += ", monochrome";
+  if (le16(h + kPaletteInfo) == 2)
+    text += ", grayscale";
+  else if (pic_grey(h + kPalette, std::min(colours, 16u)))
+    text += ", monochrome";
   pic_store(call, text);
   return ReadResult::kDone;
 }
@@ -100,7 +103,8 @@ ReadResult bmp_read(ReaderCall& call, platform::DosFile& f) {
   const long width = le16(h + kWidth);
   // A top-down bitmap stores its height negated.
   int64_t tall = static_cast<int32_t>(le32(h + kWinHeight));
-  const long height = windows ? static_cast<long>((tall < 0 ? -tall : tall) & 0xFFFF) : le16(h + kOs2Height);
+  const long height =
+      windows ? static_cast<long>((tall < 0 ? -tall : tall) & 0xFFFF) : le16(h + kOs2Height);
   const unsigned bits = h[windows ? kWinBits : kOs2Bits];
   const long colours = bits < 32 ? static_cast<long>(uint32_t{1} << bits) : 0;
   pic_store(call, pic_text("%ldx%ldx%ld", width, height, colours));
@@ -128,21 +132,31 @@ ReadResult tif_read(ReaderCall& call, platform::DosFile& f) {
     const uint16_t tag = u16(e), type = u16(e + 2);
     uint32_t value = 0;
     if (u32(e + 4) <= 1) {
-      if (type == 1) value = static_cast<uint32_t>(static_cast<int8_t>(e[8]));
-      else if (type == 3) value = u16(e + 8);
-      else if (type == 4) value = u32(e + 8);
+      if (type == 1)
+        value = static_cast<uint32_t>(static_cast<int8_t>(e[8]));
+      else if (type == 3)
+        value = u16(e + 8);
+      else if (type == 4)
+        value = u32(e + 8);
     }
     value &= 0xFFFF;
-    if (tag == kWidth) width = value;
-    else if (tag == kHeight) height = value;
-    else if (tag == kBitsPerSample) bits = value;
-    else if (tag == kSamples) samples = value;
-    else if (tag == kPhotometric) grey = grey || value <= 1;
-    else if (tag == kGreyUnit || tag == kGreyCurve) grey = true;
+    if (tag == kWidth)
+      width = value;
+    else if (tag == kHeight)
+      height = value;
+    else if (tag == kBitsPerSample)
+      bits = value;
+    else if (tag == kSamples)
+      samples = value;
+    else if (tag == kPhotometric)
+      grey = grey || value <= 1;
+    else if (tag == kGreyUnit || tag == kGreyCurve)
+      grey = true;
   }
   const unsigned long depth = static_cast<unsigned long>(bits) * samples;
   std::string text = pic_text("%ldx%ld", width, height, 0);
-  const unsigned colours = depth > 0 ? pic_colours16(static_cast<unsigned>(std::min(depth, 16ul))) : 0;
+  const unsigned colours =
+      depth > 0 ? pic_colours16(static_cast<unsigned>(std::min(depth, 16ul))) : 0;
   if (colours > 0) text += pic_text("x%ld", colours, 0, 0);
   if (grey) text += ", monochrome";
   pic_store(call, text);
@@ -161,9 +175,11 @@ std::string pic_wide_text(uint64_t width, uint64_t height, unsigned bits) {
 
 ReadResult png_read(ReaderCall& call, platform::DosFile& f) {
   constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  constexpr size_t kHeader = 29, kType = 12, kWidth = 16, kHeight = 20, kDepth = 24, kColourType = 25;
+  constexpr size_t kHeader = 29, kType = 12, kWidth = 16, kHeight = 20, kDepth = 24,
+                   kColourType = 25;
   uint8_t h[kHeader];
-  if (!read_exact(f, h, kHeader) || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + kType, "IHDR", 4) != 0)
+  if (!read_exact(f, h, kHeader) || std::memcmp(h, kSignature, 8) != 0 ||
+      std::memcmp(h + kType, "IHDR", 4) != 0)
     return ReadResult::kBroken;
   const unsigned depth = h[kDepth];
   // Samples of colour per pixel by colour type: grey, -, RGB, palette index,
@@ -171,7 +187,8 @@ ReadResult png_read(ReaderCall& call, platform::DosFile& f) {
   constexpr int kColourSamples[7] = {1, 0, 3, 1, 1, 0, 3};
   if (h[kColourType] > 6 || kColourSamples[h[kColourType]] == 0 || depth == 0 || depth > 16)
     return ReadResult::kBroken;
-  pic_store(call, pic_wide_text(be32(h + kWidth), be32(h + kHeight), depth * kColourSamples[h[kColourType]]));
+  pic_store(call, pic_wide_text(be32(h + kWidth), be32(h + kHeight),
+                                depth * kColourSamples[h[kColourType]]));
   return ReadResult::kDone;
 }
 
@@ -184,7 +201,7 @@ ReadResult jpeg_read(ReaderCall& call, platform::DosFile& f) {
     int m = f.getc();
     while (m == 0xFF) m = f.getc();  // fill bytes
     if (m < 0) return ReadResult::kBroken;
-    if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;  // markers without a length
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;     // markers without a length
     if (m == 0xD9 || m == 0xDA) return ReadResult::kBroken;  // the end or a scan before any frame
     uint8_t len[2];
     if (!read_exact(f, len, 2) || be16(len) < 2) return ReadResult::kBroken;
@@ -209,7 +226,8 @@ ReadResult webp_read(ReaderCall& call, platform::DosFile& f) {
     return ReadResult::kBroken;
   uint8_t d[10];
   if (std::memcmp(h + 12, "VP8 ", 4) == 0) {
-    if (!read_exact(f, d, 10) || d[3] != 0x9D || d[4] != 0x01 || d[5] != 0x2A) return ReadResult::kBroken;
+    if (!read_exact(f, d, 10) || d[3] != 0x9D || d[4] != 0x01 || d[5] != 0x2A)
+      return ReadResult::kBroken;
     pic_store(call, pic_wide_text(le16(d + 6) & 0x3FFF, le16(d + 8) & 0x3FFF, kTrueColour));
   } else if (std::memcmp(h + 12, "VP8L", 4) == 0) {
     if (!read_exact(f, d, 5) || d[0] != 0x2F) return ReadResult::kBroken;
@@ -217,7 +235,9 @@ ReadResult webp_read(ReaderCall& call, platform::DosFile& f) {
     pic_store(call, pic_wide_text((bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1, kTrueColour));
   } else if (std::memcmp(h + 12, "VP8X", 4) == 0) {
     if (!read_exact(f, d, 10)) return ReadResult::kBroken;
-    auto le24 = [](const uint8_t* p) { return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16; };
+    auto le24 = [](const uint8_t* p) {
+      return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16;
+    };
     pic_store(call, pic_wide_text(le24(d + 4) + 1, le24(d + 7) + 1, kTrueColour));
   } else {
     return ReadResult::kBroken;

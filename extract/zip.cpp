@@ -12,8 +12,8 @@ namespace {
 
 // Central file header and end record offsets.
 constexpr size_t kCentralSize = 46;
-constexpr size_t kCenFlags = 8, kCenTime = 12, kCenDate = 14, kCenUsize = 24, kCenNameLen = 28, kCenExtraLen = 30,
-                 kCenCommentLen = 32;
+constexpr size_t kCenFlags = 8, kCenTime = 12, kCenDate = 14, kCenUsize = 24, kCenNameLen = 28,
+                 kCenExtraLen = 30, kCenCommentLen = 32;
 constexpr size_t kEndCdSize = 12, kEndCommentLen = 20, kEndSize = 22;
 constexpr size_t kBlock = 512;
 constexpr size_t kMaxName = 512;
@@ -28,7 +28,8 @@ constexpr uint16_t kUtf8Flag = 0x800;
 // edition reads a UTF-8 name as code page 437 ('_' for a character the code
 // page lacks, as in 8.3 names) and, with long names on, gives a path or a
 // long name as the comment, unless the member has a comment of its own.
-void zip_member_texts(const ReaderCall& call, uint16_t flags, std::string& name, std::string& comment) {
+void zip_member_texts(const ReaderCall& call, uint16_t flags, std::string& name,
+                      std::string& comment) {
   if (call.opts == nullptr || !call.opts->extended) return;
   bool lossy = false;
   std::string shown = name;
@@ -106,8 +107,7 @@ Result zip_read_central(ReaderCall& call, platform::DosFile& f) {
         const FileStamp stamp{le16(h + kCenDate), le16(h + kCenTime), le32(h + kCenUsize)};
         std::string member(name, name_len);
         zip_member_texts(call, le16(h + kCenFlags), member, text);
-        if (add_member(call, member, true, stamp, text) != 0)
-          return Result::kStopped;
+        if (add_member(call, member, true, stamp, text) != 0) return Result::kStopped;
       }
       if (!skip(f, comment_len - comment_read)) return Result::kBroken;
       if (memory_low(call)) return Result::kStopped;

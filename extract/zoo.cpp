@@ -12,7 +12,8 @@ namespace dv {
 namespace {
 
 constexpr uint8_t kTag[4] = {0xDC, 0xA7, 0xC4, 0xFD};
-constexpr size_t kHeader = 43, kHeadTag = 20, kFirst = 24, kHeadCommentPos = 35, kHeadCommentLen = 39;
+constexpr size_t kHeader = 43, kHeadTag = 20, kFirst = 24, kHeadCommentPos = 35,
+                 kHeadCommentLen = 39;
 constexpr size_t kEntry = 51, kNext = 6, kData = 10, kDate = 14, kTime = 16, kUsize = 20,
                  kDeleted = 30, kCommentPos = 32, kCommentLen = 36, kName = 38, kNameLen = 13;
 constexpr size_t kMaxComment = 1023;
@@ -43,7 +44,7 @@ ReadResult zoo_read(ReaderCall& call, platform::DosFile& f) {
   }
   // A chain that comes back to an entry already read is broken, not endless.
   std::unordered_set<uint32_t> seen;
-  for (uint32_t pos = le32(h + kFirst);; ) {
+  for (uint32_t pos = le32(h + kFirst);;) {
     uint8_t e[kEntry];
     if (!seen.insert(pos).second || !seek_to(f, pos) || !read_exact(f, e, kEntry) || !zoo_tag(e))
       return ReadResult::kBroken;

@@ -120,7 +120,8 @@ std::string view_path(const Context& ctx, std::string_view root, const FileEntry
     return {};
   }
   const std::string name = std::string(e.name) + "." + e.ext;
-  if (!safe_component(e.name) || std::string_view(e.ext).find_first_of("\\/:.") != std::string_view::npos)
+  if (!safe_component(e.name) ||
+      std::string_view(e.ext).find_first_of("\\/:.") != std::string_view::npos)
     return {};
   return path + name;
 }
@@ -129,7 +130,8 @@ void view_file(Context& ctx, int index) {
   Console& con = ctx.con;
   const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
   if (e.is_member()) {
-    scr_message(con, "Sorry, viewing member of archive members not implemented", kMsgLastRow | kMsgNoAlert);
+    scr_message(con, "Sorry, viewing member of archive members not implemented",
+                kMsgLastRow | kMsgNoAlert);
     return;
   }
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(ctx.set.drive1)));

@@ -16,7 +16,9 @@ int browse_files(Context& ctx, std::string& answer) {
 }
 
 void install_file_browser(Context& ctx) {
-  ctx.con.file_browser = [&ctx](Console&, std::string& answer) { return browse_files(ctx, answer); };
+  ctx.con.file_browser = [&ctx](Console&, std::string& answer) {
+    return browse_files(ctx, answer);
+  };
 }
 
 }  // namespace dv

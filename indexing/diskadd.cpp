@@ -111,9 +111,11 @@ const std::string* dir_path(const Catalog& cat, const FileEntry& e) {
 void carry_comments(Context& ctx, int old, const IndexRun& run) {
   Catalog& cat = ctx.cat;
   std::multimap<std::pair<std::string, std::string>, int> fresh;
-  for (int i = run.first_file; i < cat.file_count; ++i) fresh.emplace(std::pair{std::string(cat.files[i].name), std::string(cat.files[i].ext)}, i);
+  for (int i = run.first_file; i < cat.file_count; ++i)
+    fresh.emplace(std::pair{std::string(cat.files[i].name), std::string(cat.files[i].ext)}, i);
   if (cat.file_count == 0) return;
-  for (int o = first_file_of_disk(ctx, old); o < cat.file_count && cat.files[o].disk_index() == old; ++o) {
+  for (int o = first_file_of_disk(ctx, old); o < cat.file_count && cat.files[o].disk_index() == old;
+       ++o) {
     const FileEntry& oe = cat.files[o];
     if (oe.comment.empty() && oe.category.empty()) continue;
     auto [lo, hi] = fresh.equal_range({std::string(oe.name), std::string(oe.ext)});
@@ -210,7 +212,8 @@ NameChoice name_manual(Context& ctx, IndexRun& run, const std::optional<std::str
 }
 
 void print_sick_text(Context& ctx) {
-  scr_put_hl(ctx.con, std::string(crit_error_text(ctx.os.drives.crit_error)) + " error reading disk.\n");
+  scr_put_hl(ctx.con,
+             std::string(crit_error_text(ctx.os.drives.crit_error)) + " error reading disk.\n");
 }
 
 void eject_if_changer(Context& ctx, char letter) {
@@ -309,12 +312,23 @@ void install_crit_handler(Context& ctx) { ctx.os.drives.crit_error = 0; }
 bool disk_error(Context& ctx) { return ctx.os.drives.crit_error != 0; }
 
 const char* crit_error_text(int code) {
-  static const char* const texts[] = {
-      "Unknown",           "Write protect", "Unknown unit",   "Drive not ready",
-      "Unknown command",   "CRC",           "Bad request",    "Seek",
-      "Unknown media type", "Sector not found", "Printer out of paper (?\?\?)", "Write fault",
-      "Read fault",        "General failure", "Unknown",      "Unknown",
-      "Invalid disk change"};
+  static const char* const texts[] = {"Unknown",
+                                      "Write protect",
+                                      "Unknown unit",
+                                      "Drive not ready",
+                                      "Unknown command",
+                                      "CRC",
+                                      "Bad request",
+                                      "Seek",
+                                      "Unknown media type",
+                                      "Sector not found",
+                                      "Printer out of paper (?\?\?)",
+                                      "Write fault",
+                                      "Read fault",
+                                      "General failure",
+                                      "Unknown",
+                                      "Unknown",
+                                      "Invalid disk change"};
   if (code > 16) code = 15;
   if (code < 1) code = 14;
   return texts[code];
@@ -401,7 +415,8 @@ std::string disk_place(Context& ctx, char letter) {
   std::string where;
   if (m.kind == platform::Mount::kChanger)
     where = std::to_string(m.current + 1) + " of " + std::to_string(m.disks.size());
-  if (const std::string host = ctx.os.drives.root(letter); !host.empty()) where += (where.empty() ? "" : ", ") + host;
+  if (const std::string host = ctx.os.drives.root(letter); !host.empty())
+    where += (where.empty() ? "" : ", ") + host;
   return std::string("disk in ") + letter + (where.empty() ? "" : " (" + where + ")");
 }
 
@@ -424,10 +439,12 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
     return what;
   };
 
-  if (check_disk_room(ctx) || check_file_room(ctx)) return not_indexed("the catalogue is full; not indexed", Disk::kEnd);
+  if (check_disk_room(ctx) || check_file_room(ctx))
+    return not_indexed("the catalogue is full; not indexed", Disk::kEnd);
   if (mode != kPassList && !unattended) {
     scr_end_line(con);
-    say(ctx, std::string("Hit space bar to read next disk from drive ") + letter + ", any other key if done: ");
+    say(ctx, std::string("Hit space bar to read next disk from drive ") + letter +
+                 ", any other key if done: ");
     if (get_key_answer(con, kNoDefault) != ' ') return Disk::kDone;
   }
   // Unattended, the free space read below is the drive check: a drive
@@ -436,7 +453,8 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
     // A disk that is there but cannot be read (an image without a file
     // system) comes out, as a person would take it out: the next run of a
     // changer goes on with the next one.
-    if (mode != kPassList && ctx.os.drives.crit_error != platform::kCritNotReady) eject_if_changer(ctx, letter);
+    if (mode != kPassList && ctx.os.drives.crit_error != platform::kCritNotReady)
+      eject_if_changer(ctx, letter);
     return Disk::kFailed;
   }
   install_crit_handler(ctx);
@@ -475,7 +493,8 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
       // The disk's own label always wins; the given name goes to the
       // first disk without one.
       if (p.label_used || p.driving.label.empty())
-        return not_indexed("the disk has no volume label (give it one, or name it with --label); not indexed");
+        return not_indexed(
+            "the disk has no volume label (give it one, or name it with --label); not indexed");
       p.label_used = true;
       choice = {Naming::kNamed, pad11(p.driving.label), true};
     } else {
@@ -515,11 +534,13 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
     // stopped from outside (unattended: a signal) records no part of a disk.
     withdraw_new_copy(ctx, run);
     scr_end_line(con);
-    if (old >= 0) scr_puts(con, "Volume " + name + " kept as catalogued: its new reading is incomplete\n");
+    if (old >= 0)
+      scr_puts(con, "Volume " + name + " kept as catalogued: its new reading is incomplete\n");
     eject_if_changer(ctx, letter);
-    return not_indexed(old >= 0 ? "its new reading is incomplete: not indexed, the catalogued copy is kept"
-                                : "its reading was stopped: not indexed",
-                       Disk::kEnd);
+    return not_indexed(
+        old >= 0 ? "its new reading is incomplete: not indexed, the catalogued copy is kept"
+                 : "its reading was stopped: not indexed",
+        Disk::kEnd);
   }
   ++cat.disk_count;
   const int added = mode == kPassDummy ? 1 : cat.file_count - run.first_file;
@@ -539,17 +560,24 @@ Disk index_disk(Context& ctx, IndexRun& run, Pass& p) {
   if (by_hand) scr_puts(con, "Name used but not written to disk\n");
   uint64_t avail = ctx.os.memory.available();
   if (avail < kLowMemory)
-    scr_message(con, printf_string("Warning, only %lu bytes of memory left", static_cast<unsigned long>(avail)),
-                kMsgNoAlert | kMsgNoWait);
+    scr_message(
+        con,
+        printf_string("Warning, only %lu bytes of memory left", static_cast<unsigned long>(avail)),
+        kMsgNoAlert | kMsgNoWait);
   // A table that filled up keeps the disk as far as it fitted.
-  if (ctx.idx.abort) return not_indexed("the catalogue is full: recorded as far as it fitted, not whole", Disk::kEnd);
+  if (ctx.idx.abort)
+    return not_indexed("the catalogue is full: recorded as far as it fitted, not whole",
+                       Disk::kEnd);
   if (set.auto_comment && !unattended) {
     // The new disk's entries are the last ones of the file table (also
     // after the old copy was removed); the comment editor opens on them.
-    for (int i = 0; i < added; ++i) cat.selection[i] = static_cast<uint32_t>(cat.file_count - added + i);
+    for (int i = 0; i < added; ++i)
+      cat.selection[i] = static_cast<uint32_t>(cat.file_count - added + i);
     cat.selection_count = added;
-    if (added == 0) scr_puts(con, "No files for auto-commenting\n");
-    else if (ctx.hooks.comment_new_entries) ctx.hooks.comment_new_entries(ctx);
+    if (added == 0)
+      scr_puts(con, "No files for auto-commenting\n");
+    else if (ctx.hooks.comment_new_entries)
+      ctx.hooks.comment_new_entries(ctx);
   }
   return Disk::kIndexed;
 }
@@ -629,7 +657,8 @@ int diskadd(Context& ctx, int mode, const IndexDriving& driving) {
 
   if (!driving.unattended) {
     for (;;) {
-      run.letter = static_cast<char>(std::toupper(static_cast<uint8_t>(run.drive ? set.drive2 : set.drive1)));
+      run.letter = static_cast<char>(
+          std::toupper(static_cast<uint8_t>(run.drive ? set.drive2 : set.drive1)));
       switch (index_disk(ctx, run, pass)) {
         case Disk::kIndexed:
         case Disk::kAgain:
@@ -652,7 +681,9 @@ int diskadd(Context& ctx, int mode, const IndexDriving& driving) {
     const platform::Mount& m = ctx.os.drives.mount_of(letter);
     const bool changer = m.kind == platform::Mount::kChanger;
     if (changer && m.current >= m.disks.size()) {
-      if (driving.not_indexed) driving.not_indexed(std::string("drive ") + letter + ": the changer is empty; nothing indexed");
+      if (driving.not_indexed)
+        driving.not_indexed(std::string("drive ") + letter +
+                            ": the changer is empty; nothing indexed");
       status = 1;
       continue;
     }
@@ -681,14 +712,16 @@ int list_directory(Context& ctx) {
     diskadd(ctx, kPassList);
   }
   scr_message(con, "Hit any key to return to menu...", kMsgLastRow | kMsgNoAlert | kMsgNoWait);
-  for (int key = get_key(con); key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight;)
+  for (int key = get_key(con);
+       key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight;)
     key = get_key(con);
   return 0;
 }
 
 int label_disk(Context& ctx) {
   Console& con = ctx.con;
-  const std::string root = drive_root(static_cast<char>(std::toupper(static_cast<uint8_t>(ctx.set.label_drive))));
+  const std::string root =
+      drive_root(static_cast<char>(std::toupper(static_cast<uint8_t>(ctx.set.label_drive))));
   if (check_drive(con, root)) return 1;
   IndexRun run;
   auto label = FILEDIRX(ctx, run, root, kSelectVolume, kPassIndex);

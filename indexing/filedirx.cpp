@@ -46,9 +46,11 @@ int volume_label(Context& ctx, IndexRun& run, std::string_view path, int mode,
   run.label_date = run.label_time = 0;
   char letter = path.size() >= 2 && path[1] == ':' ? path[0] : ctx.os.drives.current_drive();
   platform::VolumeLabel v;
-  int rc = ctx.os.drives.read_volume_label(static_cast<char>(std::toupper(static_cast<uint8_t>(letter))), v);
+  int rc = ctx.os.drives.read_volume_label(
+      static_cast<char>(std::toupper(static_cast<uint8_t>(letter))), v);
   if (disk_error(ctx) || rc != platform::kOk || !v.present) {
-    if (mode == kPassList && !ctx.os.drives.crit_error) scr_puts(ctx.con, "Volume is not labeled\n");
+    if (mode == kPassList && !ctx.os.drives.crit_error)
+      scr_puts(ctx.con, "Volume is not labeled\n");
     return 0;
   }
   std::string name = clean_name(v.name);
@@ -91,8 +93,12 @@ bool record_file(Context& ctx, IndexRun& run, const std::string& spec, const std
 
 // The attribute base of the filter: a file search takes entries without the
 // directory and volume bits, a subdirectory search only directories.
-uint8_t accept_base(const Context& ctx) { return kAcceptBase | (ctx.set.index_hidden ? kHiddenSystem : 0); }
-bool is_kind(uint8_t attr, int selector, uint8_t base) { return (attr | base) == (selector | base); }
+uint8_t accept_base(const Context& ctx) {
+  return kAcceptBase | (ctx.set.index_hidden ? kHiddenSystem : 0);
+}
+bool is_kind(uint8_t attr, int selector, uint8_t base) {
+  return (attr | base) == (selector | base);
+}
 bool accepted_file(const Context& ctx, const platform::FindData& fd, uint8_t base) {
   if (!is_kind(fd.attr, kSelectFiles, base)) return false;
   return !(ctx.set.ignore_backed_up && !(fd.attr & platform::kAttrArchive));
@@ -103,15 +109,16 @@ using EntryFn = std::function<bool(const std::string& name, const platform::Find
 // Searches one open directory (none: nothing there), handing every entry
 // but "." (and ".." unless `dotdot`) to `each` until it returns false, a
 // disk error, an abort or a user break.
-void scan(Context& ctx, const platform::DirRef& dir, bool at_root, std::string_view pattern, int search,
-          bool dotdot, const EntryFn& each) {
+void scan(Context& ctx, const platform::DirRef& dir, bool at_root, std::string_view pattern,
+          int search, bool dotdot, const EntryFn& each) {
   if (!dir) return;
   // Hidden, system and archive decide nothing when hidden files are taken
   // and backed-up ones are not left out: the search need not get them.
   const bool dos_bits = !ctx.set.index_hidden || ctx.set.ignore_backed_up;
   platform::FindData fd;
-  int rc = platform::find_first_in(ctx.os.drives, dir, at_root, pattern, static_cast<uint8_t>(search), fd, dos_bits,
-                                   keeps_long_names(ctx));
+  int rc =
+      platform::find_first_in(ctx.os.drives, dir, at_root, pattern, static_cast<uint8_t>(search),
+                              fd, dos_bits, keeps_long_names(ctx));
   for (; rc == platform::kOk; rc = platform::find_next(ctx.os.drives, fd)) {
     if (disk_error(ctx) || stop_requested(ctx)) break;
     if (!fd.name.empty() && fd.name[0] == '.' && !(dotdot && fd.name == "..")) continue;
@@ -121,10 +128,13 @@ void scan(Context& ctx, const platform::DirRef& dir, bool at_root, std::string_v
 
 // The open directory of a search pattern ("A:\DOS\*.TXT") and the pattern's
 // last component. No directory when the path leads nowhere.
-platform::DirRef open_pattern(Context& ctx, std::string_view spec, bool& at_root, std::string_view& pattern) {
+platform::DirRef open_pattern(Context& ctx, std::string_view spec, bool& at_root,
+                              std::string_view& pattern) {
   size_t sep = spec.find_last_of("\\/");
-  if (sep == std::string_view::npos) sep = spec.size() >= 2 && spec[1] == ':' ? 1 : std::string_view::npos;
-  std::string_view dir_part = sep == std::string_view::npos ? std::string_view{} : spec.substr(0, sep + 1);
+  if (sep == std::string_view::npos)
+    sep = spec.size() >= 2 && spec[1] == ':' ? 1 : std::string_view::npos;
+  std::string_view dir_part =
+      sep == std::string_view::npos ? std::string_view{} : spec.substr(0, sep + 1);
   pattern = sep == std::string_view::npos ? spec : spec.substr(sep + 1);
   platform::DirRef dir;
   at_root = false;
@@ -162,7 +172,9 @@ class CatalogRecorder : public WalkSink {
       no_files_line(ctx_, run_, at.spec);
     }
   }
-  bool subdirectory(const std::string& child) override { return subdirectory(child, platform::FindData{}); }
+  bool subdirectory(const std::string& child) override {
+    return subdirectory(child, platform::FindData{});
+  }
   bool subdirectory(const std::string& child, const platform::FindData& fd) override {
     Catalog& cat = ctx_.cat;
     if (add_subdir(ctx_, std::string_view(child).substr(2), run_.disk)) return false;
@@ -209,12 +221,13 @@ class DirectoryLister : public WalkSink {
   bool no_files_lines_;
 };
 
-void walk_dir(Context& ctx, IndexRun& run, const platform::DirRef& dir, bool at_root, const std::string& path,
-              bool subdirs_only, WalkSink& sink) {
+void walk_dir(Context& ctx, IndexRun& run, const platform::DirRef& dir, bool at_root,
+              const std::string& path, bool subdirs_only, WalkSink& sink) {
   if (ctx.idx.abort) return;
   // The open directories would outlast the disk: a disk taken out (a root
   // gone) must still end the reading as a disk error.
-  if (path.size() >= 2 && path[1] == ':' && ctx.os.drives.check_ready(path[0]) != platform::kOk) return;
+  if (path.size() >= 2 && path[1] == ':' && ctx.os.drives.check_ready(path[0]) != platform::kOk)
+    return;
   const WalkPlace place{path, path + "*.*"};
   const uint8_t base = accept_base(ctx);
   struct Subdir {
@@ -261,7 +274,8 @@ void walk_dir(Context& ctx, IndexRun& run, const platform::DirRef& dir, bool at_
 
 }  // namespace
 
-void walk_tree(Context& ctx, IndexRun& run, std::string_view dir, bool subdirs_only, WalkSink& sink) {
+void walk_tree(Context& ctx, IndexRun& run, std::string_view dir, bool subdirs_only,
+               WalkSink& sink) {
   platform::DirRef handle;
   bool at_root = false;
   if (ctx.os.drives.open_dir(dir, handle, &at_root) != platform::kOk) handle = nullptr;
@@ -299,8 +313,8 @@ std::optional<std::string> FILEDIRX(Context& ctx, IndexRun& run, std::string_vie
   return mark;
 }
 
-std::optional<std::vector<std::string>> collect_names(Context& ctx, std::string_view pattern, int selector,
-                                                      int mode) {
+std::optional<std::vector<std::string>> collect_names(Context& ctx, std::string_view pattern,
+                                                      int selector, int mode) {
   bool at_root = false;
   std::string_view last;
   platform::DirRef dir = open_pattern(ctx, pattern, at_root, last);
@@ -317,7 +331,8 @@ std::optional<std::vector<std::string>> collect_names(Context& ctx, std::string_
 void dvxifl(Context& ctx, IndexRun& run, std::string_view dir, int mode, bool subdirs_only) {
   CatalogRecorder recorder(ctx, run);
   DirectoryLister lister(ctx, run, true);
-  walk_tree(ctx, run, dir, subdirs_only, mode == kPassList ? static_cast<WalkSink&>(lister) : recorder);
+  walk_tree(ctx, run, dir, subdirs_only,
+            mode == kPassList ? static_cast<WalkSink&>(lister) : recorder);
 }
 
 }  // namespace dv

@@ -17,11 +17,11 @@ namespace dv {
 
 // Pass modes of the reader, the walk and the run.
 enum PassMode : int {
-  kPassIndex = 0,   // record files and offer them to content extraction
-  kPassDummy = 1,   // dummy entries: the disk's .ID entry (and the subdirectory tree)
-  kPassList = 2,    // print names, record nothing
-  kPassCollect = 3, // return names in a packed list (the pick window)
-  kPassManual = 4,  // as kPassIndex, the user names every disk
+  kPassIndex = 0,    // record files and offer them to content extraction
+  kPassDummy = 1,    // dummy entries: the disk's .ID entry (and the subdirectory tree)
+  kPassList = 2,     // print names, record nothing
+  kPassCollect = 3,  // return names in a packed list (the pick window)
+  kPassManual = 4,   // as kPassIndex, the user names every disk
 };
 
 // Entry selectors of FILEDIRX (DOS attribute bits).
@@ -69,8 +69,8 @@ struct IndexRun {
   uint16_t label_date = 0;  // packed date and time of the volume label read
   uint16_t label_time = 0;  // last (0 when the disk has no label)
   int pager_lines = 1;      // the listing's line counter (more_pager)
-  int first_file = 0;    // first file and subdirectory entries of the
-  int first_subdir = 0;  // disk being read
+  int first_file = 0;       // first file and subdirectory entries of the
+  int first_subdir = 0;     // disk being read
   // The file entries of this disk whose comment is a long name made by the
   // walk (keeps_long_names(ctx)), which a comment carried over replaces.
   std::unordered_set<int> long_name_comments;
@@ -104,8 +104,8 @@ std::optional<std::string> FILEDIRX(Context& ctx, IndexRun& run, std::string_vie
 // subdirectories with selector kSelectSubdirs, files with kSelectFiles, in
 // search order; ".." is among the subdirectories in mode kPassCollect (the
 // file browser), never ".". nullopt when memory ran out.
-std::optional<std::vector<std::string>> collect_names(Context& ctx, std::string_view pattern, int selector,
-                                                      int mode);
+std::optional<std::vector<std::string>> collect_names(Context& ctx, std::string_view pattern,
+                                                      int selector, int mode);
 
 // Where a walk is: the directory ("A:\DOS\") and its search pattern.
 struct WalkPlace {
@@ -127,7 +127,9 @@ class WalkSink {
   // `child` ("A:\DOS\UTIL") is walked next; false ends the whole walk.
   virtual bool subdirectory(const std::string& child) = 0;
   // The same with the entry the search found for it.
-  virtual bool subdirectory(const std::string& child, const platform::FindData&) { return subdirectory(child); }
+  virtual bool subdirectory(const std::string& child, const platform::FindData&) {
+    return subdirectory(child);
+  }
 };
 
 // The pre-order walk from `dir` (ends with a backslash: "A:\" or
@@ -135,7 +137,8 @@ class WalkSink {
 // subtree, in search order, through open directories (nothing is resolved
 // again from the root). With `subdirs_only` no files are reported. It stops
 // on the abort flag, a user break (Ctrl-C, SIGINT) or a disk error.
-void walk_tree(Context& ctx, IndexRun& run, std::string_view dir, bool subdirs_only, WalkSink& sink);
+void walk_tree(Context& ctx, IndexRun& run, std::string_view dir, bool subdirs_only,
+               WalkSink& sink);
 
 // The tree walk of the indexing run: walk_tree to the catalogue recorder
 // (the index modes: FileEntry and SubdirEntry records, a .ID entry per

@@ -95,35 +95,35 @@ int menu_item_do(Context& ctx, MenuItem& item);
 // The numbered commands that menu items carry as data (run_command). The
 // numbers are fixed: they are the dispatcher's interface.
 enum CommandNumber : int {
-  kCmdBanner = 1,             // show_banner
-  kCmdComments = 2,           // addcom (argument 0)
-  kCmdSizeLimits = 3,         // apply_size_limits (argument: its mode)
-  kCmdIndex = 4,              // diskadd (argument: its pass mode)
-  kCmdApplyDisplay = 5,       // scr_apply_display with the menu's method
-  kCmdShell = 6,              // push_to_dos
-  kCmdQuit = 7,               // quit_program (argument 1: quick)
-  kCmdListFiles = 8,          // list_files (argument: the listing kind)
-  kCmdLoadConfig = 9,         // getconf (argument 0 asks for the name)
-  kCmdGetDatabase = 10,       // getdvx (argument 1: with its configuration)
-  kCmdLabelDisk = 11,         // label_disk
-  kCmdPrintLabels = 12,       // print_labels
-  kCmdListDirectory = 13,     // list_directory
-  kCmdMacros = 14,            // edit_macros (argument 1 runs the editor)
-  kCmdPrinterDef = 15,        // read_printer_def (argument 1: even when loaded)
-  kCmdPurgeDuplicates = 16,   // purge_dups
-  kCmdSaveConfig = 17,        // save_config
-  kCmdSaveDatabase = 18,      // save_database
-  kCmdClearCatalog = 19,      // clear_catalog
-  kCmdRemoveDisks = 20,       // remove_disks
-  kCmdRenameDisk = 21,        // rename_disk (argument 1 upper-cases)
-  kCmdStatistics = 22,        // show_statistics
-  kCmdAnalysisColumns = 23,   // multi-column duplicate/unique/not backed up
-  kCmdColumns = 24,           // list_columns (argument 3 listing, 2 covers)
-  kCmdVolumeList = 25,        // vollist (argument 0)
-  kCmdQuickVolumes = 26,      // vollist in name order to the screen
-  kCmdImport = 27,            // dvimport
-  kCmdColours = 28,           // set_colours
-  kCmdDateStyle = 29,         // apply_date_style
+  kCmdBanner = 1,            // show_banner
+  kCmdComments = 2,          // addcom (argument 0)
+  kCmdSizeLimits = 3,        // apply_size_limits (argument: its mode)
+  kCmdIndex = 4,             // diskadd (argument: its pass mode)
+  kCmdApplyDisplay = 5,      // scr_apply_display with the menu's method
+  kCmdShell = 6,             // push_to_dos
+  kCmdQuit = 7,              // quit_program (argument 1: quick)
+  kCmdListFiles = 8,         // list_files (argument: the listing kind)
+  kCmdLoadConfig = 9,        // getconf (argument 0 asks for the name)
+  kCmdGetDatabase = 10,      // getdvx (argument 1: with its configuration)
+  kCmdLabelDisk = 11,        // label_disk
+  kCmdPrintLabels = 12,      // print_labels
+  kCmdListDirectory = 13,    // list_directory
+  kCmdMacros = 14,           // edit_macros (argument 1 runs the editor)
+  kCmdPrinterDef = 15,       // read_printer_def (argument 1: even when loaded)
+  kCmdPurgeDuplicates = 16,  // purge_dups
+  kCmdSaveConfig = 17,       // save_config
+  kCmdSaveDatabase = 18,     // save_database
+  kCmdClearCatalog = 19,     // clear_catalog
+  kCmdRemoveDisks = 20,      // remove_disks
+  kCmdRenameDisk = 21,       // rename_disk (argument 1 upper-cases)
+  kCmdStatistics = 22,       // show_statistics
+  kCmdAnalysisColumns = 23,  // multi-column duplicate/unique/not backed up
+  kCmdColumns = 24,          // list_columns (argument 3 listing, 2 covers)
+  kCmdVolumeList = 25,       // vollist (argument 0)
+  kCmdQuickVolumes = 26,     // vollist in name order to the screen
+  kCmdImport = 27,           // dvimport
+  kCmdColours = 28,          // set_colours
+  kCmdDateStyle = 29,        // apply_date_style
 };
 
 // The command dispatcher: the command's own result for commands 3, 9 and

@@ -154,7 +154,8 @@ int edit_number(Context& ctx, MenuItem& item) {
     // A byte count, entered in MiB: not a 16-bit word.
     if (entered < 0) return 3;
     long mib = entered;
-    if (item.kind == kMenuNumberMax && item.extra.is_number()) mib = std::min(mib, item.extra.number);
+    if (item.kind == kMenuNumberMax && item.extra.is_number())
+      mib = std::min(mib, item.extra.number);
     *bytes = static_cast<uint64_t>(mib) << kMebibyteShift;
     return 0;
   }

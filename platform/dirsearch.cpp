@@ -60,7 +60,8 @@ bool fcb_match(const std::string& pattern, const std::string& name) {
   return true;
 }
 
-FindData entry_of(const std::string& name, const EntryInfo& info, const DirRef& dir, const DirEntry& e) {
+FindData entry_of(const std::string& name, const EntryInfo& info, const DirRef& dir,
+                  const DirEntry& e) {
   FindData d;
   d.name = name;
   d.attr = info.attr;
@@ -138,12 +139,13 @@ int find_first(Drives& drives, std::string_view pattern, uint8_t attr, FindData&
   if (rc == kFileNotFound) rc = kPathNotFound;
   if (rc != kOk) return rc;
   DirRef dir = loc.self;
-  if (!dir && loc.dir->open_dir(loc.entry, dir) != kOk) return drives.crit_error ? kFail : kPathNotFound;
+  if (!dir && loc.dir->open_dir(loc.entry, dir) != kOk)
+    return drives.crit_error ? kFail : kPathNotFound;
   return find_first_in(drives, dir, loc.is_root, name_part, attr, out);
 }
 
-int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_view name_part, uint8_t attr,
-                  FindData& out, bool dos_bits, bool long_names) {
+int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_view name_part,
+                  uint8_t attr, FindData& out, bool dos_bits, bool long_names) {
   auto state = std::make_shared<FindData::State>();
   state->want = fcb_form(name_part);
   state->attr = attr;
@@ -158,7 +160,8 @@ int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_v
     if (dir->stat_self(self) == kOk) {
       self.attr = kAttrDirectory;
       for (const char* dot : {".", ".."})
-        if (fcb_match(state->want, fcb_form(dot))) state->dots.push_back(entry_of(dot, self, nullptr, DirEntry{}));
+        if (fcb_match(state->want, fcb_form(dot)))
+          state->dots.push_back(entry_of(dot, self, nullptr, DirEntry{}));
     }
   }
   int rc = dir->entries(state->entries);
@@ -167,7 +170,8 @@ int find_first_in(Drives& drives, const DirRef& dir, bool at_root, std::string_v
     if (!drives.crit_error) drives.crit_error = kCritGeneralFailure;
     return kFail;
   }
-  if (name_part.empty() || !state->entries) state->entries = std::make_shared<const std::vector<DirEntry>>();
+  if (name_part.empty() || !state->entries)
+    state->entries = std::make_shared<const std::vector<DirEntry>>();
   out.state = std::move(state);
   return give_next(out);
 }

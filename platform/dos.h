@@ -20,7 +20,7 @@ enum DosError : int {
   kReadFault = 30,
   kGeneralFailure = 31,
   kSharingViolation = 32,  // another program holds the file
-  kFail = 83,  // the critical-error handler answered "fail": see crit_error
+  kFail = 83,              // the critical-error handler answered "fail": see crit_error
 };
 
 // Critical-error codes as the logic receives them in crit_error (DOS error

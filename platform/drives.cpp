@@ -77,8 +77,10 @@ void Drives::configure(const Environment& env, std::string* errors) {
     size_t semi = rest.find(';');
     std::string_view entry = rest.substr(0, semi);
     rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
-    while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.front()))) entry.remove_prefix(1);
-    while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.back()))) entry.remove_suffix(1);
+    while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.front())))
+      entry.remove_prefix(1);
+    while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.back())))
+      entry.remove_suffix(1);
     if (entry.empty()) continue;
     std::string why;
     if (entry.size() < 2 || entry[1] != '=' || letter_index(entry[0]) < 0) {
@@ -122,8 +124,10 @@ bool Drives::mount(char letter, std::string_view what, std::string* error) {
     }
     for (size_t i = 0; ok && i < paths.size(); ++i) {
       std::shared_ptr<Volume> v = open_volume(paths[i], site_, why);
-      if (!v) ok = false;
-      else m.disks.push_back(std::move(v));
+      if (!v)
+        ok = false;
+      else
+        m.disks.push_back(std::move(v));
     }
     if (ok) {
       m.kind = changer ? Mount::kChanger : Mount::kDirectory;
@@ -136,7 +140,8 @@ bool Drives::mount(char letter, std::string_view what, std::string* error) {
   return false;
 }
 
-bool Drives::mount_file_dir(char letter, const std::string& host_file, std::string& name, std::string& error) {
+bool Drives::mount_file_dir(char letter, const std::string& host_file, std::string& name,
+                            std::string& error) {
   const size_t slash = host_file.rfind('/');
   if (slash == std::string::npos || slash + 1 == host_file.size()) {
     error = host_file + ": not a file name";
@@ -153,7 +158,8 @@ bool Drives::mount_file_dir(char letter, const std::string& host_file, std::stri
     const std::string dir = slash == 0 ? "/" : host_file.substr(0, slash);
     if (err != ENOENT || !realpath(dir.c_str(), real)) {
       std::string text = std::strerror(err == ENOENT ? errno : err);
-      if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+      if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
       error = host_file + ": " + text;
       return false;
     }
@@ -323,8 +329,11 @@ int Drives::resolve(std::string_view dos_path, std::string& host, bool for_creat
   Location loc;
   int rc = locate(dos_path, loc, for_create);
   if (rc != kOk) return rc;
-  if (loc.self) host = loc.self->host_path();
-  else host = host_join(loc.dir->host_path(), loc.entry.id.empty() ? cp437_to_utf8(loc.entry.name) : loc.entry.id);
+  if (loc.self)
+    host = loc.self->host_path();
+  else
+    host = host_join(loc.dir->host_path(),
+                     loc.entry.id.empty() ? cp437_to_utf8(loc.entry.name) : loc.entry.id);
   return kOk;
 }
 

@@ -20,8 +20,8 @@ struct Mount {
   // of disks, one in the drive at a time.
   enum Kind { kNone, kDirectory, kChanger } kind = kNone;
   std::vector<std::shared_ptr<Volume>> disks;
-  size_t current = 0;              // disk in the drive; == disks.size(): empty
-  bool read_only = false;          // write-protected even where the disk allows writes
+  size_t current = 0;      // disk in the drive; == disks.size(): empty
+  bool read_only = false;  // write-protected even where the disk allows writes
 };
 
 // Where a DOS path leads: the open directory that holds its last component
@@ -58,7 +58,8 @@ class Drives {
   // that a link leads to the directory of its file. `name` is the file's
   // name in that directory (it need not exist). False with `error` naming
   // `host_file` when its directory cannot be reached.
-  bool mount_file_dir(char letter, const std::string& host_file, std::string& name, std::string& error);
+  bool mount_file_dir(char letter, const std::string& host_file, std::string& name,
+                      std::string& error);
   // Mounts volumes made elsewhere (tests, or a kind opened by hand): one is a
   // plain drive, several a changer. They must have been made with site().
   void mount_volumes(char letter, std::vector<std::shared_ptr<Volume>> disks);

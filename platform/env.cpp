@@ -17,9 +17,7 @@ std::optional<std::string> Environment::get(const std::string& name) const {
   return std::string(v);
 }
 
-void Environment::set(const std::string& name, const std::string& value) {
-  values_[name] = value;
-}
+void Environment::set(const std::string& name, const std::string& value) { values_[name] = value; }
 
 void Environment::isolate(std::map<std::string, std::string> values) {
   isolated_ = true;

@@ -57,7 +57,8 @@ class LongNameRun {
       next_ = ord;
       sum_ = e[13];
       ok_ = ord >= 1 && ord <= 20 && e[12] == 0 && le16(e + 26) == 0;
-    } else if (!ok_ || ord == 0 || ord != next_ || e[13] != sum_ || e[12] != 0 || le16(e + 26) != 0) {
+    } else if (!ok_ || ord == 0 || ord != next_ || e[13] != sum_ || e[12] != 0 ||
+               le16(e + 26) != 0) {
       ok_ = false;
       return;
     }
@@ -76,7 +77,8 @@ class LongNameRun {
     for (size_t i = 0; i < units_.size(); ++i) {
       char32_t u = units_[i];
       if (u == 0) break;
-      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units_.size() && units_[i + 1] >= 0xDC00 && units_[i + 1] <= 0xDFFF)
+      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units_.size() && units_[i + 1] >= 0xDC00 &&
+          units_[i + 1] <= 0xDFFF)
         u = 0x10000 + ((u - 0xD800) << 10) + (units_[++i] - 0xDC00);
       else if (u >= 0xD800 && u <= 0xDFFF)
         u = 0xFFFD;
@@ -101,7 +103,8 @@ std::string case_written_name(const uint8_t* e, const std::string& name) {
   const size_t dot = out.find('.');
   for (size_t i = 0; i < out.size(); ++i) {
     const bool in_ext = dot != std::string::npos && i > dot;
-    if ((in_ext ? flags & 0x10 : flags & 0x08) && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+    if ((in_ext ? flags & 0x10 : flags & 0x08) && out[i] >= 'A' && out[i] <= 'Z')
+      out[i] = static_cast<char>(out[i] + 32);
   }
   return cp437_to_utf8(out);
 }
@@ -124,7 +127,9 @@ class FatFs : public ImageFs {
 
  private:
   uint64_t cluster_bytes() const { return uint64_t{g_.bytes_per_sector} * g_.sectors_per_cluster; }
-  uint64_t cluster_offset(uint32_t c) const { return g_.data_offset + (uint64_t{c} - 2) * cluster_bytes(); }
+  uint64_t cluster_offset(uint32_t c) const {
+    return g_.data_offset + (uint64_t{c} - 2) * cluster_bytes();
+  }
   bool valid(uint32_t c) const { return c >= 2 && uint64_t{c} < uint64_t{g_.cluster_count} + 2; }
   bool end_mark(uint32_t v) const {
     return g_.fat_bits == 12 ? v >= 0xFF8 : g_.fat_bits == 16 ? v >= 0xFFF8 : v >= 0x0FFFFFF8;
@@ -175,12 +180,15 @@ int FatFs::fat_byte(uint64_t off, uint8_t& b) {
 int FatFs::fat_entry(uint32_t c, uint32_t& v) {
   uint8_t b[4] = {};
   const int width = g_.fat_bits == 12 ? 2 : g_.fat_bits / 8;
-  const uint64_t off = g_.fat_bits == 12 ? uint64_t{c} + c / 2 : uint64_t{c} * static_cast<uint64_t>(width);
+  const uint64_t off =
+      g_.fat_bits == 12 ? uint64_t{c} + c / 2 : uint64_t{c} * static_cast<uint64_t>(width);
   for (int i = 0; i < width; ++i)
     if (int crit = fat_byte(off + static_cast<uint64_t>(i), b[i])) return crit;
   v = le32(b);
-  if (g_.fat_bits == 12) v = (c & 1) ? (v >> 4) & 0xFFF : v & 0xFFF;
-  else if (g_.fat_bits == 32) v &= 0x0FFFFFFF;
+  if (g_.fat_bits == 12)
+    v = (c & 1) ? (v >> 4) & 0xFFF : v & 0xFFF;
+  else if (g_.fat_bits == 32)
+    v &= 0x0FFFFFFF;
   return kCritNone;
 }
 
@@ -199,7 +207,8 @@ const FatFs::Chain& FatFs::chain(uint32_t first, uint64_t limit, bool strict) {
   std::unordered_set<uint32_t> seen;
   // A chain longer than the data area has clusters can only be a loop.
   while (chain_.clusters.size() < limit) {
-    if (!valid(c) || chain_.clusters.size() >= g_.cluster_count || (strict && !seen.insert(c).second)) {
+    if (!valid(c) || chain_.clusters.size() >= g_.cluster_count ||
+        (strict && !seen.insert(c).second)) {
       chain_.crit = kCritReadFault;
       return chain_;
     }
@@ -405,10 +414,12 @@ int FatFs::read(const ImageEntry& file, uint64_t offset, void* buf, size_t n, si
     const uint64_t within = at % cb;
     // Clusters that follow each other on the disk are read in one go.
     uint64_t run = cb - within;
-    for (uint64_t k = index + 1; k < ch.clusters.size() && ch.clusters[k] == ch.clusters[k - 1] + 1 && run < n - got; ++k)
+    for (uint64_t k = index + 1;
+         k < ch.clusters.size() && ch.clusters[k] == ch.clusters[k - 1] + 1 && run < n - got; ++k)
       run += cb;
     const size_t len = static_cast<size_t>(std::min<uint64_t>(run, n - got));
-    if (int crit = src_->read(cluster_offset(ch.clusters[index]) + within, out + got, len)) return crit;
+    if (int crit = src_->read(cluster_offset(ch.clusters[index]) + within, out + got, len))
+      return crit;
     got += len;
   }
   return kCritNone;
@@ -430,7 +441,8 @@ int parse_fat_boot(const uint8_t* b, FatGeometry& g) {
   const uint32_t fat_size = fat16_size ? fat16_size : le32(b + 36);
   if (bps < 512 || bps > 4096 || !power_of_two(bps)) return kCritUnknownMedia;
   if (!power_of_two(spc) || spc > 128 || uint64_t{spc} * bps > 65536) return kCritUnknownMedia;
-  if (reserved == 0 || fats == 0 || fats > 4 || total == 0 || fat_size == 0) return kCritUnknownMedia;
+  if (reserved == 0 || fats == 0 || fats > 4 || total == 0 || fat_size == 0)
+    return kCritUnknownMedia;
   if (media != 0xF0 && media < 0xF8) return kCritUnknownMedia;
   const bool fat32_layout = fat16_size == 0;
   if (fat32_layout != (root_entries == 0)) return kCritUnknownMedia;
@@ -442,7 +454,8 @@ int parse_fat_boot(const uint8_t* b, FatGeometry& g) {
   int bits = fat32_layout ? 32 : clusters < 4085 ? 12 : clusters < 65525 ? 16 : 0;
   if (bits == 0 || clusters > 0x0FFFFFF5) return kCritUnknownMedia;
   // The FAT must have a slot for every cluster.
-  if (uint64_t{fat_size} * bps * 8 < (clusters + 2) * static_cast<uint64_t>(bits)) return kCritUnknownMedia;
+  if (uint64_t{fat_size} * bps * 8 < (clusters + 2) * static_cast<uint64_t>(bits))
+    return kCritUnknownMedia;
   g.fat_bits = bits;
   g.bytes_per_sector = bps;
   g.sectors_per_cluster = spc;

@@ -18,10 +18,10 @@ struct FatGeometry {
   uint32_t total_sectors = 0;
   uint32_t root_cluster = 0;  // FAT32
   uint32_t cluster_count = 0;
-  uint64_t fat_offset = 0;    // bytes, first FAT
-  uint64_t root_offset = 0;   // FAT12/16
-  uint64_t data_offset = 0;   // cluster 2
-  uint32_t label_field = 0;   // offset of the boot sector's label, 0: none
+  uint64_t fat_offset = 0;   // bytes, first FAT
+  uint64_t root_offset = 0;  // FAT12/16
+  uint64_t data_offset = 0;  // cluster 2
+  uint32_t label_field = 0;  // offset of the boot sector's label, 0: none
 };
 
 // Checks a boot sector (at least 512 bytes) the way DOS accepts a disk:

@@ -124,7 +124,8 @@ int DosFile::open(Drives& drives, std::string_view dos_path, OpenMode mode, bool
   if (writes(mode) && refuse_write(drives, drive_letter(drives, dos_path))) return kAccessDenied;
   if (mode == OpenMode::kCreateNew && loc.found) return kAccessDenied;
   std::unique_ptr<FileStream> s;
-  rc = loc.found ? loc.dir->open_file(loc.entry, mode, s) : loc.dir->create_file(loc.entry.name, mode, s);
+  rc = loc.found ? loc.dir->open_file(loc.entry, mode, s)
+                 : loc.dir->create_file(loc.entry.name, mode, s);
   if (rc != kOk) return rc;
   return take(std::move(s), text, drives.faults());
 }
@@ -155,7 +156,8 @@ int DosFile::flush_out() {
   size_t n = outlen_;
   while (ok && n > 0) {
     size_t chunk = faults_ ? faults_->writable(n) : n;
-    if (chunk == 0 || inject_fault(faults_, FileOp::kWrite, ENOSPC) || stream_->write(p, chunk) != kOk) {
+    if (chunk == 0 || inject_fault(faults_, FileOp::kWrite, ENOSPC) ||
+        stream_->write(p, chunk) != kOk) {
       ok = false;
       break;
     }
@@ -282,7 +284,8 @@ std::string_view DosFile::peek_run(size_t max) {
   if (inpos_ >= inlen_ && (eof_ || fill() != kOk || inlen_ == 0)) return {};
   const char* from = inbuf_.data() + inpos_;
   size_t n = std::min(inlen_ - inpos_, max);
-  if (const void* nl = std::memchr(from, '\n', n)) n = static_cast<size_t>(static_cast<const char*>(nl) - from);
+  if (const void* nl = std::memchr(from, '\n', n))
+    n = static_cast<size_t>(static_cast<const char*>(nl) - from);
   if (text_) {
     // Each search runs once over the bytes it passes, not once per call.
     auto next = [this](size_t& at, char c) {
@@ -469,7 +472,8 @@ int dos_lock_name(Drives& drives, std::string_view dos_path, std::unique_ptr<Fil
   return kSharingViolation;
 }
 
-int dos_create_locked(Drives& drives, std::string_view dos_path, DosFile& f, std::unique_ptr<FileLock>& lock) {
+int dos_create_locked(Drives& drives, std::string_view dos_path, DosFile& f,
+                      std::unique_ptr<FileLock>& lock) {
   lock.reset();
   int rc = f.open(drives, dos_path, OpenMode::kCreateNew);
   if (rc != kOk) return rc;
@@ -496,11 +500,13 @@ std::string dos_through_link(Drives& drives, std::string_view dos_path) {
   Location loc;
   if (drives.locate(dos_path, loc) != kOk || !loc.dir || loc.self || !loc.found) return as_given;
   EntryInfo info;
-  if (loc.dir->stat_quick(loc.entry, info) != kOk || info.type != EntryInfo::kLink || loc.dir->leads_off(loc.entry))
+  if (loc.dir->stat_quick(loc.entry, info) != kOk || info.type != EntryInfo::kLink ||
+      loc.dir->leads_off(loc.entry))
     return as_given;
   const std::string root = drives.root(loc.letter);
   char real[PATH_MAX];
-  if (root.empty() || !realpath(host_join(loc.dir->host_path(), loc.entry.id).c_str(), real)) return as_given;
+  if (root.empty() || !realpath(host_join(loc.dir->host_path(), loc.entry.id).c_str(), real))
+    return as_given;
   std::string rel = real;
   const size_t skip = root == "/" ? 1 : root.size() + 1;
   if (rel.size() <= skip || rel.compare(0, skip - 1, root == "/" ? "" : root) != 0) return as_given;
@@ -515,7 +521,8 @@ std::string dos_through_link(Drives& drives, std::string_view dos_path) {
     const std::string part = rel.substr(from, slash - from);
     std::shared_ptr<const std::vector<DirEntry>> list;
     if (dir->entries(list) != kOk) return as_given;
-    auto it = std::find_if(list->begin(), list->end(), [&](const DirEntry& e) { return e.id == part; });
+    auto it =
+        std::find_if(list->begin(), list->end(), [&](const DirEntry& e) { return e.id == part; });
     if (it == list->end()) return as_given;
     out += "\\" + it->name;
     if (slash == rel.size()) break;
@@ -539,7 +546,8 @@ namespace {
 
 // The two places of a change that gives a file another name on the same
 // drive (`to` may be new); kOk or the DOS error that refuses it.
-int locate_pair(Drives& drives, std::string_view from, std::string_view to, Location& src, Location& dst) {
+int locate_pair(Drives& drives, std::string_view from, std::string_view to, Location& src,
+                Location& dst) {
   char from_letter = drive_letter(drives, from);
   if (drive_letter(drives, to) != from_letter) return kNotSameDevice;
   int rc = drives.locate(from, src);
@@ -589,11 +597,16 @@ bool inject_fault(FileFaults* faults, FileOp op, int err) {
 
 const char* file_op_name(FileOp op) {
   switch (op) {
-    case FileOp::kWrite: return "write";
-    case FileOp::kSync: return "fsync";
-    case FileOp::kClose: return "close";
-    case FileOp::kRename: return "rename";
-    case FileOp::kLink: return "link";
+    case FileOp::kWrite:
+      return "write";
+    case FileOp::kSync:
+      return "fsync";
+    case FileOp::kClose:
+      return "close";
+    case FileOp::kRename:
+      return "rename";
+    case FileOp::kLink:
+      return "link";
   }
   return "?";
 }

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/volume.h"
@@ -32,7 +32,8 @@ class DosFile {
   int open_found(Drives& drives, const FindData& found, bool text = false);
   // Opens a host path directly (the companion programs' and tests' helper);
   // `faults` is the test seam that applies (null: none).
-  int open_host(const std::string& host_path, OpenMode mode, bool text = false, FileFaults* faults = nullptr);
+  int open_host(const std::string& host_path, OpenMode mode, bool text = false,
+                FileFaults* faults = nullptr);
   bool is_open() const { return stream_ != nullptr; }
 
   // Reads up to n bytes; `got` is what arrived (0 at end of file). kOk or
@@ -211,7 +212,8 @@ int dos_lock_name(Drives& drives, std::string_view dos_path, std::unique_ptr<Fil
 // Creates the new file `dos_path` for writing, locked before another
 // program can take it: kOk, or kAccessDenied when the name exists (or
 // kSharingViolation when another program took it meanwhile).
-int dos_create_locked(Drives& drives, std::string_view dos_path, DosFile& f, std::unique_ptr<FileLock>& lock);
+int dos_create_locked(Drives& drives, std::string_view dos_path, DosFile& f,
+                      std::unique_ptr<FileLock>& lock);
 // Deletes a file that no running program holds a lock on: kOk,
 // kSharingViolation when one does, or the error of the open or delete.
 int dos_remove_unheld(Drives& drives, std::string_view dos_path);

@@ -68,7 +68,8 @@ int open_checked_by_hand(int dirfd, const std::string& name, int flags, int root
   if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
     return openat(dirfd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
   char target[PATH_MAX], root[PATH_MAX];
-  if (!realpath(fd_path(dirfd, name).c_str(), target) || !realpath(fd_path(root_fd, "").c_str(), root))
+  if (!realpath(fd_path(dirfd, name).c_str(), target) ||
+      !realpath(fd_path(root_fd, "").c_str(), root))
     return -1;
   if (!beneath(target, root)) {
     errno = EXDEV;
@@ -82,8 +83,8 @@ int open_checked_by_hand(int dirfd, const std::string& name, int flags, int root
 // by path: the directory's own when short enough, else through /proc.
 // `unsupported` is set when the file system keeps no user attributes at
 // all, so that the volume stops asking.
-bool dos_attrib_xattr(int dirfd, const std::string& dir_path, const std::string& name, uint8_t& bits,
-                      bool& unsupported) {
+bool dos_attrib_xattr(int dirfd, const std::string& dir_path, const std::string& name,
+                      uint8_t& bits, bool& unsupported) {
   constexpr const char* kName = "user.DOSATTRIB";
   char buf[64];
   ssize_t n = -1;
@@ -97,7 +98,8 @@ bool dos_attrib_xattr(int dirfd, const std::string& dir_path, const std::string&
   n = syscall(kGetxattrat, dirfd, name.c_str(), AT_SYMLINK_NOFOLLOW, kName, &args, sizeof args);
   if (n < 0 && errno == ENOSYS) {
 #endif
-    std::string path = dir_path.size() + name.size() + 2 < PATH_MAX ? host_join(dir_path, name) : fd_path(dirfd, name);
+    std::string path = dir_path.size() + name.size() + 2 < PATH_MAX ? host_join(dir_path, name)
+                                                                    : fd_path(dirfd, name);
     n = lgetxattr(path.c_str(), kName, buf, sizeof buf - 1);
 #if defined(__x86_64__) || defined(__aarch64__)
   }
@@ -112,7 +114,9 @@ EntryInfo info_of(const struct stat& st, bool dot_name) {
     d.type = EntryInfo::kDirectory;
     d.attr = kAttrDirectory;
   } else {
-    d.type = S_ISREG(st.st_mode) ? EntryInfo::kFile : S_ISLNK(st.st_mode) ? EntryInfo::kLink : EntryInfo::kOther;
+    d.type = S_ISREG(st.st_mode)   ? EntryInfo::kFile
+             : S_ISLNK(st.st_mode) ? EntryInfo::kLink
+                                   : EntryInfo::kOther;
     d.attr = kAttrArchive;
     d.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
   }
@@ -124,11 +128,16 @@ EntryInfo info_of(const struct stat& st, bool dot_name) {
 
 int open_flags(OpenMode mode) {
   switch (mode) {
-    case OpenMode::kRead: return O_RDONLY;
-    case OpenMode::kWrite: return O_WRONLY | O_CREAT | O_TRUNC;
-    case OpenMode::kReadWrite: return O_RDWR;
-    case OpenMode::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
-    case OpenMode::kCreateNew: return O_WRONLY | O_CREAT | O_EXCL;
+    case OpenMode::kRead:
+      return O_RDONLY;
+    case OpenMode::kWrite:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::kReadWrite:
+      return O_RDWR;
+    case OpenMode::kAppend:
+      return O_WRONLY | O_CREAT | O_APPEND;
+    case OpenMode::kCreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL;
   }
   return O_RDONLY;
 }
@@ -281,7 +290,8 @@ class HostDir : public VolumeDir {
 
   bool leads_off(const DirEntry& e) override {
     struct stat st {};
-    if (fstatat(fd_.get(), e.id.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return false;
+    if (fstatat(fd_.get(), e.id.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+      return false;
     char target[PATH_MAX];
     // Dangling, or pointing out of the drive: never followed.
     return !realpath(fd_path(fd_.get(), e.id).c_str(), target) || !beneath(target, vol_->root);
@@ -306,13 +316,16 @@ class HostDir : public VolumeDir {
     // must not block the open; it is refused.
     Fd fd(open_below(e.id, open_flags(mode) | O_NONBLOCK));
     // ENXIO: a pipe without a reader, opened for writing; not a file.
-    if (!fd.valid()) return errno == EXDEV ? kFileNotFound : errno == ENXIO ? kAccessDenied : vol_->fail(errno);
+    if (!fd.valid())
+      return errno == EXDEV ? kFileNotFound : errno == ENXIO ? kAccessDenied : vol_->fail(errno);
     return take_regular(std::move(fd), out);
   }
 
-  int create_file(std::string_view dos_name, OpenMode mode, std::unique_ptr<FileStream>& out) override {
+  int create_file(std::string_view dos_name, OpenMode mode,
+                  std::unique_ptr<FileStream>& out) override {
     const std::string name = cp437_to_utf8(dos_name);
-    Fd fd(openat(fd_.get(), name.c_str(), open_flags(mode) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    Fd fd(openat(fd_.get(), name.c_str(),
+                 open_flags(mode) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid()) return errno == ENXIO ? kAccessDenied : vol_->fail(errno);
     return take_regular(std::move(fd), out);
   }
@@ -330,7 +343,8 @@ class HostDir : public VolumeDir {
     if (fstatat(dst->fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         !(dst == this && name == e.id) && (!replace || !S_ISREG(st.st_mode)))
       return kAccessDenied;
-    if (renameat(fd_.get(), e.id.c_str(), dst->fd_.get(), name.c_str()) != 0) return vol_->fail(errno);
+    if (renameat(fd_.get(), e.id.c_str(), dst->fd_.get(), name.c_str()) != 0)
+      return vol_->fail(errno);
     return kOk;
   }
 
@@ -338,14 +352,16 @@ class HostDir : public VolumeDir {
     auto* dst = dynamic_cast<HostDir*>(&to);
     if (!dst) return kNotSameDevice;
     const std::string name = target.id.empty() ? cp437_to_utf8(target.name) : target.id;
-    if (linkat(fd_.get(), e.id.c_str(), dst->fd_.get(), name.c_str(), 0) != 0) return vol_->fail(errno);
+    if (linkat(fd_.get(), e.id.c_str(), dst->fd_.get(), name.c_str(), 0) != 0)
+      return vol_->fail(errno);
     return kOk;
   }
 
   int sync() override {
     // The handle is a path; fsync wants the directory opened for reading.
     Fd dir(openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid() || ::fsync(dir.get()) != 0) return vol_->fail(errno) == kFail ? kFail : kWriteFault;
+    if (!dir.valid() || ::fsync(dir.get()) != 0)
+      return vol_->fail(errno) == kFail ? kFail : kWriteFault;
     return kOk;
   }
 
@@ -365,13 +381,16 @@ class HostDir : public VolumeDir {
     }
     out = info_of(st, !e.id.empty() && e.id[0] == '.');
     uint8_t bits = 0;
-    if (dos_bits && !vol_->no_user_xattrs && dos_attrib_xattr(fd_.get(), path_, e.id, bits, vol_->no_user_xattrs))
-      out.attr = static_cast<uint8_t>((out.attr & ~(kAttrHidden | kAttrSystem | kAttrArchive)) | bits);
+    if (dos_bits && !vol_->no_user_xattrs &&
+        dos_attrib_xattr(fd_.get(), path_, e.id, bits, vol_->no_user_xattrs))
+      out.attr =
+          static_cast<uint8_t>((out.attr & ~(kAttrHidden | kAttrSystem | kAttrArchive)) | bits);
     return kOk;
   }
   // The directory's path below the root, for links that climb out of it.
   std::string rel() const {
-    std::string r = path_.size() > vol_->root.size() ? path_.substr(vol_->root.size()) : std::string();
+    std::string r =
+        path_.size() > vol_->root.size() ? path_.substr(vol_->root.size()) : std::string();
     while (!r.empty() && r.front() == '/') r.erase(0, 1);
     return r;
   }
@@ -380,8 +399,8 @@ class HostDir : public VolumeDir {
     // Without the root (gone) a link cannot be checked: only plain names.
     return open_beneath(fd_.get(), name, flags, root.get(), rel());
   }
-  static bool pick(const std::vector<DirEntry>& list, std::string_view dos_name, const std::string& as_host,
-                   DirEntry& out);
+  static bool pick(const std::vector<DirEntry>& list, std::string_view dos_name,
+                   const std::string& as_host, DirEntry& out);
 
   std::shared_ptr<HostShared> vol_;
   Fd fd_;
@@ -391,8 +410,8 @@ class HostDir : public VolumeDir {
 // The best match of a typed name: the host name as typed (the list is in
 // byte order, so a binary search), then an 8.3 name, and only then each
 // long name converted and compared without regard to case.
-bool HostDir::pick(const std::vector<DirEntry>& list, std::string_view dos_name, const std::string& as_host,
-                   DirEntry& out) {
+bool HostDir::pick(const std::vector<DirEntry>& list, std::string_view dos_name,
+                   const std::string& as_host, DirEntry& out) {
   auto it = std::lower_bound(list.begin(), list.end(), as_host,
                              [](const DirEntry& e, const std::string& n) { return e.id < n; });
   if (it != list.end() && it->id == as_host) {
@@ -417,7 +436,8 @@ bool HostDir::pick(const std::vector<DirEntry>& list, std::string_view dos_name,
 
 class HostVolume : public Volume {
  public:
-  HostVolume(const std::string& root, const VolumeSite& site) : vol_(std::make_shared<HostShared>(root, site)) {}
+  HostVolume(const std::string& root, const VolumeSite& site)
+      : vol_(std::make_shared<HostShared>(root, site)) {}
 
   int check_ready() override {
     struct stat st {};
@@ -438,7 +458,9 @@ class HostVolume : public Volume {
     return kOk;
   }
 
-  int read_label(VolumeLabel& label) override { return read_host_label(vol_->root, vol_->site, label); }
+  int read_label(VolumeLabel& label) override {
+    return read_host_label(vol_->root, vol_->site, label);
+  }
   int write_label(std::string_view name, uint16_t date, uint16_t time) override {
     return write_host_label(vol_->root, vol_->site, name, date, time);
   }
@@ -484,7 +506,8 @@ class HostVolume : public Volume {
 
 }  // namespace
 
-int open_beneath(int dirfd, const std::string& name, int flags, int root_fd, const std::string& rel) {
+int open_beneath(int dirfd, const std::string& name, int flags, int root_fd,
+                 const std::string& rel) {
   int fd = openat2_beneath(dirfd, name, flags);
   if (fd >= 0 || (errno != ENOSYS && errno != EXDEV)) return fd;
   if (errno == ENOSYS) {

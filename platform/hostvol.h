@@ -59,8 +59,8 @@ std::unique_ptr<Volume> make_host_volume(const std::string& root, const VolumeSi
 // case with date and time 0. Writing writes `.dvxlabel` (an empty name
 // removes it). kOk, or a DOS error with site.crit set where DOS would.
 int read_host_label(const std::string& root, const VolumeSite& site, VolumeLabel& label);
-int write_host_label(const std::string& root, const VolumeSite& site, std::string_view name, uint16_t date,
-                     uint16_t time);
+int write_host_label(const std::string& root, const VolumeSite& site, std::string_view name,
+                     uint16_t date, uint16_t time);
 
 // Opens a host file by its path (the companion programs, printers, tests):
 // a regular file or a character device. A DOS error; errno tells the host's.
@@ -71,6 +71,7 @@ int open_host_stream(const std::string& path, OpenMode mode, std::unique_ptr<Fil
 // directory's path below the root (for a link that climbs out of the
 // directory but stays inside the root). -1 with errno set; EXDEV for a
 // link that leads off the drive.
-int open_beneath(int dirfd, const std::string& name, int flags, int root_fd, const std::string& rel);
+int open_beneath(int dirfd, const std::string& name, int flags, int root_fd,
+                 const std::string& rel);
 
 }  // namespace dv::platform

@@ -21,7 +21,9 @@
 namespace dv::platform {
 namespace {
 
-bool inside(uint64_t offset, size_t n, uint64_t size) { return offset <= size && n <= size - offset; }
+bool inside(uint64_t offset, size_t n, uint64_t size) {
+  return offset <= size && n <= size - offset;
+}
 
 class MemorySource : public ImageSource {
  public:
@@ -71,7 +73,8 @@ int crit_of(int err) {
 
 class FileSource : public ImageSource {
  public:
-  FileSource(Fd fd, uint64_t size, bool writable) : fd_(std::move(fd)), size_(size), writable_(writable) {}
+  FileSource(Fd fd, uint64_t size, bool writable)
+      : fd_(std::move(fd)), size_(size), writable_(writable) {}
   uint64_t size() const override { return size_; }
   int read(uint64_t offset, void* buf, size_t n) override {
     if (!inside(offset, n, size_)) return kCritReadFault;
@@ -114,7 +117,8 @@ std::shared_ptr<ImageSource> memory_source(std::vector<uint8_t> bytes) {
   return std::make_shared<MemorySource>(std::move(bytes));
 }
 
-std::shared_ptr<ImageSource> slice_source(std::shared_ptr<ImageSource> whole, uint64_t base, uint64_t length) {
+std::shared_ptr<ImageSource> slice_source(std::shared_ptr<ImageSource> whole, uint64_t base,
+                                          uint64_t length) {
   uint64_t size = whole->size();
   if (base > size) base = size;
   if (length > size - base) length = size - base;  // a partition past the end is cut
@@ -145,7 +149,8 @@ int open_file_source(const std::string& path, bool writable, std::shared_ptr<Ima
   return kCritNone;
 }
 
-int open_image_fs(std::shared_ptr<ImageSource> source, int partition, std::unique_ptr<ImageFs>& out) {
+int open_image_fs(std::shared_ptr<ImageSource> source, int partition,
+                  std::unique_ptr<ImageFs>& out) {
   out.reset();
   if (partition != 0) {
     MbrPartition p;

@@ -33,7 +33,8 @@ class ImageSource {
 // Bytes held in memory (tests, fuzzing). Writable.
 std::shared_ptr<ImageSource> memory_source(std::vector<uint8_t> bytes);
 // The window [base, base + length) of another source: a partition.
-std::shared_ptr<ImageSource> slice_source(std::shared_ptr<ImageSource> whole, uint64_t base, uint64_t length);
+std::shared_ptr<ImageSource> slice_source(std::shared_ptr<ImageSource> whole, uint64_t base,
+                                          uint64_t length);
 // An image file or a block device. kCritNotReady for a drive without a
 // medium or a path that is gone, kCritWriteProtect when `writable` is asked
 // of a file or device that refuses it, kCritReadFault for an I/O error.
@@ -45,9 +46,9 @@ struct ImageEntry {
   uint8_t attr = 0;
   uint16_t date = 0;
   uint16_t time = 0;
-  uint32_t size = 0;   // clamped to 0xFFFFFFFF
-  uint64_t length = 0; // the true length of the data
-  uint32_t start = 0;  // FAT: first cluster (0: none, or the root); ISO: first block
+  uint32_t size = 0;    // clamped to 0xFFFFFFFF
+  uint64_t length = 0;  // the true length of the data
+  uint32_t start = 0;   // FAT: first cluster (0: none, or the root); ISO: first block
   // ISO 9660: further extents of a file recorded in several parts.
   struct Extent {
     uint32_t block;
@@ -71,7 +72,9 @@ class ImageFs {
   // Gives `items` (the entries list gave for `dir`, without "." and "..",
   // in their order) the long names that cost reads a listing does not
   // make. A failure leaves the names found so far.
-  virtual int long_names(const ImageEntry* /*dir*/, std::vector<ImageEntry>& /*items*/) { return kCritNone; }
+  virtual int long_names(const ImageEntry* /*dir*/, std::vector<ImageEntry>& /*items*/) {
+    return kCritNone;
+  }
   virtual int read_label(VolumeLabel& label) = 0;
   // Writes (an empty name: removes) the label; kCritWriteProtect where the
   // image or its kind refuses.
@@ -89,6 +92,7 @@ class ImageFs {
 // The file system of an image: with `partition` 0 a FAT boot sector, else the
 // first FAT partition of an MBR, else an ISO 9660 volume; with 1 to 4 that
 // partition of the MBR. kCritUnknownMedia when there is none.
-int open_image_fs(std::shared_ptr<ImageSource> source, int partition, std::unique_ptr<ImageFs>& out);
+int open_image_fs(std::shared_ptr<ImageSource> source, int partition,
+                  std::unique_ptr<ImageFs>& out);
 
 }  // namespace dv::platform

@@ -81,7 +81,8 @@ EntryInfo info_of(const ImageEntry& e) {
 
 class ImageStream : public FileStream {
  public:
-  ImageStream(std::shared_ptr<Opened> img, ImageEntry e, int& crit) : img_(std::move(img)), e_(std::move(e)), crit_(crit) {}
+  ImageStream(std::shared_ptr<Opened> img, ImageEntry e, int& crit)
+      : img_(std::move(img)), e_(std::move(e)), crit_(crit) {}
   int read(void* buf, size_t n, size_t& got) override {
     got = 0;
     if (int c = img_->fs->read(e_, pos_, buf, n, got)) {
@@ -96,8 +97,9 @@ class ImageStream : public FileStream {
     return kWriteFault;
   }
   int seek(int64_t offset, int whence, int64_t& pos) override {
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(pos_)
-                                                               : static_cast<int64_t>(e_.length);
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<int64_t>(pos_)
+                                        : static_cast<int64_t>(e_.length);
     if (offset < 0 && -offset > base) return kGeneralFailure;
     pos_ = static_cast<uint64_t>(base + offset);
     pos = static_cast<int64_t>(pos_);
@@ -115,7 +117,8 @@ class ImageStream : public FileStream {
 
 class ImageDir : public VolumeDir {
  public:
-  ImageDir(std::shared_ptr<Opened> img, std::optional<ImageEntry> self, std::vector<uint64_t> above, int& crit)
+  ImageDir(std::shared_ptr<Opened> img, std::optional<ImageEntry> self, std::vector<uint64_t> above,
+           int& crit)
       : img_(std::move(img)), self_(std::move(self)), above_(std::move(above)), crit_(crit) {}
 
   int entries(std::shared_ptr<const std::vector<DirEntry>>& out, bool) override {
@@ -271,7 +274,8 @@ bool is_image_path(const std::string& path, std::string& file, int& partition) {
   file = path;
   if (stat(path.c_str(), &st) != 0) {
     // PATH@N: partition N of the image PATH, when no file has the whole name.
-    if (path.size() < 3 || path[path.size() - 2] != '@' || path.back() < '1' || path.back() > '4') return false;
+    if (path.size() < 3 || path[path.size() - 2] != '@' || path.back() < '1' || path.back() > '4')
+      return false;
     file = path.substr(0, path.size() - 2);
     partition = path.back() - '0';
     if (stat(file.c_str(), &st) != 0) return false;
@@ -279,7 +283,8 @@ bool is_image_path(const std::string& path, std::string& file, int& partition) {
   return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
 }
 
-std::unique_ptr<Volume> make_image_volume(const std::string& file, int partition, const VolumeSite& site) {
+std::unique_ptr<Volume> make_image_volume(const std::string& file, int partition,
+                                          const VolumeSite& site) {
   return std::make_unique<ImageVolume>(file, partition, site);
 }
 

@@ -16,6 +16,7 @@ bool is_image_path(const std::string& path, std::string& file, int& partition);
 // The image at `file` (partition 0: whatever it holds first). The image is
 // opened when the drive is first used and again for every disk check, so a
 // medium put into a drive is seen; nothing is checked here.
-std::unique_ptr<Volume> make_image_volume(const std::string& file, int partition, const VolumeSite& site);
+std::unique_ptr<Volume> make_image_volume(const std::string& file, int partition,
+                                          const VolumeSite& site);
 
 }  // namespace dv::platform

@@ -10,13 +10,12 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "platform/cp437.h"
-
 #include "platform/dirsearch.h"
 #include "platform/dos.h"
 #include "platform/hostfs.h"
@@ -77,9 +76,11 @@ class LocalTimes {
 bool make_time(LocalTimes& zone, int year, int month, int day, int hour, int minute, int second,
                int offset_quarters, uint16_t& date, uint16_t& time) {
   date = time = 0;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
-  const int64_t t = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                    hour * 3600 + minute * 60 + second - static_cast<int64_t>(offset_quarters) * 15 * 60;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    return false;
+  const int64_t t =
+      days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+      hour * 3600 + minute * 60 + second - static_cast<int64_t>(offset_quarters) * 15 * 60;
   zone.pack(static_cast<time_t>(t), date, time);
   return true;
 }
@@ -119,7 +120,8 @@ std::string plain_name(const uint8_t* p, size_t n) {
 bool fits_8_3(const std::string& s) {
   size_t dot = s.find('.');
   size_t base = std::min(dot, s.size());
-  if (base == 0 || base > 8 || (dot != std::string::npos && (s.size() - dot - 1 > 3 || s.size() - dot - 1 == 0)))
+  if (base == 0 || base > 8 ||
+      (dot != std::string::npos && (s.size() - dot - 1 > 3 || s.size() - dot - 1 == 0)))
     return false;
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
@@ -133,7 +135,11 @@ class IsoFs : public ImageFs {
  public:
   IsoFs(std::shared_ptr<ImageSource> src, uint32_t block_size, uint32_t blocks, ImageEntry root,
         VolumeLabel label)
-      : src_(std::move(src)), lbs_(block_size), blocks_(blocks), root_(std::move(root)), label_(std::move(label)) {}
+      : src_(std::move(src)),
+        lbs_(block_size),
+        blocks_(blocks),
+        root_(std::move(root)),
+        label_(std::move(label)) {}
 
   // A damaged directory gives no entries: the short names of a part of it
   // could differ from those of the whole.
@@ -155,7 +161,9 @@ class IsoFs : public ImageFs {
     return kCritNone;
   }
   int read(const ImageEntry& file, uint64_t offset, void* buf, size_t n, size_t& got) override;
-  uint64_t dir_identity(const ImageEntry* dir) const override { return (dir ? dir : &root_)->start; }
+  uint64_t dir_identity(const ImageEntry* dir) const override {
+    return (dir ? dir : &root_)->start;
+  }
   bool label_writable() const override { return false; }
   int long_names(const ImageEntry* dir, std::vector<ImageEntry>& items) override;
 
@@ -237,7 +245,8 @@ int IsoFs::list_all(const ImageEntry* dir, std::vector<ImageEntry>& out) {
   bool too_many = false;
   auto close_group = [&] {
     if (!open_group) return;
-    pending.size = pending.length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(pending.length);
+    pending.size =
+        pending.length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(pending.length);
     out.push_back(std::move(pending));
     pending = ImageEntry{};
     open_group = false;
@@ -322,7 +331,6 @@ std::string joliet_text(const uint8_t* p, size_t n) {
   return out;
 }
 
-
 void IsoFs::probe() {
   if (probed_) return;
   probed_ = true;
@@ -346,7 +354,8 @@ void IsoFs::probe() {
     const uint64_t at = (16 + static_cast<uint64_t>(i)) * kSector;
     if (at + kSector > src_->size() || src_->read(at, d, kSector) != kCritNone) return;
     if (std::string_view(reinterpret_cast<const char*>(d + 1), 5) != "CD001" || d[0] == 255) return;
-    if (d[0] != 2 || d[88] != '%' || d[89] != '/' || (d[90] != '@' && d[90] != 'C' && d[90] != 'E')) continue;
+    if (d[0] != 2 || d[88] != '%' || d[89] != '/' || (d[90] != '@' && d[90] != 'C' && d[90] != 'E'))
+      continue;
     if (le16(d + 128) != lbs_) continue;
     const uint8_t* r = d + 156;
     if (r[0] < 34 || !(r[25] & kFlagDirectory)) continue;
@@ -390,7 +399,9 @@ std::string IsoFs::rock_ridge_name(const uint8_t* r, size_t len) {
       p += l;
     }
     if (name.size() > kMaxLongName) name.resize(kMaxLongName);
-    if ((any && !more) || !ce || ce_len == 0 || ce_len > kSector || !seen.insert({ce_block, ce_off}).second) break;
+    if ((any && !more) || !ce || ce_len == 0 || ce_len > kSector ||
+        !seen.insert({ce_block, ce_off}).second)
+      break;
     const uint64_t at = uint64_t{ce_block} * lbs_ + ce_off;
     if (budget_ < ce_len) break;
     area.assign(ce_len, 0);
@@ -410,8 +421,9 @@ int IsoFs::named_records(const ImageEntry& dir, bool joliet, std::vector<Named>&
     if (out.size() >= kMaxEntries || budget_ == 0) stop = true;
     if (stop || (flags & kFlagAssociated)) return;
     const bool dot = name_len == 1 && r[33] <= 1;
-    std::string name = dot ? std::string(1, static_cast<char>(r[33]))
-                           : joliet ? joliet_text(r + 33, name_len) : plain_name(r + 33, name_len);
+    std::string name = dot      ? std::string(1, static_cast<char>(r[33]))
+                       : joliet ? joliet_text(r + 33, name_len)
+                                : plain_name(r + 33, name_len);
     const bool continues = open_group && name == last;
     open_group = (flags & kFlagMultiExtent) != 0;
     last = name;
@@ -451,7 +463,8 @@ int IsoFs::joliet_names(const ImageEntry& dir, std::vector<ImageEntry>& items) {
   for (auto& e : items) {
     if (e.attr & kAttrDirectory) continue;
     auto f = jfile.find(e.start);
-    if (f != jfile.end() && pcount[{false, e.start}] == 1) e.long_name = long_name_of(f->second->name, e.name);
+    if (f != jfile.end() && pcount[{false, e.start}] == 1)
+      e.long_name = long_name_of(f->second->name, e.name);
   }
   // Directories have extents of their own in each tree: a primary
   // subdirectory goes with the Joliet one that holds a file of the same
@@ -513,7 +526,6 @@ int IsoFs::long_names(const ImageEntry* dir, std::vector<ImageEntry>& items) {
   return kCritNone;
 }
 
-
 int IsoFs::read(const ImageEntry& file, uint64_t offset, void* buf, size_t n, size_t& got) {
   got = 0;
   if (offset >= file.length || n == 0) return kCritNone;
@@ -547,7 +559,8 @@ int open_iso9660(std::shared_ptr<ImageSource> source, std::unique_ptr<ImageFs>& 
     const uint64_t at = (16 + static_cast<uint64_t>(i)) * kSector;
     if (at + kSector > source->size()) return kCritUnknownMedia;
     if (int crit = source->read(at, d, kSector)) return crit;
-    if (std::string_view(reinterpret_cast<const char*>(d + 1), 5) != "CD001") return kCritUnknownMedia;
+    if (std::string_view(reinterpret_cast<const char*>(d + 1), 5) != "CD001")
+      return kCritUnknownMedia;
     if (d[0] == 255) return kCritUnknownMedia;  // the set ends without a primary descriptor
     if (d[0] != 1) continue;
     const uint32_t lbs = le16(d + 128);
@@ -566,7 +579,8 @@ int open_iso9660(std::shared_ptr<ImageSource> source, std::unique_ptr<ImageFs>& 
     label.present = !id.empty();
     label.name = id;
     if (label.present) descriptor_time(d + 813, label.date, label.time);
-    out = std::make_unique<IsoFs>(std::move(source), lbs, le32(d + 80), std::move(root), std::move(label));
+    out = std::make_unique<IsoFs>(std::move(source), lbs, le32(d + 80), std::move(root),
+                                  std::move(label));
     return kCritNone;
   }
   return kCritUnknownMedia;

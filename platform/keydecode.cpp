@@ -18,8 +18,29 @@ namespace {
 constexpr size_t kMaxSequence = 32;
 
 enum Named : int {
-  kNone = -1, kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kNone = -1,
+  kUp,
+  kDown,
+  kRight,
+  kLeft,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
 };
 
 // Scan codes of the named keys as the enhanced keyboard gives them.
@@ -57,17 +78,28 @@ struct Keyed {
 // ESC [ ... <final> and ESC O ... <final>.
 Keyed by_final(char f) {
   switch (f) {
-    case 'A': return {kUp, kPlain};
-    case 'B': return {kDown, kPlain};
-    case 'C': return {kRight, kPlain};
-    case 'D': return {kLeft, kPlain};
-    case 'H': return {kHome, kPlain};
-    case 'F': return {kEnd, kPlain};
-    case 'P': return {kF1, kPlain};
-    case 'Q': return {kF2, kPlain};
-    case 'R': return {kF3, kPlain};
-    case 'S': return {kF4, kPlain};
-    default: return {kNone, kPlain};
+    case 'A':
+      return {kUp, kPlain};
+    case 'B':
+      return {kDown, kPlain};
+    case 'C':
+      return {kRight, kPlain};
+    case 'D':
+      return {kLeft, kPlain};
+    case 'H':
+      return {kHome, kPlain};
+    case 'F':
+      return {kEnd, kPlain};
+    case 'P':
+      return {kF1, kPlain};
+    case 'Q':
+      return {kF2, kPlain};
+    case 'R':
+      return {kF3, kPlain};
+    case 'S':
+      return {kF4, kPlain};
+    default:
+      return {kNone, kPlain};
   }
 }
 
@@ -88,9 +120,7 @@ Keyed by_number(int n) {
 
 // One more decimal digit of a sequence's number, held at 9999 so that a
 // terminal (or anyone writing to it) sending endless digits cannot overflow it.
-void add_digit(int& value, char digit) {
-  value = std::min(value * 10 + (digit - '0'), 9999);
-}
+void add_digit(int& value, char digit) { value = std::min(value * 10 + (digit - '0'), 9999); }
 
 // The xterm modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
 Mod xterm_mod(int param) {
@@ -104,10 +134,14 @@ Mod xterm_mod(int param) {
 int scan_of(Named key, Mod mod) {
   const Scans& s = kScans[static_cast<size_t>(key)];
   switch (mod) {
-    case kShift: return s.shift;
-    case kCtrl: return s.ctrl;
-    case kAlt: return s.alt;
-    default: return s.plain;
+    case kShift:
+      return s.shift;
+    case kCtrl:
+      return s.ctrl;
+    case kAlt:
+      return s.alt;
+    default:
+      return s.plain;
   }
 }
 
@@ -272,12 +306,28 @@ size_t KeyDecoder::decode_csi(std::string_view b) {
   Keyed k{kNone, kPlain};
   Mod mod = xterm_mod(mod_param);
   switch (final) {
-    case '~': k = by_number(params[0]); break;
-    case '^': k = by_number(params[0]); mod = kCtrl; break;   // rxvt Ctrl
-    case '@': k = by_number(params[0]); mod = kCtrl; break;   // rxvt Ctrl+Shift
-    case '$': k = by_number(params[0]); mod = kShift; break;  // rxvt Shift
-    case 'Z': emit_scan(0x0F); return used;                    // Shift+Tab
-    case 'a': case 'b': case 'c': case 'd':                     // rxvt Shift+arrows
+    case '~':
+      k = by_number(params[0]);
+      break;
+    case '^':
+      k = by_number(params[0]);
+      mod = kCtrl;
+      break;  // rxvt Ctrl
+    case '@':
+      k = by_number(params[0]);
+      mod = kCtrl;
+      break;  // rxvt Ctrl+Shift
+    case '$':
+      k = by_number(params[0]);
+      mod = kShift;
+      break;  // rxvt Shift
+    case 'Z':
+      emit_scan(0x0F);
+      return used;  // Shift+Tab
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt Shift+arrows
       k = by_final(static_cast<char>(final - 'a' + 'A'));
       break;
     default:

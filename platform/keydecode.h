@@ -61,8 +61,8 @@ class KeyDecoder {
   }
 
   bool lf_is_enter_;
-  std::string held_;       // an incomplete sequence
-  int64_t held_since_ = 0; // when its last byte arrived
+  std::string held_;        // an incomplete sequence
+  int64_t held_since_ = 0;  // when its last byte arrived
   std::deque<uint8_t> keys_;
   MouseReport mouse_;
   bool mouse_seen_ = false;

@@ -1,6 +1,8 @@
 // Volume labels of directory drives: the `.dvxlabel` file in the drive's
 // root, or for a root that is a mount point the host file system's own label
 // (read only). Labels are code page 437, at most 11 characters.
+#include "platform/labels.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -11,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-
-#include "platform/labels.h"
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -36,7 +36,8 @@ std::string host_fs_label(const std::string& root, const struct stat& st) {
 #ifdef FS_IOC_GETFSLABEL
   if (const Fd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); fd.valid()) {
     char buf[FSLABEL_MAX + 1] = {};
-    if (ioctl(fd.get(), FS_IOC_GETFSLABEL, buf) == 0 && buf[0]) return std::string(buf, strnlen(buf, FSLABEL_MAX));
+    if (ioctl(fd.get(), FS_IOC_GETFSLABEL, buf) == 0 && buf[0])
+      return std::string(buf, strnlen(buf, FSLABEL_MAX));
   }
 #endif
   DIR* d = opendir("/dev/disk/by-label");
@@ -86,7 +87,8 @@ void set_mtime(const std::string& path, uint16_t date, uint16_t time) {
 std::string unescape_udev(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
         std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
       out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
       i += 3;
@@ -140,8 +142,8 @@ int read_host_label(const std::string& base, const VolumeSite& site, VolumeLabel
   return kOk;
 }
 
-int write_host_label(const std::string& base, const VolumeSite& site, std::string_view name, uint16_t date,
-                     uint16_t time) {
+int write_host_label(const std::string& base, const VolumeSite& site, std::string_view name,
+                     uint16_t date, uint16_t time) {
   int& crit_error = site.crit;
   const std::string file = host_join(base, kLabelFile);
   if (name.size() > kLabelMax) name = name.substr(0, kLabelMax);
@@ -153,7 +155,8 @@ int write_host_label(const std::string& base, const VolumeSite& site, std::strin
   // A link or special file under the label's name is replaced, never
   // written through.
   struct stat st {};
-  if (lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) unlink(file.c_str());
+  if (lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    unlink(file.c_str());
   DosFile f;
   int rc = f.open_host(file, OpenMode::kWrite, false, site.faults);
   if (rc != kOk) {

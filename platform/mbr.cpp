@@ -10,8 +10,18 @@ namespace {
 
 bool is_fat_type(uint8_t t) {
   switch (t) {
-    case 0x01: case 0x04: case 0x06: case 0x0B: case 0x0C: case 0x0E:  // FAT12, 16, 16B, 32, 32 LBA, 16 LBA
-    case 0x11: case 0x14: case 0x16: case 0x1B: case 0x1C: case 0x1E:  // the same, hidden
+    case 0x01:
+    case 0x04:
+    case 0x06:
+    case 0x0B:
+    case 0x0C:
+    case 0x0E:  // FAT12, 16, 16B, 32, 32 LBA, 16 LBA
+    case 0x11:
+    case 0x14:
+    case 0x16:
+    case 0x1B:
+    case 0x1C:
+    case 0x1E:  // the same, hidden
       return true;
     default:
       return false;
@@ -36,7 +46,8 @@ int read_mbr(ImageSource& image, std::vector<MbrPartition>& out) {
     p.first_sector = le32(e + 8);
     p.sectors = le32(e + 12);
     p.fat_type = is_fat_type(p.type);
-    if (p.type == 0 || p.sectors == 0 || p.first_sector == 0 || p.first_sector >= image_sectors) continue;
+    if (p.type == 0 || p.sectors == 0 || p.first_sector == 0 || p.first_sector >= image_sectors)
+      continue;
     out.push_back(p);
   }
   return out.empty() ? kCritUnknownMedia : kCritNone;

@@ -86,7 +86,8 @@ pid_t start_child(ExecPlan& plan, int in, int out) {
 
 // The standard output of a program that reads nothing; nullopt when it could
 // not be run or did not exit with 0.
-std::optional<std::string> output_of(std::vector<std::string> argv, const std::map<std::string, std::string>& vars) {
+std::optional<std::string> output_of(std::vector<std::string> argv,
+                                     const std::map<std::string, std::string>& vars) {
   ExecPlan plan = plan_exec(std::move(argv), vars);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
@@ -105,7 +106,9 @@ std::optional<std::string> output_of(std::vector<std::string> argv, const std::m
   }
   from_child.reset();
   int status = 0;
-  if (pid < 0 || wait_child(pid, status) != ChildWait::kEnded || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (pid < 0 || wait_child(pid, status) != ChildWait::kEnded || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return std::nullopt;
   return text;
 }
 
@@ -124,9 +127,11 @@ bool queue_reads_text(const std::map<std::string, std::string>& vars) {
 std::optional<std::string> lpoptions_value(std::string_view listing, std::string_view name) {
   size_t i = 0;
   while (i < listing.size()) {
-    while (i < listing.size() && (listing[i] == ' ' || listing[i] == '\t' || listing[i] == '\n')) ++i;
+    while (i < listing.size() && (listing[i] == ' ' || listing[i] == '\t' || listing[i] == '\n'))
+      ++i;
     size_t key_start = i;
-    while (i < listing.size() && listing[i] != '=' && listing[i] != ' ' && listing[i] != '\t' && listing[i] != '\n')
+    while (i < listing.size() && listing[i] != '=' && listing[i] != ' ' && listing[i] != '\t' &&
+           listing[i] != '\n')
       ++i;
     std::string_view key = listing.substr(key_start, i - key_start);
     std::string value;
@@ -138,8 +143,10 @@ std::optional<std::string> lpoptions_value(std::string_view listing, std::string
         if (c == '\\' && i + 1 < listing.size()) {
           value += listing[++i];
         } else if (quote != 0) {
-          if (c == quote) quote = 0;
-          else value += c;
+          if (c == quote)
+            quote = 0;
+          else
+            value += c;
         } else if (c == '\'' || c == '"') {
           quote = c;
         } else if (c == ' ' || c == '\t' || c == '\n') {
@@ -154,8 +161,8 @@ std::optional<std::string> lpoptions_value(std::string_view listing, std::string
   return std::nullopt;
 }
 
-int print_text(const Environment& env, std::string_view port, std::string_view text, PrintFormat format,
-               int stop_fd) {
+int print_text(const Environment& env, std::string_view port, std::string_view text,
+               PrintFormat format, int stop_fd) {
   std::map<std::string, std::string> vars = env.all();
   vars["DVXPORT"] = std::string(port);
   std::vector<std::string> argv_strings;

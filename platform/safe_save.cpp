@@ -33,9 +33,12 @@ constexpr std::string_view kToolTemps[] = {
 
 std::span<const std::string_view> family_names(TempFamily family) {
   switch (family) {
-    case TempFamily::kSave: return kSaveTemps;
-    case TempFamily::kBackup: return kBackupTemps;
-    case TempFamily::kTool: return kToolTemps;
+    case TempFamily::kSave:
+      return kSaveTemps;
+    case TempFamily::kBackup:
+      return kBackupTemps;
+    case TempFamily::kTool:
+      return kToolTemps;
   }
   return {};
 }
@@ -97,7 +100,8 @@ void clear_temp_leftovers(Drives& drives, std::string_view beside) {
   // not read once for each name).
   DirRef d;
   std::shared_ptr<const std::vector<DirEntry>> list;
-  const bool listed = !dir.empty() && drives.open_dir(dir, d) == kOk && d->entries(list, true) == kOk;
+  const bool listed =
+      !dir.empty() && drives.open_dir(dir, d) == kOk && d->entries(list, true) == kOk;
   auto present = [&](std::string_view n) {
     return std::any_of(list->begin(), list->end(), [&](const DirEntry& e) { return e.name == n; });
   };
@@ -247,20 +251,31 @@ int SafeSave::commit_new(std::string_view name) {
 
 const char* dos_error_text(int dos_error, int crit_error) {
   switch (crit_error) {
-    case kCritWriteProtect: return "write protected";
-    case kCritNotReady: return "drive not ready";
-    case kCritReadFault: return "disk error";
-    default: break;
+    case kCritWriteProtect:
+      return "write protected";
+    case kCritNotReady:
+      return "drive not ready";
+    case kCritReadFault:
+      return "disk error";
+    default:
+      break;
   }
   switch (dos_error) {
     case kFileNotFound:
-    case kPathNotFound: return "path not found";
-    case kTooManyOpen: return "too many open files";
-    case kAccessDenied: return "access denied";
-    case kInvalidDrive: return "invalid drive";
-    case kWriteFault: return "disk full or write fault";
-    case kSharingViolation: return "in use by another program";
-    default: return "general failure";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpen:
+      return "too many open files";
+    case kAccessDenied:
+      return "access denied";
+    case kInvalidDrive:
+      return "invalid drive";
+    case kWriteFault:
+      return "disk full or write fault";
+    case kSharingViolation:
+      return "in use by another program";
+    default:
+      return "general failure";
   }
 }
 
@@ -276,7 +291,8 @@ std::string with_extension(std::string_view path, std::string_view ext) {
 bool same_dos_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }

@@ -136,7 +136,8 @@ bool short_name_made_from(std::string_view host, std::string_view short_name) {
   // NAME~N.EXT: the basis cut to make room for the tail.
   const size_t dot = short_name.find('.');
   const std::string_view base = short_name.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : short_name.substr(dot + 1);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view{} : short_name.substr(dot + 1);
   if (ext != b.ext) return false;
   const size_t tilde = base.rfind('~');
   if (tilde == std::string_view::npos || tilde + 1 == base.size()) return false;
@@ -176,7 +177,8 @@ int list_host_dir(int fd, std::vector<DirEntry>& out) {
   std::sort(names.begin(), names.end());
   std::vector<std::string> shorts = make_short_names(names);
   out.reserve(names.size());
-  for (size_t i = 0; i < names.size(); ++i) out.push_back({std::move(shorts[i]), std::move(names[i])});
+  for (size_t i = 0; i < names.size(); ++i)
+    out.push_back({std::move(shorts[i]), std::move(names[i])});
   return 0;
 }
 
@@ -187,7 +189,8 @@ int DirCache::list(int fd, std::shared_ptr<const std::vector<DirEntry>>& out, bo
   const Key key{st.st_dev, st.st_ino};
   auto it = items_.find(key);
   if (it != items_.end()) {
-    if (!fresh && it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+    if (!fresh && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+        it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
       uses_.splice(uses_.begin(), uses_, it->second.use);
       out = it->second.entries;
       return 0;

@@ -3,17 +3,18 @@
 // ANSI text, and key input through poll()/read() and the key decoder.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/fd.h"
@@ -132,7 +133,8 @@ void on_stop(int sig) {
   if (!g_restore.active) return;
   int saved_errno = errno;
   restore_terminal_now();
-  struct sigaction dfl {}, mine {};
+  struct sigaction dfl {
+  }, mine{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, &mine);
@@ -157,14 +159,20 @@ struct Handled {
   bool keep_caught;   // a handler installed by someone else stays (sanitizers)
 };
 constexpr Handled kSignals[] = {
-    {SIGTERM, on_terminate, false, false},    {SIGHUP, on_terminate, true, false},
+    {SIGTERM, on_terminate, false, false},
+    {SIGHUP, on_terminate, true, false},
     {SIGALRM, on_rescue_timeout, false, false},
-    {SIGQUIT, on_fatal_signal, true, false},  {SIGINT, on_interrupt, true, false},
-    {SIGWINCH, on_resize, false, false},      {SIGCONT, on_continue, false, false},
+    {SIGQUIT, on_fatal_signal, true, false},
+    {SIGINT, on_interrupt, true, false},
+    {SIGWINCH, on_resize, false, false},
+    {SIGCONT, on_continue, false, false},
     // A closed output is a write error, not death with the terminal left raw.
-    {SIGTSTP, on_stop, true, false},          {SIGPIPE, on_nothing, true, false},
-    {SIGSEGV, on_fatal_signal, false, true},  {SIGBUS, on_fatal_signal, false, true},
-    {SIGFPE, on_fatal_signal, false, true},   {SIGILL, on_fatal_signal, false, true},
+    {SIGTSTP, on_stop, true, false},
+    {SIGPIPE, on_nothing, true, false},
+    {SIGSEGV, on_fatal_signal, false, true},
+    {SIGBUS, on_fatal_signal, false, true},
+    {SIGFPE, on_fatal_signal, false, true},
+    {SIGILL, on_fatal_signal, false, true},
     {SIGABRT, on_fatal_signal, false, true},
 };
 struct sigaction g_previous[std::size(kSignals)];
@@ -190,7 +198,8 @@ void open_wake_pipe() {
 }
 
 void remove_signals() {
-  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i].sig, &g_previous[i], nullptr);
+  for (size_t i = 0; i < std::size(kSignals); ++i)
+    sigaction(kSignals[i].sig, &g_previous[i], nullptr);
 }
 
 // Standard descriptors that are closed get /dev/null, so that a file the
@@ -198,8 +207,10 @@ void remove_signals() {
 void fill_closed_descriptor(int fd, int flags) {
   if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
   Fd null(open("/dev/null", flags));
-  if (null.get() == fd) null.release();  // it took the closed place itself
-  else if (null.valid()) dup2(null.get(), fd);
+  if (null.get() == fd)
+    null.release();  // it took the closed place itself
+  else if (null.valid())
+    dup2(null.get(), fd);
 }
 
 int64_t now_ms() {
@@ -288,7 +299,8 @@ TerminalDevice::~TerminalDevice() {
 void TerminalDevice::set_raw_modes() {
   if (!have_termios_) return;
   struct termios raw = saved_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
@@ -437,8 +449,10 @@ void TerminalDevice::draw(const VideoBuffer& video) {
   if (small && rows > 0) {
     std::string note = size_note(video.rows, video.columns);
     for (int c = 0; c < cols; ++c)
-      frame.at(rows - 1, c) = {static_cast<uint8_t>(c < static_cast<int>(note.size()) ? note[static_cast<size_t>(c)] : ' '),
-                               kNoteAttr};
+      frame.at(rows - 1, c) = {
+          static_cast<uint8_t>(c < static_cast<int>(note.size()) ? note[static_cast<size_t>(c)]
+                                                                 : ' '),
+          kNoteAttr};
   }
   bool full = !shown_valid_ || shown_.rows != frame.rows || shown_.columns != frame.columns;
   std::string out;

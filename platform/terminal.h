@@ -2,10 +2,11 @@
 // screen while the program runs (given back on every way out), the video
 // buffer drawn with ANSI sequences, keys and mouse through the key decoder.
 #pragma once
+#include <termios.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
-#include <termios.h>
 
 #include "platform/device.h"
 #include "platform/keydecode.h"
@@ -112,10 +113,10 @@ class TerminalDevice : public ConsoleDevice {
   int term_rows_ = 25, term_columns_ = 80;
   // The frame on the terminal, for drawing changed cells only.
   VideoBuffer shown_;
-  bool shown_valid_ = false;   // the terminal shows shown_ (else: draw all)
-  bool frame_is_last_ = false; // nothing was written since shown_ was drawn
+  bool shown_valid_ = false;    // the terminal shows shown_ (else: draw all)
+  bool frame_is_last_ = false;  // nothing was written since shown_ was drawn
   bool redraw_pending_ = false;
-  VideoBuffer last_;           // the frame or grid last given, for redraws
+  VideoBuffer last_;  // the frame or grid last given, for redraws
   // Output held until the next key wait (one update, one write).
   std::string pending_;
   int64_t pending_since_ = 0;

@@ -164,7 +164,8 @@ class VolumeDir {
   // An existing file (kAccessDenied for anything but a regular file).
   virtual int open_file(const DirEntry& e, OpenMode mode, std::unique_ptr<FileStream>& out) = 0;
   // A new file under the name as written (code page 437).
-  virtual int create_file(std::string_view dos_name, OpenMode mode, std::unique_ptr<FileStream>& out);
+  virtual int create_file(std::string_view dos_name, OpenMode mode,
+                          std::unique_ptr<FileStream>& out);
   virtual int remove(const DirEntry& e);
   // Renames `e` into `to` (a directory of the same volume) as `target`: the
   // entry of that name there, or a new name (an empty id and the name as
@@ -201,6 +202,7 @@ class Volume {
 // Opens the volume a mount names (a directory, or an image when that kind
 // exists): the openers of volume_open.cpp in turn. nullptr with `why` set
 // when the path names nothing usable.
-std::unique_ptr<Volume> open_volume(const std::string& path, const VolumeSite& site, std::string& why);
+std::unique_ptr<Volume> open_volume(const std::string& path, const VolumeSite& site,
+                                    std::string& why);
 
 }  // namespace dv::platform

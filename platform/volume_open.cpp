@@ -42,8 +42,8 @@ std::unique_ptr<Volume> open_host_directory(const std::string& path, const struc
 
 // An image file or a block device; its file system is looked at only when
 // the drive is used, so that a drive without a medium can be mounted.
-std::unique_ptr<Volume> open_image(const std::string& path, const struct stat& st, const VolumeSite& site,
-                                   std::string&) {
+std::unique_ptr<Volume> open_image(const std::string& path, const struct stat& st,
+                                   const VolumeSite& site, std::string&) {
   if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) return nullptr;
   std::string file;
   int partition = 0;
@@ -58,7 +58,8 @@ constexpr Opener kOpeners[] = {
 
 }  // namespace
 
-std::unique_ptr<Volume> open_volume(const std::string& path, const VolumeSite& site, std::string& why) {
+std::unique_ptr<Volume> open_volume(const std::string& path, const VolumeSite& site,
+                                    std::string& why) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     int err = errno;
@@ -94,7 +95,9 @@ int VolumeDir::lookup(std::string_view dos_name, DirEntry& out, bool& found) {
   return after_entries();
 }
 
-int VolumeDir::create_file(std::string_view, OpenMode, std::unique_ptr<FileStream>&) { return kAccessDenied; }
+int VolumeDir::create_file(std::string_view, OpenMode, std::unique_ptr<FileStream>&) {
+  return kAccessDenied;
+}
 int VolumeDir::remove(const DirEntry&) { return kAccessDenied; }
 int VolumeDir::rename(const DirEntry&, VolumeDir&, const DirEntry&, bool) { return kAccessDenied; }
 int VolumeDir::link(const DirEntry&, VolumeDir&, const DirEntry&) { return kAccessDenied; }

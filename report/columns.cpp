@@ -56,12 +56,12 @@ struct Columns {
   Context& ctx;
   OutputTarget& out;
   std::string title;
-  int ncols, width;      // columns and the width of each
-  int rows = 0;          // lines of a column
+  int ncols, width;  // columns and the width of each
+  int rows = 0;      // lines of a column
   int page = 0;
-  bool done = false;     // aborted or failed
+  bool done = false;                            // aborted or failed
   std::vector<std::vector<std::string>> cells;  // the page buffer, by column
-  int col = 0;           // column being filled
+  int col = 0;                                  // column being filled
   Cover* cover = nullptr;
 
   int header_lines() const {
@@ -88,8 +88,10 @@ struct Columns {
 
   // A piece of the cover box; on the screen a blank keeps its place.
   void piece(const std::string& bytes) {
-    if (out.screen) out_char(ctx, out, ' ');
-    else ps_raw_block(ctx, out, bytes);
+    if (out.screen)
+      out_char(ctx, out, ' ');
+    else
+      ps_raw_block(ctx, out, bytes);
   }
   void edge(const std::string& left, const std::string& right) {
     out_blanks(ctx, out, out.left_margin);
@@ -118,7 +120,8 @@ struct Columns {
   void cover_bottom() {
     const PrinterDef& def = cover->def;
     edge(def.box_lower_left, def.box_lower_right);
-    if (def.cover_advance != std::string_view("\0", 1)) ps_page_advance(ctx, out, def.cover_advance);
+    if (def.cover_advance != std::string_view("\0", 1))
+      ps_page_advance(ctx, out, def.cover_advance);
     poll_output(ctx, out);
     if (output_failed(ctx, out)) done = true;
   }
@@ -135,7 +138,8 @@ struct Columns {
       std::string line;
       for (int c = 0; c < ncols; ++c) {
         const auto& column = cells[static_cast<size_t>(c)];
-        std::string cell = r < static_cast<int>(column.size()) ? column[static_cast<size_t>(r)] : "";
+        std::string cell =
+            r < static_cast<int>(column.size()) ? column[static_cast<size_t>(r)] : "";
         cell.resize(static_cast<size_t>(width), ' ');
         line += cell + "  ";
       }
@@ -165,8 +169,8 @@ struct Columns {
     const DiskEntry& disk = cat.disks[static_cast<size_t>(d)];
     const int w = total_width();
     std::vector<std::string>& head = cover->head;
-    head = {cell_text(disk_size_line(disk, "%11s  %ldK,  %ldK free"), w), cell_text(disk_date_line(ctx.set, disk), w),
-            ""};
+    head = {cell_text(disk_size_line(disk, "%11s  %ldK,  %ldK free"), w),
+            cell_text(disk_date_line(ctx.set, disk), w), ""};
     // At least one line stays for the files.
     for (int k = i; k < cat.selection_count && same_disk(i, k); ++k) {
       const FileEntry& e = entry_at(k);
@@ -298,11 +302,13 @@ int list_columns(Context& ctx, int kind) {
     return 1;
   }
   int group_keys = 1;
-  if ((covers ? select_for_covers(ctx, group_keys) : select_for_listing(ctx, kind)) || ctx.cat.selection_count == 0) {
+  if ((covers ? select_for_covers(ctx, group_keys) : select_for_listing(ctx, kind)) ||
+      ctx.cat.selection_count == 0) {
     close_output(ctx, out);
     return 1;
   }
-  int blank = kind == kListUnbacked || out.screen ? 0 : ask_blank_lines(ctx, out, true, group_keys - 1);
+  int blank =
+      kind == kListUnbacked || out.screen ? 0 : ask_blank_lines(ctx, out, true, group_keys - 1);
   if (!out.screen && kind != kListUnbacked && ctx.con.prm.esc_aborted) {
     close_output(ctx, out);
     return 1;

@@ -59,16 +59,24 @@ struct DateParts {
 
 DateParts date_parts(uint16_t d) { return {d & 31u, (d >> 5) & 15u, ((d >> 9) + 80u) % 100u}; }
 DateParts date_parts(int year, int month, int day) {
-  return {static_cast<unsigned>(day), static_cast<unsigned>(month), static_cast<unsigned>(year % 100)};
+  return {static_cast<unsigned>(day), static_cast<unsigned>(month),
+          static_cast<unsigned>(year % 100)};
 }
 
 // The three numbers in the order of the date style (the month-name style
 // counts as day, month, year).
 void date_order(int style, DateParts p, unsigned out[3]) {
   switch (style) {
-    case 1: case 3: out[0] = p.day, out[1] = p.month, out[2] = p.year; break;
-    case 2: out[0] = p.year, out[1] = p.month, out[2] = p.day; break;
-    default: out[0] = p.month, out[1] = p.day, out[2] = p.year; break;
+    case 1:
+    case 3:
+      out[0] = p.day, out[1] = p.month, out[2] = p.year;
+      break;
+    case 2:
+      out[0] = p.year, out[1] = p.month, out[2] = p.day;
+      break;
+    default:
+      out[0] = p.month, out[1] = p.day, out[2] = p.year;
+      break;
   }
 }
 
@@ -114,8 +122,10 @@ void put_file_name(Chars& out, const Settings& set, const FileEntry& e) {
   std::fill_n(start, 12, ' ');
   const size_t name = field_length(e.name);
   out.put(std::string_view(e.name, name));
-  if (set.name_style == 1) out.put('.');
-  else out.p = start + std::max<size_t>(name, 9);
+  if (set.name_style == 1)
+    out.put('.');
+  else
+    out.p = start + std::max<size_t>(name, 9);
   out.put(field_text(e.ext));  // ends by column 14 at most; cut at 12
   out.p = start + 12;
   hide_marks(start, 12);
@@ -127,12 +137,14 @@ std::string_view subdir_of(const Context& ctx, const FileEntry& e) {
   const Catalog& cat = ctx.cat;
   uint32_t dir = e.dir;
   if (e.is_member() && dir < static_cast<uint32_t>(cat.file_count)) dir = cat.files[dir].dir;
-  return dir < static_cast<uint32_t>(cat.subdir_count) ? std::string_view(cat.subdirs[dir].path) : std::string_view();
+  return dir < static_cast<uint32_t>(cat.subdir_count) ? std::string_view(cat.subdirs[dir].path)
+                                                       : std::string_view();
 }
 
 std::string_view disk_of(const Context& ctx, const FileEntry& e) {
   int d = e.disk_index();
-  return d < ctx.cat.disk_count ? std::string_view(ctx.cat.disks[d].name, 11) : std::string_view("           ");
+  return d < ctx.cat.disk_count ? std::string_view(ctx.cat.disks[d].name, 11)
+                                : std::string_view("           ");
 }
 
 // An archive member's archive as NAME.EXT (empty for other entries),
@@ -169,7 +181,8 @@ struct Texts {
   bool first_on, second_on;
 };
 Texts texts_of(const Settings& set, const FileEntry& e) {
-  if (set.comments_first) return {e.comment, e.category, set.out_comment != 0, set.out_category != 0};
+  if (set.comments_first)
+    return {e.comment, e.category, set.out_comment != 0, set.out_category != 0};
   return {e.category, e.comment, set.out_category != 0, set.out_comment != 0};
 }
 
@@ -232,13 +245,16 @@ class EntryBuilder {
 
   void cut_line() {
     int over = line_len() - width;
-    if (over > 0) out_.cut(out_.size() - static_cast<size_t>(std::min(over, static_cast<int>(out_.size() - line_start_))));
+    if (over > 0)
+      out_.cut(out_.size() -
+               static_cast<size_t>(std::min(over, static_cast<int>(out_.size() - line_start_))));
   }
 
   // Adds one field; returns the continuation lines it added. The fields
   // that add nothing (off, or empty without a width) return here, before
   // the call that lays out the others.
-  int append_field(std::string_view value, int delim, bool enabled, bool new_line, bool wrap, int fixed) {
+  int append_field(std::string_view value, int delim, bool enabled, bool new_line, bool wrap,
+                   int fixed) {
     if (!enabled || (value.empty() && (new_line || fixed == 0)) || max_lines < used_) return 0;
     // Most fields are plain and fit on the line after their two blanks:
     // they are put as they are, without the steps of add_field.
@@ -310,7 +326,9 @@ class EntryBuilder {
     }
   }
 
-  int line_len() const { return static_cast<int>(out_.size() - line_start_) + (used_ ? indent : 0); }
+  int line_len() const {
+    return static_cast<int>(out_.size() - line_start_) + (used_ ? indent : 0);
+  }
 
   // Drops the blanks that end the text, back to `from` at most.
   void drop_blanks(size_t from) {
@@ -335,9 +353,9 @@ class EntryBuilder {
   const int indent;     // blanks before a continuation line
   const int max_lines;  // continuation lines allowed per entry
   StringWriter out_;
-  size_t line_start_ = 0;   // where the current line starts
-  int used_ = 0;            // continuation lines so far
-  FieldText field_;         // a field that is built first
+  size_t line_start_ = 0;  // where the current line starts
+  int used_ = 0;           // continuation lines so far
+  FieldText field_;        // a field that is built first
 };
 
 // The fixed columns of a file's line at most: name 12, duplicate flag 1,
@@ -351,7 +369,8 @@ std::string id_fields(const Context& ctx, const FileEntry& e, int width) {
   const bool subdir = e.dir != 0;
   const std::string name = subdir ? outside(subdir_of(ctx, e)) : outside(disk_of(ctx, e));
   const bool column_on = subdir ? set.out_subdir : set.out_volume;
-  const bool word = subdir ? column_on || static_cast<int>(name.size()) + 12 < width : column_on || width > 23;
+  const bool word =
+      subdir ? column_on || static_cast<int>(name.size()) + 12 < width : column_on || width > 23;
   if (word) s = subdir ? "Subdirectory" : "Volume label";
   if (!column_on) {
     if (word) s += ' ';
@@ -414,10 +433,11 @@ int format_entry(Context& ctx, int line_width, int index, int previous, std::str
   const Texts t = texts_of(set, e);
   const bool has_text = (!t.first.empty() && t.first_on) || (!t.second.empty() && t.second_on);
   if (e.is_member() || has_text)
-    lines += b.append_field(archive_of(ctx, e).view(), set.archive_delim, set.out_archive_name, false, true,
-                            set.width_archive);
+    lines += b.append_field(archive_of(ctx, e).view(), set.archive_delim, set.out_archive_name,
+                            false, true, set.width_archive);
   if (has_text) {
-    lines += b.append_field(t.first, set.comment_delim, t.first_on, set.comment_new_line, true, set.width_comment);
+    lines += b.append_field(t.first, set.comment_delim, t.first_on, set.comment_new_line, true,
+                            set.width_comment);
     lines += b.append_field(t.second, 0, t.second_on, set.comment_new_line, true, 0);
   }
   b.finish();
@@ -430,7 +450,8 @@ int append_texts(Context& ctx, int line_width, std::string& text, std::string_vi
   EntryBuilder b{text, text.size(), line_width, ctx.con.wrap_indent, set.max_wrap_lines};
   const std::string_view first = set.comments_first ? comment : category;
   const std::string_view second = set.comments_first ? category : comment;
-  int lines = b.append_field(first, set.comment_delim, true, set.comment_new_line, true, set.width_comment);
+  int lines =
+      b.append_field(first, set.comment_delim, true, set.comment_new_line, true, set.width_comment);
   lines += b.append_field(second, 0, true, set.comment_new_line, true, 0);
   b.finish();
   return lines;
@@ -443,7 +464,8 @@ void export_text(const OutputTarget& out, std::string_view value, std::string& l
     return;
   }
   const bool has_quote = value.find('"') != std::string_view::npos;
-  const bool quote = out.quote_all || has_quote || value.find(out.separator) != std::string_view::npos;
+  const bool quote =
+      out.quote_all || has_quote || value.find(out.separator) != std::string_view::npos;
   if (quote) line += '"';
   if (!has_quote) {
     line += value;
@@ -463,7 +485,8 @@ std::string export_line(Context& ctx, const OutputTarget& out, int index, int pr
   return line;
 }
 
-void export_line(Context& ctx, const OutputTarget& out, int index, int previous, std::string& line) {
+void export_line(Context& ctx, const OutputTarget& out, int index, int previous,
+                 std::string& line) {
   const Settings& set = ctx.set;
   const FileEntry& e = ctx.cat.files[static_cast<size_t>(index)];
   const char s = out.separator;
@@ -516,8 +539,10 @@ void export_line(Context& ctx, const OutputTarget& out, int index, int previous,
   }
   if (set.out_archive_name) {
     line += s;
-    if (e.is_member() && e.dir < static_cast<uint32_t>(ctx.cat.file_count)) quoted_text(archive_of(ctx, e).view());
-    else if (out.quote_all) line += "\"\"";
+    if (e.is_member() && e.dir < static_cast<uint32_t>(ctx.cat.file_count))
+      quoted_text(archive_of(ctx, e).view());
+    else if (out.quote_all)
+      line += "\"\"";
   }
   const Texts t = texts_of(set, e);
   if (t.first_on) export_text(out, t.first, line);
@@ -535,7 +560,8 @@ std::string header_text(Context& ctx, std::string_view title, int page, int widt
   std::string text = outside(name);
   text += title;
   LocalChars date;
-  date.c = put_date(date.c, set.date_style, date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
+  date.c = put_date(date.c, set.date_style,
+                    date_parts(ctx.prog.today_year, ctx.prog.today_month, ctx.prog.today_day), 3);
   text += date.view();
   // "page%4d", without a formatted print per page.
   LocalChars number;
@@ -563,8 +589,10 @@ std::string column_titles(const Settings& set) {
   std::string t = "  File name ";
   if (set.out_dup_flag) t += ' ';
   if (set.out_size) t += "    Size";
-  if (set.out_date && set.out_time) t += set.out_seconds ? "     Last updated   " : "    Last updated ";
-  else if (set.out_date) t += "   Updated";
+  if (set.out_date && set.out_time)
+    t += set.out_seconds ? "     Last updated   " : "    Last updated ";
+  else if (set.out_date)
+    t += "   Updated";
   if (set.out_date && set.date_style == kStyleMonthName) t += ' ';
   if (set.out_volume) t += "  Disk volume";
   if (set.out_subdir) t += " Subdirectory";

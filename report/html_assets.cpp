@@ -362,7 +362,8 @@ constexpr std::string_view kScript = R"js("use strict";
 std::string_view site_script() {
   static const std::string script = [] {
     std::string high;
-    for (int b = 0x80; b < 0x100; ++b) platform::append_utf8(high, platform::cp437_glyph(static_cast<uint8_t>(b)));
+    for (int b = 0x80; b < 0x100; ++b)
+      platform::append_utf8(high, platform::cp437_glyph(static_cast<uint8_t>(b)));
     std::string s(kScript);
     s.replace(s.find("@HIGH@"), 6, high);
     return s;

@@ -180,7 +180,8 @@ Gathered gather(const Catalog& cat) {
 // belongs to the disk, else the root.
 size_t shown_dir(const Catalog& cat, const FileEntry& e, size_t d) {
   if (e.is_member()) return 0;
-  return e.dir < static_cast<uint32_t>(cat.subdir_count) && cat.subdirs[e.dir].disk == d ? e.dir : 0;
+  return e.dir < static_cast<uint32_t>(cat.subdir_count) && cat.subdirs[e.dir].disk == d ? e.dir
+                                                                                         : 0;
 }
 
 // A disk's folder tree (a folder's parent is the folder whose path is its
@@ -253,8 +254,7 @@ size_t rows_of(const Gathered& g, uint32_t i) { return 1 + g.members[i].size(); 
 // files in the order of the tree, at most `rows` rows a page; a folder
 // starts a new page when it does not fit whole in the current one, and an
 // archive stays with its members. Returns the pages used.
-uint32_t plan_disk(const Gathered& g, const DiskTree& t, size_t rows,
-                   std::vector<uint32_t>& part) {
+uint32_t plan_disk(const Gathered& g, const DiskTree& t, size_t rows, std::vector<uint32_t>& part) {
   uint32_t page = 1;
   size_t used = 0;
   walk(

@@ -48,7 +48,9 @@ struct Keys {
 // waiting for the one before.
 constexpr uint64_t kGramFactor = 0x9E3779B97F4A7C15u;
 constexpr int kGramShift = 64 - std::countr_zero(kGramBits);
-inline uint32_t gram_hash(uint64_t trigram) { return static_cast<uint32_t>((trigram * kGramFactor) >> kGramShift); }
+inline uint32_t gram_hash(uint64_t trigram) {
+  return static_cast<uint32_t>((trigram * kGramFactor) >> kGramShift);
+}
 
 // Per chunk, the set of the trigram hashes of its texts (all chunks' at
 // once, so that the entries can be taken in table order); written as one
@@ -67,7 +69,8 @@ class Grams {
     if (cp437.size() < 3) return;
     uint64_t* bits = bits_.data() + chunk * kWords;
     const std::array<char16_t, 256>& fold = folded_units();
-    uint64_t t = uint64_t{fold[static_cast<unsigned char>(cp437[0])]} << 16 | fold[static_cast<unsigned char>(cp437[1])];
+    uint64_t t = uint64_t{fold[static_cast<unsigned char>(cp437[0])]} << 16 |
+                 fold[static_cast<unsigned char>(cp437[1])];
     for (size_t i = 2; i < cp437.size(); ++i) {
       t = (t << 16 | fold[static_cast<unsigned char>(cp437[i])]) & 0xFFFFFFFFFFFFu;
       const uint32_t h = gram_hash(t);
@@ -219,8 +222,7 @@ std::string write_search_index(const SiteSource& src, platform::SiteDir& site) {
   for (size_t k = 0; k < entries.size(); ++k) {
     record_at[k] = records.size();
     const FileEntry& e = cat.files[entries[k]];
-    append_record(records, scratch, cat, entries[k],
-                  src.part.empty() ? 0 : src.part[entries[k]]);
+    append_record(records, scratch, cat, entries[k], src.part.empty() ? 0 : src.part[entries[k]]);
     grams->add(chunk_of[k], field_text(e.name));
     grams->add(chunk_of[k], field_text(e.ext));
     grams->add(chunk_of[k], e.comment);

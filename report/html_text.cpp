@@ -89,12 +89,8 @@ void append_put(std::string& out, size_t most, Put put) {
 
 }  // namespace
 
-char* put_html(char* o, std::string_view cp437) {
-  return put_with(o, cp437, html_forms());
-}
-char* put_js(char* o, std::string_view cp437) {
-  return put_with(o, cp437, js_forms());
-}
+char* put_html(char* o, std::string_view cp437) { return put_with(o, cp437, html_forms()); }
+char* put_js(char* o, std::string_view cp437) { return put_with(o, cp437, js_forms()); }
 
 void append_html(std::string& out, std::string_view cp437) {
   append_put(out, cp437.size() * kFormMax, [&](char* o) { return put_html(o, cp437); });

@@ -92,7 +92,8 @@ Label sample_label(const Context& ctx) {
     label.add("Comment about this disk");
     label.add("");
   }
-  while (label.has_room()) label.add(month_name ? "Filename Ext   123456  01-Jan-80" : "Filename Ext   123456  01/01/80");
+  while (label.has_room())
+    label.add(month_name ? "Filename Ext   123456  01-Jan-80" : "Filename Ext   123456  01/01/80");
   label.finish(def.label_id);
   return label;
 }
@@ -119,7 +120,8 @@ Label disk_label(const Context& ctx, int d, const std::vector<int>& entries) {
     const FileEntry& e = cat.files[static_cast<size_t>(i)];
     if (e.name[0] == 0) continue;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%-9s%-3s %8lu", e.name, e.ext, static_cast<unsigned long>(e.size));
+    std::snprintf(buf, sizeof buf, "%-9s%-3s %8lu", e.name, e.ext,
+                  static_cast<unsigned long>(e.size));
     std::string line = buf;
     line += "  ";
     append_dos_date(line, ctx.set.date_style, e.date, 2);
@@ -172,14 +174,16 @@ bool alignment_wanted(Context& ctx) {
 
 void send_printer_string(Context& ctx, OutputTarget& out, std::string_view bytes) {
   if (out.screen || bytes.empty()) return;
-  if (out.postscript) ps_text(ctx, out, bytes);
-  else out.write_raw(bytes);
+  if (out.postscript)
+    ps_text(ctx, out, bytes);
+  else
+    out.write_raw(bytes);
 }
 
 std::string disk_size_line(const DiskEntry& d, const char* format) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, format, std::string(d.name, 11).c_str(), static_cast<long>(d.bytes_total / 1000),
-                static_cast<long>(d.bytes_free / 1000));
+  std::snprintf(buf, sizeof buf, format, std::string(d.name, 11).c_str(),
+                static_cast<long>(d.bytes_total / 1000), static_cast<long>(d.bytes_free / 1000));
   return buf;
 }
 

@@ -44,7 +44,8 @@ struct SingleColumn {
       titles = column_titles(set());
       while (!titles.empty() && titles.back() == ' ') titles.pop_back();
     }
-    lines = header_lines = start_page(ctx, out, first, lines, header_text(ctx, title, page, out.line_width), titles);
+    lines = header_lines =
+        start_page(ctx, out, first, lines, header_text(ctx, title, page, out.line_width), titles);
   }
 
   // Waits on the screen; false to end the listing, else `i` is where the
@@ -82,7 +83,8 @@ struct SingleColumn {
       // (Written here rather than in a function of its own, which the
       // compiler would drop as doing nothing.)
       if (i + kEntriesAhead < n) {
-        const char* e = reinterpret_cast<const char*>(&cat.files[sel[static_cast<size_t>(i + kEntriesAhead)]]);
+        const char* e =
+            reinterpret_cast<const char*>(&cat.files[sel[static_cast<size_t>(i + kEntriesAhead)]]);
         __builtin_prefetch(e);
         __builtin_prefetch(e + sizeof(FileEntry) - 1);
       }
@@ -94,15 +96,18 @@ struct SingleColumn {
       const int index = sel[static_cast<size_t>(i)];
       const int previous = i > 0 ? sel[static_cast<size_t>(i) - 1] : -1;
       // (Without blank lines, as in export files, no group is looked at.)
-      if (blank_lines > 0 && lines > header_lines && previous >= 0 && group_changed(ctx, previous, index)) {
+      if (blank_lines > 0 && lines > header_lines && previous >= 0 &&
+          group_changed(ctx, previous, index)) {
         int k = std::min(blank_lines, out.lines_per_page - lines);
         empty_lines(k);
         lines += std::max(k, 0);
       }
       if (abort_confirmed(ctx, out)) return;
       int count = 1;
-      if (out.exporting) export_line(ctx, out, index, previous, text);
-      else count = format_entry(ctx, out.line_width, index, previous, text);
+      if (out.exporting)
+        export_line(ctx, out, index, previous, text);
+      else
+        count = format_entry(ctx, out.line_width, index, previous, text);
       // An entry taller than a page is printed on a page of its own.
       if (lines + count > out.lines_per_page && lines > header_lines) {
         page_starts[static_cast<size_t>(i)] = true;
@@ -123,7 +128,9 @@ struct SingleColumn {
 
 std::string checked_disk_title(Context& ctx, const char* format) {
   int d = ctx.sel.checked_disk;
-  std::string disk = d >= 0 && d < ctx.cat.disk_count ? std::string(ctx.cat.disks[static_cast<size_t>(d)].name, 11) : "";
+  std::string disk = d >= 0 && d < ctx.cat.disk_count
+                         ? std::string(ctx.cat.disks[static_cast<size_t>(d)].name, 11)
+                         : "";
   char buf[96];
   std::snprintf(buf, sizeof buf, format, disk.c_str());
   return buf;
@@ -162,7 +169,8 @@ int ask_blank_lines(Context& ctx, const OutputTarget& out, bool may_ask, int key
   if (out.exporting) return 0;
   if (first == 0 || out.screen || !may_ask) return def;
   Console& con = ctx.con;
-  scr_say(con, con.scr.dos_prompts != 0, {"How many blank lines do you want when first sort key changes? "});
+  scr_say(con, con.scr.dos_prompts != 0,
+          {"How many blank lines do you want when first sort key changes? "});
   long n = ask_count(con, def);
   return static_cast<int>(std::clamp(n, 0L, 99L));
 }
@@ -173,7 +181,8 @@ bool put_entry(Context& ctx, OutputTarget& out, const std::string& text) {
   return !output_failed(ctx, out);
 }
 
-int put_page_header(Context& ctx, OutputTarget& out, std::string_view header, std::string_view titles) {
+int put_page_header(Context& ctx, OutputTarget& out, std::string_view header,
+                    std::string_view titles) {
   const Settings& set = ctx.set;
   auto line = [&](std::string_view text, int blanks_after) {
     out_blanks(ctx, out, out.left_margin);
@@ -187,10 +196,12 @@ int put_page_header(Context& ctx, OutputTarget& out, std::string_view header, st
   return lines + line(titles, set.blank_after_headers);
 }
 
-int start_page(Context& ctx, OutputTarget& out, bool first, int lines_on_page, std::string_view header,
-               std::string_view titles) {
-  if (out.screen) scr_clear(ctx.con);
-  else if (out.headers) paper_spacing(ctx, out, first, lines_on_page, false);
+int start_page(Context& ctx, OutputTarget& out, bool first, int lines_on_page,
+               std::string_view header, std::string_view titles) {
+  if (out.screen)
+    scr_clear(ctx.con);
+  else if (out.headers)
+    paper_spacing(ctx, out, first, lines_on_page, false);
   return out.headers ? put_page_header(ctx, out, header, titles) : 0;
 }
 
@@ -220,7 +231,8 @@ int print_selection(Context& ctx, int kind) {
   if (ctx.cat.selection_count == 0 || kind < kListFind || kind > kListUnique) return 1;
   OutputTarget out;
   // The find listings go to the screen without a question.
-  const int flags = kind < kListSelect ? kForceScreen | kScreenPages : kScreenPages | kExportAllowed;
+  const int flags =
+      kind < kListSelect ? kForceScreen | kScreenPages : kScreenPages | kExportAllowed;
   if (open_output(ctx, out, flags)) return 1;
   int blank = ask_blank_lines(ctx, out, kind <= kListSelect);
   if (ctx.con.prm.esc_aborted) {
@@ -228,7 +240,12 @@ int print_selection(Context& ctx, int kind) {
     return 1;
   }
   ctx.sel.sort.count = std::min(ctx.sel.sort.count, 1);
-  const char* titles[] = {" File Listing", " File Listing", " File Listing", " File Listing", " Unbacked up files on %s", " Duplicate File Listing",
+  const char* titles[] = {" File Listing",
+                          " File Listing",
+                          " File Listing",
+                          " File Listing",
+                          " Unbacked up files on %s",
+                          " Duplicate File Listing",
                           " Unique File Listing"};
   std::string title = kind == kListUnbacked ? checked_disk_title(ctx, titles[kind]) : titles[kind];
   SingleColumn listing{ctx, out, title, blank};

@@ -20,12 +20,13 @@ int select_for_listing(Context& ctx, int kind);
 int ask_blank_lines(Context& ctx, const OutputTarget& out, bool may_ask, int key = 0);
 // The header line and the column titles of a page after the left margin,
 // each followed on paper by its blank lines; returns the lines they took.
-int put_page_header(Context& ctx, OutputTarget& out, std::string_view header, std::string_view titles);
+int put_page_header(Context& ctx, OutputTarget& out, std::string_view header,
+                    std::string_view titles);
 // Starts a page of a single-column listing: the screen cleared, or on
 // paper the spacing after the page before; then, with headers, the page
 // header. Returns the lines the header took (0 without).
-int start_page(Context& ctx, OutputTarget& out, bool first, int lines_on_page, std::string_view header,
-               std::string_view titles);
+int start_page(Context& ctx, OutputTarget& out, bool first, int lines_on_page,
+               std::string_view header, std::string_view titles);
 // The spacing before a page header on paper: "Ready printer" when the
 // printer pauses at page breaks, else (after the first page) a form feed
 // or blank lines to the end of the page (multi-column pages: the bottom

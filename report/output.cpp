@@ -30,7 +30,8 @@ void say(Context& ctx, std::initializer_list<std::string_view> texts) {
 template <typename Put>
 void blank_runs(int n, Put put) {
   static constexpr std::string_view kBlanks = "                                ";
-  for (; n > 0; n -= static_cast<int>(kBlanks.size())) put(kBlanks.substr(0, static_cast<size_t>(n)));
+  for (; n > 0; n -= static_cast<int>(kBlanks.size()))
+    put(kBlanks.substr(0, static_cast<size_t>(n)));
 }
 
 }  // namespace
@@ -88,15 +89,18 @@ void OutputTarget::write(std::string_view text) {
       printed += run;
       if (line_end) printed += "\r\n";
     } else if (file.is_open()) {
-      if ((!run.empty() && file.write(run) != platform::kOk) || (line_end && file.write("\r\n") != platform::kOk))
+      if ((!run.empty() && file.write(run) != platform::kOk) ||
+          (line_end && file.write("\r\n") != platform::kOk))
         error = true;
     }
   }
 }
 
 void OutputTarget::write_raw(std::string_view bytes) {
-  if (destination == 'P') printed += bytes;
-  else if (file.is_open() && !bytes.empty() && file.write(bytes) != platform::kOk) error = true;
+  if (destination == 'P')
+    printed += bytes;
+  else if (file.is_open() && !bytes.empty() && file.write(bytes) != platform::kOk)
+    error = true;
 }
 
 int open_output(Context& ctx, OutputTarget& out, int flags) {
@@ -164,7 +168,9 @@ int open_output(Context& ctx, OutputTarget& out, int flags) {
   return 0;
 }
 
-void out_char(Context& ctx, OutputTarget& out, char c) { out_text(ctx, out, std::string_view(&c, 1)); }
+void out_char(Context& ctx, OutputTarget& out, char c) {
+  out_text(ctx, out, std::string_view(&c, 1));
+}
 
 void out_text(Context& ctx, OutputTarget& out, std::string_view text) {
   if (out.postscript && !out.screen) {
@@ -174,8 +180,10 @@ void out_text(Context& ctx, OutputTarget& out, std::string_view text) {
   while (!text.empty()) {
     size_t mark = text.find(kLineBreak);
     std::string_view run = text.substr(0, mark);
-    if (out.screen) show_outside_text(ctx.con, run);
-    else out.write(run);
+    if (out.screen)
+      show_outside_text(ctx.con, run);
+    else
+      out.write(run);
     if (mark == std::string_view::npos) break;
     out_newline(ctx, out);
     out_blanks(ctx, out, out.wrap_indent + out.left_margin);
@@ -184,17 +192,22 @@ void out_text(Context& ctx, OutputTarget& out, std::string_view text) {
 }
 
 void out_newline(Context& ctx, OutputTarget& out) {
-  if (out.screen) scr_newline(ctx.con);
-  else if (out.postscript) ps_char(ctx, out, '\n');
-  else out.write("\n");
+  if (out.screen)
+    scr_newline(ctx.con);
+  else if (out.postscript)
+    ps_char(ctx, out, '\n');
+  else
+    out.write("\n");
 }
 
 void out_blanks(Context& ctx, OutputTarget& out, int n) {
   if (n <= 0) return;
   if (out.screen || out.postscript) {
     std::string blanks(static_cast<size_t>(n), ' ');
-    if (out.screen) scr_field(ctx.con, n, blanks.c_str());
-    else ps_text(ctx, out, blanks);
+    if (out.screen)
+      scr_field(ctx.con, n, blanks.c_str());
+    else
+      ps_text(ctx, out, blanks);
     return;
   }
   // The left margin comes before every line on paper: no allocation.
@@ -214,8 +227,10 @@ void out_line(Context& ctx, OutputTarget& out, std::string_view text) {
   const bool to_file = out.destination != 'P';
   if (to_file && !out.file.is_open()) return;
   auto put = [&](std::string_view bytes) {
-    if (!to_file) out.printed += bytes;
-    else if (!bytes.empty() && out.file.write(bytes) != platform::kOk) out.error = true;
+    if (!to_file)
+      out.printed += bytes;
+    else if (!bytes.empty() && out.file.write(bytes) != platform::kOk)
+      out.error = true;
   };
   auto blanks = [&](int n) { blank_runs(n, put); };
   blanks(out.left_margin);
@@ -223,9 +238,11 @@ void out_line(Context& ctx, OutputTarget& out, std::string_view text) {
   for (;;) {
     if (text.empty()) break;
     const void* mark = std::memchr(text.data(), kLineBreak, text.size());
-    const size_t upto = mark ? static_cast<size_t>(static_cast<const char*>(mark) - text.data()) : text.size();
+    const size_t upto =
+        mark ? static_cast<size_t>(static_cast<const char*>(mark) - text.data()) : text.size();
     const void* feed = upto ? std::memchr(text.data(), '\n', upto) : nullptr;
-    const size_t cut = feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) : upto;
+    const size_t cut =
+        feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) : upto;
     put(text.substr(0, cut));
     if (cut == text.size()) break;
     put("\r\n");
@@ -279,11 +296,13 @@ int close_output(Context& ctx, OutputTarget& out) {
   int rc = platform::kOk;
   // Every report that printed PostScript ends its program here, once.
   if (out.postscript && out.destination != 0) ps_trailer(ctx, out);
-  const auto format = out.postscript ? platform::PrintFormat::kPostScript : platform::PrintFormat::kText;
+  const auto format =
+      out.postscript ? platform::PrintFormat::kPostScript : platform::PrintFormat::kText;
   out.postscript = false;
   if (out.destination == 'P') {
     platform::ConsoleDevice* dev = ctx.os.device;
-    rc = platform::print_text(ctx.os.env, out.name, out.printed, format, dev ? dev->termination_wake_fd() : -1);
+    rc = platform::print_text(ctx.os.env, out.name, out.printed, format,
+                              dev ? dev->termination_wake_fd() : -1);
     out.printed.clear();
   } else if (out.file.is_open()) {
     rc = out.file.close();

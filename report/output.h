@@ -14,22 +14,22 @@ namespace dv {
 // The one open report destination, from open_output to close_output. Text
 // for a printer is collected and handed to the print command at the close.
 struct OutputTarget : OutputSink {
-  char destination = 0;     // 'P', 'S', 'D' or 'E'
-  bool screen = false;      // text goes to the screen
+  char destination = 0;  // 'P', 'S', 'D' or 'E'
+  bool screen = false;   // text goes to the screen
   int lines_per_page = 0;
   int line_width = 0;
   int left_margin = 0;
-  bool headers = true;      // page headers and column titles
-  bool exporting = false;   // delimited lines instead of listing lines
+  bool headers = true;     // page headers and column titles
+  bool exporting = false;  // delimited lines instead of listing lines
   char separator = ',';
   bool quote_all = false;   // every string between double quotes
   bool postscript = false;  // text goes through the PostScript writer
   bool abort_request = false;
-  bool error = false;       // a write failed
-  int wrap_indent = 0;      // blanks after a line break inside a text
-  std::string name;         // the file or the printer device
+  bool error = false;   // a write failed
+  int wrap_indent = 0;  // blanks after a line break inside a text
+  std::string name;     // the file or the printer device
   platform::DosFile file;
-  std::string printed;      // what a printer is sent at the close
+  std::string printed;  // what a printer is sent at the close
 
   void write(std::string_view text) override;
   // Bytes as they are, line feeds included: printer control strings.

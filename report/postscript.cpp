@@ -64,7 +64,8 @@ void ps_char(Context& ctx, OutputTarget& out, unsigned char c) {
       return;
     case 0x01:
       out.write(") n\n(");
-      out.write(std::string(static_cast<size_t>(std::max(0, out.wrap_indent + out.left_margin)), ' '));
+      out.write(
+          std::string(static_cast<size_t>(std::max(0, out.wrap_indent + out.left_margin)), ' '));
       return;
     case '(':
     case ')':
@@ -85,7 +86,9 @@ void ps_text(Context& ctx, OutputTarget& out, std::string_view text) {
   for (char c : text) ps_char(ctx, out, static_cast<unsigned char>(c));
 }
 
-void ps_trailer(Context&, OutputTarget& out) { out.write(") L currentpoint exch sub pgtop lt {p} if\n\x04"); }
+void ps_trailer(Context&, OutputTarget& out) {
+  out.write(") L currentpoint exch sub pgtop lt {p} if\n\x04");
+}
 
 void ps_raw_block(Context& ctx, OutputTarget& out, std::string_view bytes) {
   if (out.screen) return;

@@ -53,18 +53,29 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 // The escapes after a backslash.
 int escape_value(char c) {
   switch (upper(c)) {
-    case 'N': return 10;
-    case 'R': return 13;
-    case 'S': return 32;
-    case 'T': return 9;
-    case 'B': return 8;
-    case 'C': return 44;
-    case 'E': return 27;
-    case 'F': return 12;
-    case '\\': return 92;
+    case 'N':
+      return 10;
+    case 'R':
+      return 13;
+    case 'S':
+      return 32;
+    case 'T':
+      return 9;
+    case 'B':
+      return 8;
+    case 'C':
+      return 44;
+    case 'E':
+      return 27;
+    case 'F':
+      return 12;
+    case '\\':
+      return 92;
     case ' ':
-    case ',': return 0;
-    default: return c >= '0' && c <= '9' ? c : -1;
+    case ',':
+      return 0;
+    default:
+      return c >= '0' && c <= '9' ? c : -1;
   }
 }
 
@@ -202,7 +213,8 @@ int load_printer_def(Context& ctx, const std::string& name) {
   def.file_name = name;
   std::string line;
   for (;;) {
-    if (!next_line(ctx, f, line, false)) return fault(ctx, f, "Unable to find string ---- marking end of comments");
+    if (!next_line(ctx, f, line, false))
+      return fault(ctx, f, "Unable to find string ---- marking end of comments");
     if (line.compare(0, 4, "----") == 0) break;
   }
   std::string printer_name;
@@ -220,17 +232,22 @@ int load_printer_def(Context& ctx, const std::string& name) {
     std::string bytes;
     switch (read_value(ctx, f, field.text ? field.limit : kLineSize * 2, bytes)) {
       case 1:
-        return fault(ctx, f, titled("Error reading %s field from printer config file", field.title));
+        return fault(ctx, f,
+                     titled("Error reading %s field from printer config file", field.title));
       case 2:
-        return fault(ctx, f, titled("\nError interpreting %s field from printer config file", field.title) +
-                                 "\nError detected after scanning characters shown above");
+        return fault(ctx, f,
+                     titled("\nError interpreting %s field from printer config file", field.title) +
+                         "\nError detected after scanning characters shown above");
       case 3:
-        return fault(ctx, f, titled("Field %s in printer configuration file is too long", field.title));
+        return fault(ctx, f,
+                     titled("Field %s in printer configuration file is too long", field.title));
       default:
         break;
     }
-    if (field.text) def.*field.text = bytes;
-    else def.*field.number = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
+    if (field.text)
+      def.*field.text = bytes;
+    else
+      def.*field.number = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
   }
   f.close();
   def.loaded = true;

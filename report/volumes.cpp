@@ -24,23 +24,28 @@ constexpr int kUnsorted = 4;
 constexpr const char* kMonths[16] = {"ill", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
                                      "Aug", "Sep", "Oct", "Nov", "Dec", "ill", "ill", "ill"};
 constexpr int kStyleMonthName = 3;
-constexpr const char* kColumns = "  Volume     bytes free   bytes total   files   subdirs   indexed   bootable";
+constexpr const char* kColumns =
+    "  Volume     bytes free   bytes total   files   subdirs   indexed   bootable";
 
 void say(Context& ctx, std::string_view text) { scr_say(ctx.con, ctx.con.scr.dos_prompts, {text}); }
 
 // The three numbers of a packed date in the configured order.
 void date_numbers(int style, uint16_t d, int out[3]) {
   const int day = d & 31, month = (d >> 5) & 15, year = ((d >> 9) + 80) % 100;
-  if (style == 1 || style == 3) out[0] = day, out[1] = month, out[2] = year;
-  else if (style == 2) out[0] = year, out[1] = month, out[2] = day;
-  else out[0] = month, out[1] = day, out[2] = year;
+  if (style == 1 || style == 3)
+    out[0] = day, out[1] = month, out[2] = year;
+  else if (style == 2)
+    out[0] = year, out[1] = month, out[2] = day;
+  else
+    out[0] = month, out[1] = day, out[2] = year;
 }
 
 // 0 to 3 or 4 (unsorted); -1 after Escape.
 int ask_order(Context& ctx) {
   Console& con = ctx.con;
-  say(ctx, "\nAvailable sorting options:\n   \f0\t - volume name\n   \f1\t - free space\n"
-           "   \f2\t - date indexed\n   \f3\t - number in label\n   \fU\t - unsorted\n");
+  say(ctx,
+      "\nAvailable sorting options:\n   \f0\t - volume name\n   \f1\t - free space\n"
+      "   \f2\t - date indexed\n   \f3\t - number in label\n   \fU\t - unsorted\n");
   for (;;) {
     say(ctx, "Enter sort option 0,1,2,3,U or ");
     say(ctx, "ESC");
@@ -70,7 +75,8 @@ struct VolumeListing {
   void page_header(bool first) {
     ++page;
     header_done = true;
-    lines = header_lines = start_page(ctx, out, first, lines, header_text(ctx, title, page, out.line_width), kColumns);
+    lines = header_lines =
+        start_page(ctx, out, first, lines, header_text(ctx, title, page, out.line_width), kColumns);
   }
 
   bool pager(int& i, bool at_end) {
@@ -84,7 +90,9 @@ struct VolumeListing {
   bool listed(int i) const {
     if (mode != kVolumesDuplicates) return true;
     const Catalog& cat = ctx.cat;
-    auto name = [&](int k) { return std::string_view(cat.disks[order[static_cast<size_t>(k)]].name, 11); };
+    auto name = [&](int k) {
+      return std::string_view(cat.disks[order[static_cast<size_t>(k)]].name, 11);
+    };
     const int n = static_cast<int>(order.size());
     return (i > 0 && name(i - 1) == name(i)) || (i + 1 < n && name(i + 1) == name(i));
   }
@@ -100,7 +108,8 @@ struct VolumeListing {
         const std::string_view comment = e ? std::string_view(e->comment) : "";
         const std::string_view category = e ? std::string_view(e->category) : "";
         // A missing text is the separator alone, quoted or not.
-        for (const std::string_view t : {comment_first ? comment : category, comment_first ? category : comment}) {
+        for (const std::string_view t :
+             {comment_first ? comment : category, comment_first ? category : comment}) {
           if (t.empty())
             text += out.separator;
           else
@@ -166,12 +175,14 @@ std::string volume_line(const Settings& set, const DiskEntry& d) {
   const std::string name(d.name, 11);
   if (set.date_style == kStyleMonthName)
     std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d-%.3s-%2d     %c", name.c_str(),
-                  static_cast<unsigned long>(d.bytes_free), static_cast<unsigned long>(d.bytes_total), d.file_count,
-                  d.subdir_count, n[0], kMonths[n[1] & 15], n[2], d.bootable);
+                  static_cast<unsigned long>(d.bytes_free),
+                  static_cast<unsigned long>(d.bytes_total), d.file_count, d.subdir_count, n[0],
+                  kMonths[n[1] & 15], n[2], d.bootable);
   else
     std::snprintf(buf, sizeof buf, "%11s%11lu%13lu%9d%9d%6d/%2d/%2d      %c", name.c_str(),
-                  static_cast<unsigned long>(d.bytes_free), static_cast<unsigned long>(d.bytes_total), d.file_count,
-                  d.subdir_count, n[0], n[1], n[2], d.bootable);
+                  static_cast<unsigned long>(d.bytes_free),
+                  static_cast<unsigned long>(d.bytes_total), d.file_count, d.subdir_count, n[0],
+                  n[1], n[2], d.bootable);
   return buf;
 }
 
@@ -180,9 +191,10 @@ std::string export_volume(const Settings& set, const OutputTarget& out, const Di
   int n[3];
   date_numbers(set.date_style, d.date_indexed, n);
   const char s = out.separator;
-  std::snprintf(buf, sizeof buf, "\"%s\"%c%lu%c%lu%c%d%c%d%c%d%c%d%c%d%c%c", std::string(d.name, 11).c_str(), s,
-                static_cast<unsigned long>(d.bytes_free), s, static_cast<unsigned long>(d.bytes_total), s,
-                d.file_count, s, d.subdir_count, s, n[0], s, n[1], s, n[2], s, d.bootable);
+  std::snprintf(buf, sizeof buf, "\"%s\"%c%lu%c%lu%c%d%c%d%c%d%c%d%c%d%c%c",
+                std::string(d.name, 11).c_str(), s, static_cast<unsigned long>(d.bytes_free), s,
+                static_cast<unsigned long>(d.bytes_total), s, d.file_count, s, d.subdir_count, s,
+                n[0], s, n[1], s, n[2], s, d.bootable);
   return buf;
 }
 
@@ -242,21 +254,25 @@ int vollist(Context& ctx, int mode) {
       id_of.assign(static_cast<size_t>(n), -1);
       for (int i = cat.file_count - 1; i >= 0; --i) {
         const FileEntry& f = cat.files[static_cast<size_t>(i)];
-        if (f.is_id() && !f.is_member() && f.dir == 0 && f.disk_index() < n && (!f.comment.empty() || !f.category.empty()))
+        if (f.is_id() && !f.is_member() && f.dir == 0 && f.disk_index() < n &&
+            (!f.comment.empty() || !f.category.empty()))
           id_of[f.disk_index()] = i;
       }
     }
   }
 
   OutputTarget out;
-  const int flags = mode == kVolumesFull ? kScreenPages | kExportAllowed : kForceScreen | kScreenPages;
+  const int flags =
+      mode == kVolumesFull ? kScreenPages | kExportAllowed : kForceScreen | kScreenPages;
   if (open_output(ctx, out, flags)) return 1;
-  VolumeListing listing{ctx, out, mode, order, id_of,
-                        mode == kVolumesDuplicates ? " Duplicate Volume Listing" : " Volume Listing"};
+  VolumeListing listing{
+      ctx,   out,   mode,
+      order, id_of, mode == kVolumesDuplicates ? " Duplicate Volume Listing" : " Volume Listing"};
   const bool done = listing.run();
   int failed = out.error ? 1 : 0;
   failed |= close_output(ctx, out);
-  if (done && mode == kVolumesDuplicates && !listing.header_done) say(ctx, "\nNo duplicated volume names found");
+  if (done && mode == kVolumesDuplicates && !listing.header_done)
+    say(ctx, "\nNo duplicated volume names found");
   return done ? failed : 1;
 }
 

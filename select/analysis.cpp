@@ -23,7 +23,8 @@ struct Criteria {
 };
 
 bool same_file(const FileEntry& a, const FileEntry& b, Criteria c) {
-  return same_name(a, b) && (!c.size || a.size == b.size) && (!c.date || (a.date == b.date && a.time == b.time));
+  return same_name(a, b) && (!c.size || a.size == b.size) &&
+         (!c.date || (a.date == b.date && a.time == b.time));
 }
 
 }  // namespace
@@ -70,12 +71,12 @@ int find_duplicates(Context& ctx, int kind) {
       dup[static_cast<size_t>(i)] = dup[static_cast<size_t>(next)] = 1;
   }
   for (int i = 0; i < n; ++i)
-    if ((dup[static_cast<size_t>(i)] != 0) == (kind == 6)) cat.selection[static_cast<size_t>(i)] = cat.file_count;
+    if ((dup[static_cast<size_t>(i)] != 0) == (kind == 6))
+      cat.selection[static_cast<size_t>(i)] = cat.file_count;
   int left = compact_selection(ctx);
   // The listing keeps its usual order: by date before size within a name.
   set_sort_keys(ctx, {1, 2, 7, 6, 3, 5});
-  if (c.size && !c.date && left > 1)
-    sort_selection(ctx, cat.selection.data(), left, compare_files);
+  if (c.size && !c.date && left > 1) sort_selection(ctx, cat.selection.data(), left, compare_files);
   return left > 0 ? 0 : 1;
 }
 
@@ -109,11 +110,14 @@ int find_unbacked(Context& ctx) {
   sort_current(ctx);
 
   const int n = cat.selection_count;
-  auto file = [&](int i) -> const FileEntry& { return cat.files[cat.selection[static_cast<size_t>(i)]]; };
+  auto file = [&](int i) -> const FileEntry& {
+    return cat.files[cat.selection[static_cast<size_t>(i)]];
+  };
   auto on_checked = [&](int i) { return file(i).disk_index() == checked; };
   // For each position, the first entry at or after it on another disk.
   std::vector<int> other(static_cast<size_t>(n) + 1, n);
-  for (int i = n - 1; i >= 0; --i) other[static_cast<size_t>(i)] = on_checked(i) ? other[static_cast<size_t>(i) + 1] : i;
+  for (int i = n - 1; i >= 0; --i)
+    other[static_cast<size_t>(i)] = on_checked(i) ? other[static_cast<size_t>(i) + 1] : i;
   std::vector<uint8_t> drop(static_cast<size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
     const FileEntry& p = file(i);

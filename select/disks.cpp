@@ -20,8 +20,8 @@ struct SizeBand {
   int size_class;
 };
 constexpr SizeBand kBands[] = {
-    {0, kDisk525},         {700000, kDisk35},  {740000, kDiskOther},
-    {1100000, kDisk525},   {1300000, kDisk35}, {3000000, kDiskOther},
+    {0, kDisk525},       {700000, kDisk35},  {740000, kDiskOther},
+    {1100000, kDisk525}, {1300000, kDisk35}, {3000000, kDiskOther},
 };
 
 void say(Context& ctx, std::string_view text) { scr_say(ctx.con, ctx.con.scr.dos_prompts, {text}); }
@@ -36,10 +36,17 @@ bool ask_size_class(Context& ctx) {
   say(ctx, "\f3\t.5\", \f5\t.25\" or \fO\tther (3, 5, O): ");
   const int key = get_key_answer(ctx.con, 0xFF);
   switch (key) {
-    case '3': ctx.sel.disk.size_class = kDisk35; return true;
-    case '5': ctx.sel.disk.size_class = kDisk525; return true;
-    case 'O': ctx.sel.disk.size_class = kDiskOther; return true;
-    case kKeyEscape: return false;
+    case '3':
+      ctx.sel.disk.size_class = kDisk35;
+      return true;
+    case '5':
+      ctx.sel.disk.size_class = kDisk525;
+      return true;
+    case 'O':
+      ctx.sel.disk.size_class = kDiskOther;
+      return true;
+    case kKeyEscape:
+      return false;
     default:
       scr_message(ctx.con, "Don't recognize that size");
       return false;
@@ -116,7 +123,8 @@ bool reject_disk(Context& ctx, int d) {
   const DiskSelectValues& v = ctx.sel.disk;
   for (int option : ctx.sel.options) {
     if (option == 1 && !wild_match(v.name, std::string_view(disk.name, 11))) return true;
-    if (option == 2 && (disk.date_indexed < v.earliest || disk.date_indexed > v.latest)) return true;
+    if (option == 2 && (disk.date_indexed < v.earliest || disk.date_indexed > v.latest))
+      return true;
     if (option == 3 && disk_size_class(disk.bytes_total) != v.size_class) return true;
   }
   return false;

@@ -56,25 +56,45 @@ bool text_test(std::string_view pattern, std::string_view text) {
 bool t_specs(const Context& c, const FileView& v, const SelectValue&, int sign) {
   return any_spec(sign > 0 ? c.sel.specs : c.sel.reject_specs, v.f);
 }
-bool t_subdir(const Context&, const FileView& v, const SelectValue& x, int) { return wild_match(x.text, v.subdir); }
-bool t_disk(const Context&, const FileView& v, const SelectValue& x, int) { return wild_match(x.text, v.disk); }
-bool t_from_name(const Context&, const FileView& v, const SelectValue& x, int) { return at_or_after(v.f.name, x); }
-bool t_from_ext(const Context&, const FileView& v, const SelectValue& x, int) { return at_or_after(v.f.ext, x); }
-bool t_from_subdir(const Context&, const FileView& v, const SelectValue& x, int) { return at_or_after(v.subdir, x); }
-bool t_from_disk(const Context&, const FileView& v, const SelectValue& x, int) { return at_or_after(v.disk, x); }
+bool t_subdir(const Context&, const FileView& v, const SelectValue& x, int) {
+  return wild_match(x.text, v.subdir);
+}
+bool t_disk(const Context&, const FileView& v, const SelectValue& x, int) {
+  return wild_match(x.text, v.disk);
+}
+bool t_from_name(const Context&, const FileView& v, const SelectValue& x, int) {
+  return at_or_after(v.f.name, x);
+}
+bool t_from_ext(const Context&, const FileView& v, const SelectValue& x, int) {
+  return at_or_after(v.f.ext, x);
+}
+bool t_from_subdir(const Context&, const FileView& v, const SelectValue& x, int) {
+  return at_or_after(v.subdir, x);
+}
+bool t_from_disk(const Context&, const FileView& v, const SelectValue& x, int) {
+  return at_or_after(v.disk, x);
+}
 bool t_disk_number(const Context&, const FileView& v, const SelectValue& x, int) {
   return static_cast<uint32_t>(disk_number(v.disk)) >= x.lo;
 }
-bool t_comment(const Context&, const FileView& v, const SelectValue& x, int) { return text_test(x.text, v.f.comment); }
+bool t_comment(const Context&, const FileView& v, const SelectValue& x, int) {
+  return text_test(x.text, v.f.comment);
+}
 bool t_category(const Context&, const FileView& v, const SelectValue& x, int) {
   return text_test(x.text, v.f.category);
 }
-bool t_dates(const Context&, const FileView& v, const SelectValue& x, int) { return v.f.date >= x.lo && v.f.date <= x.hi; }
-bool t_sizes(const Context&, const FileView& v, const SelectValue& x, int) { return v.f.size >= x.lo && v.f.size <= x.hi; }
+bool t_dates(const Context&, const FileView& v, const SelectValue& x, int) {
+  return v.f.date >= x.lo && v.f.date <= x.hi;
+}
+bool t_sizes(const Context&, const FileView& v, const SelectValue& x, int) {
+  return v.f.size >= x.lo && v.f.size <= x.hi;
+}
 bool t_exceptions(const Context& c, const FileView& v, const SelectValue&, int) {
   return !any_spec(c.set.exception_list, v.f);
 }
-bool t_no_members(const Context&, const FileView& v, const SelectValue&, int) { return !v.f.is_member(); }
+bool t_no_members(const Context&, const FileView& v, const SelectValue&, int) {
+  return !v.f.is_member();
+}
 bool t_archives(const Context&, const FileView& v, const SelectValue&, int) {
   if (v.f.is_member()) return true;
   for (int row = 0; row < kExtractRows; ++row)
@@ -100,34 +120,34 @@ constexpr OptionRow kOptions[] = {
     {"subdirectory name", "Enter subdirectory name (with leading \\): ",
      "Enter subdirectory rejection name (with leading \\): ", Ask::kText, 60, t_subdir},
     {"disk name", "Enter disk name: ", "Enter disk rejection name: ", Ask::kDiskName, 11, t_disk},
-    {"files starting from", "Enter initial file name: ", "Enter initial file name to reject: ", Ask::kText, 8,
-     t_from_name},
-    {"extensions starting from", "Enter initial file extension: ", "Enter initial file extension to reject: ",
-     Ask::kText, 3, t_from_ext},
-    {"subdirs starting from", "Enter initial subdirectory: ", "Enter initial subdirectory to reject: ",
-     Ask::kText, 60, t_from_subdir},
+    {"files starting from", "Enter initial file name: ", "Enter initial file name to reject: ",
+     Ask::kText, 8, t_from_name},
+    {"extensions starting from", "Enter initial file extension: ",
+     "Enter initial file extension to reject: ", Ask::kText, 3, t_from_ext},
+    {"subdirs starting from", "Enter initial subdirectory: ",
+     "Enter initial subdirectory to reject: ", Ask::kText, 60, t_from_subdir},
     {"disks starting from", "Enter initial disk name: ", "Enter initial disk name to reject: ",
      Ask::kDiskName, 11, t_from_disk},
-    {"disks numerically from", "Enter initial disk number: ", "Enter initial disk number to reject: ",
-     Ask::kNumber, 11, t_disk_number},
+    {"disks numerically from", "Enter initial disk number: ",
+     "Enter initial disk number to reject: ", Ask::kNumber, 11, t_disk_number},
     {"comment", "Enter comment (* matches any, return matches none): ",
      "Enter comment to reject (* matches any, return matches none): ", Ask::kText, 79, t_comment},
     {"category", "Enter category (* matches any, return matches none): ",
      "Enter category to reject (* matches any, return matches none): ", Ask::kText, 79, t_category},
     {"date range", nullptr, nullptr, Ask::kDates, 0, t_dates},
     {"size range", nullptr, nullptr, Ask::kSizes, 0, t_sizes},
-    {"exclude configured exceptions", "Configured exceptions will be excluded\n", nullptr, Ask::kNone, 0,
-     t_exceptions},
-    {"exclude archive file members", "Members of archive files will be excluded\n", nullptr, Ask::kNone, 0,
-     t_no_members},
+    {"exclude configured exceptions", "Configured exceptions will be excluded\n", nullptr,
+     Ask::kNone, 0, t_exceptions},
+    {"exclude archive file members", "Members of archive files will be excluded\n", nullptr,
+     Ask::kNone, 0, t_no_members},
     {"only archive files and members", "Only archive files and members will be included\n", nullptr,
      Ask::kNone, 0, t_archives},
     {"archives/members by archive name", "Enter archive name: ", nullptr, Ask::kArchive, 12,
      t_archive_name},
-    {"name, comment or category", "Enter universal search strings (one per line, no * needed):\n", nullptr,
-     Ask::kUniversal, 12, t_universal},
-    {"select from previous subset", "Selection starting from previous subset\n", nullptr, Ask::kNone, 0,
-     t_always},
+    {"name, comment or category", "Enter universal search strings (one per line, no * needed):\n",
+     nullptr, Ask::kUniversal, 12, t_universal},
+    {"select from previous subset", "Selection starting from previous subset\n", nullptr,
+     Ask::kNone, 0, t_always},
 };
 constexpr int kUniversal = 17, kPrevious = 18;
 
@@ -298,7 +318,8 @@ std::string format_option(const char* form, int option) {
 Check check_and_ask(Context& ctx) {
   std::vector<int> seen;
   for (int option : ctx.sel.options) {
-    if (option > kMaxOption || option < kMinOption || (option == kPrevious && !ctx.prog.previous_subset)) {
+    if (option > kMaxOption || option < kMinOption ||
+        (option == kPrevious && !ctx.prog.previous_subset)) {
       scr_message(ctx.con, format_option("Illegal selection option %d\n", option), kMsgNoWait);
       return Check::kAgain;
     }
@@ -335,11 +356,15 @@ bool edit_options(Context& ctx) {
 FileView view_of(const Context& ctx, int index) {
   const Catalog& cat = ctx.cat;
   const FileEntry& f = cat.files[static_cast<size_t>(index)];
-  const FileEntry& a = f.is_member() && f.dir < static_cast<uint32_t>(cat.file_count) ? cat.files[f.dir] : f;
+  const FileEntry& a =
+      f.is_member() && f.dir < static_cast<uint32_t>(cat.file_count) ? cat.files[f.dir] : f;
   uint32_t dir = a.is_member() ? 0 : a.dir;
-  std::string_view subdir = dir < static_cast<uint32_t>(cat.subdir_count) ? std::string_view(cat.subdirs[dir].path) : std::string_view();
+  std::string_view subdir = dir < static_cast<uint32_t>(cat.subdir_count)
+                                ? std::string_view(cat.subdirs[dir].path)
+                                : std::string_view();
   int d = f.disk_index();
-  std::string_view disk = d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name) : "";
+  std::string_view disk =
+      d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name) : "";
   return {f, a, subdir, disk, d};
 }
 
@@ -405,7 +430,8 @@ int select_files(Context& ctx, bool use_current) {
   for (int i = 0; i < candidates; ++i) {
     int index = from_previous ? cat.selection[static_cast<size_t>(i)] : i;
     if (index >= cat.file_count) continue;
-    if (!reject_file(ctx, index)) cat.selection[static_cast<size_t>(kept++)] = static_cast<uint32_t>(index);
+    if (!reject_file(ctx, index))
+      cat.selection[static_cast<size_t>(kept++)] = static_cast<uint32_t>(index);
   }
   cat.selection_count = kept;
   if (kept == 0) {

@@ -37,7 +37,8 @@ char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A
 int folded(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(fold(a[i])), y = static_cast<unsigned char>(fold(b[i]));
+    unsigned char x = static_cast<unsigned char>(fold(a[i])),
+                  y = static_cast<unsigned char>(fold(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return order(a.size(), b.size());
@@ -55,14 +56,16 @@ const FileEntry& archive_of(const Catalog& cat, const FileEntry& f) {
 
 std::string_view disk_name_of(const Catalog& cat, const FileEntry& f) {
   int d = f.disk_index();
-  return d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name) : std::string_view();
+  return d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name)
+                            : std::string_view();
 }
 
 uint32_t subdir_index(const FileEntry& a) { return a.is_member() ? 0 : a.dir; }
 
 std::string_view subdir_of(const Catalog& cat, const FileEntry& a) {
   uint32_t dir = subdir_index(a);
-  return dir < static_cast<uint32_t>(cat.subdir_count) ? std::string_view(cat.subdirs[dir].path) : std::string_view();
+  return dir < static_cast<uint32_t>(cat.subdir_count) ? std::string_view(cat.subdirs[dir].path)
+                                                       : std::string_view();
 }
 
 // One file of a comparison read straight from the catalogue: the file
@@ -74,19 +77,25 @@ struct DirectSide {
   int index;
 
   bool no_name() const { return f.name[0] == 0; }
-  bool member_of(const DirectSide& archive) const { return f.is_member() && f.dir == static_cast<uint32_t>(archive.index); }
+  bool member_of(const DirectSide& archive) const {
+    return f.is_member() && f.dir == static_cast<uint32_t>(archive.index);
+  }
   bool on_disk(int d) const { return a.disk_index() == d; }
   int name(const DirectSide& o) const { return bytes(f.name, o.f.name); }
   int ext(const DirectSide& o) const { return bytes(f.ext, o.f.ext); }
   int archive_name(const DirectSide& o) const { return bytes(a.name, o.a.name); }
   int archive_ext(const DirectSide& o) const { return bytes(a.ext, o.a.ext); }
-  int disk(const DirectSide& o) const { return bytes(disk_name_of(cat, a), disk_name_of(cat, o.a)); }
+  int disk(const DirectSide& o) const {
+    return bytes(disk_name_of(cat, a), disk_name_of(cat, o.a));
+  }
   int disk_number_of(const DirectSide& o) const {
     return order(disk_number(disk_name_of(cat, a)), disk_number(disk_name_of(cat, o.a)));
   }
   int subdir(const DirectSide& o) const { return bytes(subdir_of(cat, a), subdir_of(cat, o.a)); }
   int size(const DirectSide& o) const { return order(f.size, o.f.size); }
-  int when(const DirectSide& o) const { return f.date != o.f.date ? order(f.date, o.f.date) : order(f.time, o.f.time); }
+  int when(const DirectSide& o) const {
+    return f.date != o.f.date ? order(f.date, o.f.date) : order(f.time, o.f.time);
+  }
   int category(const DirectSide& o) const { return optional_text(f.category, o.f.category); }
   int comment(const DirectSide& o) const { return optional_text(f.comment, o.f.comment); }
 };
@@ -114,9 +123,12 @@ bool pack(const char (&a)[N], uint64_t& v) {
 template <typename TextOf>
 std::vector<uint32_t> ranks(int n, TextOf text_of) {
   std::vector<uint32_t> by_text(static_cast<size_t>(n) + 1), rank(static_cast<size_t>(n) + 1);
-  auto text = [&](uint32_t i) { return i < static_cast<uint32_t>(n) ? text_of(static_cast<int>(i)) : std::string_view(); };
+  auto text = [&](uint32_t i) {
+    return i < static_cast<uint32_t>(n) ? text_of(static_cast<int>(i)) : std::string_view();
+  };
   for (int i = 0; i <= n; ++i) by_text[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
-  std::sort(by_text.begin(), by_text.end(), [&](uint32_t x, uint32_t y) { return text(x) < text(y); });
+  std::sort(by_text.begin(), by_text.end(),
+            [&](uint32_t x, uint32_t y) { return text(x) < text(y); });
   uint32_t r = 0;
   for (size_t i = 0; i < by_text.size(); ++i) {
     if (i > 0 && text(by_text[i]) != text(by_text[i - 1])) ++r;
@@ -135,8 +147,8 @@ struct PreparedSide {
   uint32_t bytes_, stamp;
   long disk_no;
   uint32_t disk_rank, subdir_rank;
-  uint32_t value;   // the list entry as it was
-  uint32_t index;   // the file
+  uint32_t value;  // the list entry as it was
+  uint32_t index;  // the file
   int archive_disk;
   uint32_t archive;  // the archive a member lies in
   bool member, empty;
@@ -154,8 +166,12 @@ struct PreparedSide {
   int subdir(const PreparedSide& o) const { return order(subdir_rank, o.subdir_rank); }
   int size(const PreparedSide& o) const { return order(bytes_, o.bytes_); }
   int when(const PreparedSide& o) const { return order(stamp, o.stamp); }
-  int category(const PreparedSide& o) const { return optional_text(file().category, o.file().category); }
-  int comment(const PreparedSide& o) const { return optional_text(file().comment, o.file().comment); }
+  int category(const PreparedSide& o) const {
+    return optional_text(file().category, o.file().category);
+  }
+  int comment(const PreparedSide& o) const {
+    return optional_text(file().comment, o.file().comment);
+  }
 };
 
 // How a key treats two files besides its own comparison.
@@ -183,14 +199,20 @@ using R = KeyRule;
 using D = DirectSide;
 using P = PreparedSide;
 constexpr SortKeyRow kSortKeys[] = {
-    {1, "filename", R::kName, &D::name, &P::name, [](const P& p) -> uint64_t { return p.own_name; }},
+    {1, "filename", R::kName, &D::name, &P::name,
+     [](const P& p) -> uint64_t { return p.own_name; }},
     {2, "extension", R::kName, &D::ext, &P::ext, [](const P& p) -> uint64_t { return p.own_ext; }},
-    {3, "disk name", R::kValue, &D::disk, &P::disk, [](const P& p) -> uint64_t { return p.disk_rank; }},
+    {3, "disk name", R::kValue, &D::disk, &P::disk,
+     [](const P& p) -> uint64_t { return p.disk_rank; }},
     {4, "disk name as number", R::kValue, &D::disk_number_of, &P::disk_number_of,
-     [](const P& p) { return static_cast<uint64_t>(static_cast<int64_t>(p.disk_no)) ^ (uint64_t{1} << 63); }},
-    {5, "subdirectory", R::kValue, &D::subdir, &P::subdir, [](const P& p) -> uint64_t { return p.subdir_rank; }},
+     [](const P& p) {
+       return static_cast<uint64_t>(static_cast<int64_t>(p.disk_no)) ^ (uint64_t{1} << 63);
+     }},
+    {5, "subdirectory", R::kValue, &D::subdir, &P::subdir,
+     [](const P& p) -> uint64_t { return p.subdir_rank; }},
     {6, "size", R::kValue, &D::size, &P::size, [](const P& p) -> uint64_t { return p.bytes_; }},
-    {7, "date and time", R::kValue, &D::when, &P::when, [](const P& p) -> uint64_t { return p.stamp; }},
+    {7, "date and time", R::kValue, &D::when, &P::when,
+     [](const P& p) -> uint64_t { return p.stamp; }},
     {8, "category", R::kValue, &D::category, &P::category, nullptr},
     {9, "comment", R::kValue, &D::comment, &P::comment, nullptr},
     {10, "archive file name", R::kArchive, &D::archive_name, &P::archive_name, nullptr},
@@ -201,13 +223,16 @@ constexpr int kMaxUserKey = 11;  // the keys of the menu
 
 // The row of a key; nullptr for 0 (no key) or a number without one.
 const SortKeyRow* key_row(int number) {
-  return number >= 1 && number <= static_cast<int>(std::size(kSortKeys)) ? &kSortKeys[number - 1] : nullptr;
+  return number >= 1 && number <= static_cast<int>(std::size(kSortKeys)) ? &kSortKeys[number - 1]
+                                                                         : nullptr;
 }
 
 template <typename Side>
 int compare_by(const SortKeyRow& row, const Side& a, const Side& b) {
-  if constexpr (std::is_same_v<Side, DirectSide>) return (a.*row.direct)(b);
-  else return (a.*row.prepared)(b);
+  if constexpr (std::is_same_v<Side, DirectSide>)
+    return (a.*row.direct)(b);
+  else
+    return (a.*row.prepared)(b);
 }
 
 // The menu: the first six keys in the left column, the others beside them.
@@ -289,15 +314,20 @@ KeyTables key_tables(const Context& ctx) {
   const SortKeys& keys = ctx.sel.sort;
   KeyTables t;
   if (uses_key(keys, 3))
-    t.disk_ranks = ranks(cat.disk_count, [&](int d) { return std::string_view(cat.disks[static_cast<size_t>(d)].name); });
+    t.disk_ranks = ranks(cat.disk_count, [&](int d) {
+      return std::string_view(cat.disks[static_cast<size_t>(d)].name);
+    });
   if (uses_key(keys, 4)) {
     t.disk_numbers.resize(static_cast<size_t>(cat.disk_count) + 1);
     for (int d = 0; d <= cat.disk_count; ++d)
       t.disk_numbers[static_cast<size_t>(d)] =
-          disk_number(d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name) : std::string_view());
+          disk_number(d < cat.disk_count ? std::string_view(cat.disks[static_cast<size_t>(d)].name)
+                                         : std::string_view());
   }
   if (uses_key(keys, 5))
-    t.subdir_ranks = ranks(cat.subdir_count, [&](int s) { return std::string_view(cat.subdirs[static_cast<size_t>(s)].path); });
+    t.subdir_ranks = ranks(cat.subdir_count, [&](int s) {
+      return std::string_view(cat.subdirs[static_cast<size_t>(s)].path);
+    });
   return t;
 }
 
@@ -311,7 +341,8 @@ bool prepare(const Catalog& cat, const KeyTables& t, uint32_t value, PreparedSid
   const FileEntry& f = cat.files[p.index];
   const FileEntry& a = archive_of(cat, f);
   uint64_t ext = 0, arc_ext = 0;
-  if (!pack(f.name, p.own_name) || !pack(a.name, p.arc_name) || !pack(f.ext, ext) || !pack(a.ext, arc_ext))
+  if (!pack(f.name, p.own_name) || !pack(a.name, p.arc_name) || !pack(f.ext, ext) ||
+      !pack(a.ext, arc_ext))
     return false;
   p.own_ext = static_cast<uint32_t>(ext >> 32);
   p.arc_ext = static_cast<uint32_t>(arc_ext >> 32);
@@ -330,9 +361,7 @@ bool prepare(const Catalog& cat, const KeyTables& t, uint32_t value, PreparedSid
   return true;
 }
 
-void qsort_failure(void* arg) {
-  scr_message(static_cast<Context*>(arg)->con, "qsort failure");
-}
+void qsort_failure(void* arg) { scr_message(static_cast<Context*>(arg)->con, "qsort failure"); }
 
 void say(Context& ctx, std::string_view text) { scr_say(ctx.con, ctx.con.scr.dos_prompts, {text}); }
 
@@ -439,11 +468,20 @@ bool by_words(Context& ctx, const KeyTables& t, uint32_t* v, int n) {
   }
   const uint64_t* base = words.data();
   switch (used) {
-    case 1: sort_entries<1>(ctx, base, stride, v, n); return true;
-    case 2: sort_entries<2>(ctx, base, stride, v, n); return true;
-    case 3: sort_entries<3>(ctx, base, stride, v, n); return true;
-    case 4: sort_entries<4>(ctx, base, stride, v, n); return true;
-    default: break;
+    case 1:
+      sort_entries<1>(ctx, base, stride, v, n);
+      return true;
+    case 2:
+      sort_entries<2>(ctx, base, stride, v, n);
+      return true;
+    case 3:
+      sort_entries<3>(ctx, base, stride, v, n);
+      return true;
+    case 4:
+      sort_entries<4>(ctx, base, stride, v, n);
+      return true;
+    default:
+      break;
   }
   std::vector<uint32_t> values(v, v + n), slots(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) slots[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
@@ -496,12 +534,12 @@ bool parse_sort_keys(Context& ctx, std::string_view text, int fixed, SortKeys& k
   return true;
 }
 
-
 int compare_files(Context& ctx, uint32_t ia, uint32_t ib) {
   const Catalog& cat = ctx.cat;
   const FileEntry& fa = cat.files[ia];
   const FileEntry& fb = cat.files[ib];
-  return compare_sides(ctx.sel.sort, ctx.sel.checked_disk, DirectSide{cat, fa, archive_of(cat, fa), static_cast<int>(ia)},
+  return compare_sides(ctx.sel.sort, ctx.sel.checked_disk,
+                       DirectSide{cat, fa, archive_of(cat, fa), static_cast<int>(ia)},
                        DirectSide{cat, fb, archive_of(cat, fb), static_cast<int>(ib)});
 }
 
@@ -516,19 +554,23 @@ void sort_selection(Context& ctx, uint32_t* v, int n, CompareFn cmp) {
     } else {
       std::vector<PreparedSide> sides(static_cast<size_t>(n));
       bool ok = true;
-      for (int i = 0; i < n && ok; ++i) ok = prepare(ctx.cat, tables, v[i], sides[static_cast<size_t>(i)]);
+      for (int i = 0; i < n && ok; ++i)
+        ok = prepare(ctx.cat, tables, v[i], sides[static_cast<size_t>(i)]);
       if (ok) {
         const int checked = ctx.sel.checked_disk;
         quick_insertion_sort(
             sides.data(), n,
-            [&](const PreparedSide& a, const PreparedSide& b) { return compare_sides(keys, checked, a, b); },
+            [&](const PreparedSide& a, const PreparedSide& b) {
+              return compare_sides(keys, checked, a, b);
+            },
             qsort_failure, &ctx);
         for (int i = 0; i < n; ++i) v[i] = sides[static_cast<size_t>(i)].value;
         return;
       }
     }
   }
-  quick_insertion_sort(v, n, [&](uint32_t a, uint32_t b) { return cmp(ctx, a, b); }, qsort_failure, &ctx);
+  quick_insertion_sort(
+      v, n, [&](uint32_t a, uint32_t b) { return cmp(ctx, a, b); }, qsort_failure, &ctx);
 }
 
 void sort_current(Context& ctx) {
@@ -544,7 +586,8 @@ void set_sort_keys(Context& ctx, std::initializer_list<int> keys) {
   s.count = 0;
   for (int k : keys) {
     if (s.count == SortKeys::kMax) break;
-    s.keys[static_cast<size_t>(s.count++)] = {static_cast<int16_t>(std::abs(k)), static_cast<int8_t>(k < 0 ? -1 : 1)};
+    s.keys[static_cast<size_t>(s.count++)] = {static_cast<int16_t>(std::abs(k)),
+                                              static_cast<int8_t>(k < 0 ? -1 : 1)};
   }
 }
 

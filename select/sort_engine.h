@@ -13,7 +13,8 @@ namespace dv {
 using SortOverflowFn = void (*)(void* arg);
 
 template <typename T, typename Cmp>
-void quick_insertion_sort(T* v, int n, Cmp cmp, SortOverflowFn overflow = nullptr, void* arg = nullptr) {
+void quick_insertion_sort(T* v, int n, Cmp cmp, SortOverflowFn overflow = nullptr,
+                          void* arg = nullptr) {
   if (n < 2) return;
   // Deep enough for any table size (the smaller part taken next keeps the
   // stack within log2 of the length); the standard edition's tables never

@@ -24,10 +24,10 @@ struct SortKeys {
 
 // The value typed for one selection option (which fields depend on it).
 struct SelectValue {
-  std::string text;       // patterns and initial values
-  bool empty = false;     // an empty answer to an initial-value prompt
-  FileSpec archive;       // option 16
-  uint32_t lo = 0, hi = 0;  // options 8, 11, 12
+  std::string text;                  // patterns and initial values
+  bool empty = false;                // an empty answer to an initial-value prompt
+  FileSpec archive;                  // option 16
+  uint32_t lo = 0, hi = 0;           // options 8, 11, 12
   std::vector<std::string> strings;  // option 17, each with its leading '*'
 };
 

@@ -62,8 +62,9 @@ SpecTest::SpecTest(const std::vector<FileSpec>& specs) {
     if (p == "*") return h;
     // (A lower-case letter in a pattern matches no folded text: left to
     // the general walk too.)
-    const bool plain = p.size() < field && p.find_first_of(std::string_view("*?\0", 3)) == std::string::npos &&
-                       std::none_of(p.begin(), p.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool plain =
+        p.size() < field && p.find_first_of(std::string_view("*?\0", 3)) == std::string::npos &&
+        std::none_of(p.begin(), p.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (!plain) {
       h.kind = Kind::kWild;
       h.pattern = p;
@@ -82,14 +83,16 @@ SpecTest::SpecTest(const std::vector<FileSpec>& specs) {
   };
   for (const FileSpec& s : specs) {
     specs_.push_back({half(s.name, sizeof(FileEntry::name)), half(s.ext, sizeof(FileEntry::ext))});
-    wild_ = wild_ || specs_.back().name.kind == Kind::kWild || specs_.back().ext.kind == Kind::kWild;
+    wild_ =
+        wild_ || specs_.back().name.kind == Kind::kWild || specs_.back().ext.kind == Kind::kWild;
   }
 }
 
 template <size_t N>
 bool SpecTest::plain_matches(const Half& h, const char (&field)[N]) {
-  return h.kind == Kind::kAll || (((load_word(field, std::min(N, size_t{8})) | h.letters) & h.mask) == h.word &&
-                                  (!h.last || field[N - 1] == 0));
+  return h.kind == Kind::kAll ||
+         (((load_word(field, std::min(N, size_t{8})) | h.letters) & h.mask) == h.word &&
+          (!h.last || field[N - 1] == 0));
 }
 
 template <size_t N>

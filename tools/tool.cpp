@@ -47,7 +47,8 @@ void tool_read_config(Context& ctx) {
 }
 
 void tool_extra_args(Context& ctx, std::string_view first_extra) {
-  scr_puts_line(ctx.con, "Extra command line parameter(s) starting with " + std::string(first_extra) + " ignored");
+  scr_puts_line(ctx.con, "Extra command line parameter(s) starting with " +
+                             std::string(first_extra) + " ignored");
 }
 
 int tool_finish(Context& ctx, int status, std::string_view text) {
@@ -97,7 +98,8 @@ ToolOutput::~ToolOutput() { discard(); }
 int ToolOutput::open(int64_t expected) {
   // Never a file another run of ours is still writing, nor a user's: a
   // leftover is taken only when its run is gone.
-  int rc = platform::create_temp(drives_, target_, platform::TempFamily::kTool, file_, lock_, temp_);
+  int rc =
+      platform::create_temp(drives_, target_, platform::TempFamily::kTool, file_, lock_, temp_);
   if (rc != platform::kOk) return rc;
   file_.set_buffer_size(tool_buffer_for(expected));
   file_.set_write_behind(kToolWriteBehind);

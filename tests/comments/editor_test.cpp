@@ -4,10 +4,9 @@
 // at their greatest length with code-page-437 bytes saved and loaded back
 // exactly, the new file pattern at the end, and auto-comment right
 // after indexing a disk.
-#include "comments/comments.h"
-
 #include <gtest/gtest.h>
 
+#include "comments/comments.h"
 #include "console/keyboard.h"
 #include "core/database.h"
 #include "indexing/indexing.h"
@@ -153,7 +152,8 @@ TEST_F(EditorTest, ConfiguredAndGreatestLengthsRoundTripExactly) {
   // characters, typed, saved and loaded back byte for byte.
   ctx.set.max_comment_len = 1023;
   std::string comment, category;
-  for (int i = 0; i < 1023; ++i) comment += static_cast<char>(i % 7 == 0 ? 0x82 : i % 7 == 1 ? 0xE1 : 'a' + i % 26);
+  for (int i = 0; i < 1023; ++i)
+    comment += static_cast<char>(i % 7 == 0 ? 0x82 : i % 7 == 1 ? 0xE1 : 'a' + i % 26);
   for (int i = 0; i < 64; ++i) category += static_cast<char>(i % 2 ? 0x9A : 'Z');
   select({7});
   type(comment + "TOO LONG\r" + category + "MORE");
@@ -180,10 +180,10 @@ TEST_F(EditorTest, ConfiguredAndGreatestLengthsRoundTripExactly) {
 TEST_F(EditorTest, NewFilePatternAtTheEndOfTheList) {
   // The user selects by file names only: after the list the editor asks
   // for new patterns and goes on with them.
-  type("1\r*.DOC\r\r");   // option list, patterns
-  type("\r");             // sort keys as offered
+  type("1\r*.DOC\r\r");  // option list, patterns
+  type("\r");            // sort keys as offered
   type("one");
-  keys({kKeyF5});         // LETTER.DOC or NOTES.DOC first, as sorted
+  keys({kKeyF5});  // LETTER.DOC or NOTES.DOC first, as sorted
   type("two");
   keys({kKeyF5});
   type("README.TXT\r\r");  // the new pattern

@@ -25,13 +25,13 @@ class ImportTest : public ::testing::Test {
     ctx.cat.disk_count = 2;
     set_disk_name(ctx.cat.disks[0], "DISK1");
     set_disk_name(ctx.cat.disks[1], "DISK2");
-    add(".", "ID", 0, "First disk");  // 0: a disk's .ID entry
-    add("FOO", "TXT", 0);             // 1
-    add("BAR", "EXE", 0);             // 2
-    add("LONGNAME", "", 0);           // 3
-    add("FOO", "TXT", 1);             // 4: the same name on the other disk
+    add(".", "ID", 0, "First disk");             // 0: a disk's .ID entry
+    add("FOO", "TXT", 0);                        // 1
+    add("BAR", "EXE", 0);                        // 2
+    add("LONGNAME", "", 0);                      // 3
+    add("FOO", "TXT", 1);                        // 4: the same name on the other disk
     add("README", "", 1, "Old comment", "OLD");  // 5
-    add("ZIP", "ZIP", 1);             // 6
+    add("ZIP", "ZIP", 1);                        // 6
     ctx.set.max_comment_len = 64;
     ctx.set.max_category_len = 10;
   }
@@ -50,7 +50,8 @@ class ImportTest : public ::testing::Test {
   ImportCounts lines(const std::string& text, const ImportLayout& l, bool strip = false) {
     dir.write("LIST.TXT", text);
     platform::DosFile f;
-    EXPECT_EQ(f.open(ctx.os.drives, "A:\\LIST.TXT", platform::OpenMode::kRead, true), platform::kOk);
+    EXPECT_EQ(f.open(ctx.os.drives, "A:\\LIST.TXT", platform::OpenMode::kRead, true),
+              platform::kOk);
     ImportIndex index;
     build_import_index(ctx, index);
     ImportCounts n;
@@ -125,9 +126,12 @@ TEST_F(ImportTest, PreviewShowsTheFirstLinesAsRead) {
   EXPECT_EQ(run("A:\\GAPS.TXT\r\rY\x1b"), 1);
   const std::vector<std::string> rows = h.screen();
   size_t r = 0;
-  while (r < rows.size() && rows[r].find("Beginning lines of comment file") == std::string::npos) ++r;
+  while (r < rows.size() && rows[r].find("Beginning lines of comment file") == std::string::npos)
+    ++r;
   ASSERT_LT(r + 17, rows.size());
-  auto shown = [&](size_t i) { return rows[r + i].substr(0, rows[r + i].find_last_not_of(' ') + 1); };
+  auto shown = [&](size_t i) {
+    return rows[r + i].substr(0, rows[r + i].find_last_not_of(' ') + 1);
+  };
   const char* want[] = {"FOO.TXT      first", "", "", "BAR.EXE      fourth", "L5"};
   for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(shown(i + 1), want[i]) << i;
   EXPECT_EQ(shown(15), "L15");
@@ -195,7 +199,8 @@ TEST_F(ImportTest, LineRules) {
   // A name of more than 8 characters before the dot is cut and has no
   // extension; blanks end a name.
   ctx.set.max_comment_len = 8;
-  lines("LONGNAMEXX.TXT  cut to eight characters\nBAR .EXE        blank before the dot\n", fn_ext(16));
+  lines("LONGNAMEXX.TXT  cut to eight characters\nBAR .EXE        blank before the dot\n",
+        fn_ext(16));
   EXPECT_EQ(file(3).comment, "cut to e");
   EXPECT_EQ(file(2).comment, "blank be");
 
@@ -223,14 +228,18 @@ TEST_F(ImportTest, LineRules) {
   EXPECT_EQ(file(0).comment, "First disk");
   // A NUL byte in the name names nothing, not the name before it; the
   // names of one first letter are told apart to their last character.
-  n = lines(std::string("FOO\0.TXT     NUL in the name\nZIP.ZI       one short\nLONGNAMF     one past\n", 74), l);
+  n = lines(
+      std::string("FOO\0.TXT     NUL in the name\nZIP.ZI       one short\nLONGNAMF     one past\n",
+                  74),
+      l);
   EXPECT_EQ(n.named, 3);
   EXPECT_EQ(n.comments, 0);
   EXPECT_EQ(file(1).comment, "Left text");
 }
 
 TEST_F(ImportTest, HostileFiles) {
-  const std::vector<FileEntry> before(ctx.cat.files.begin(), ctx.cat.files.begin() + ctx.cat.file_count);
+  const std::vector<FileEntry> before(ctx.cat.files.begin(),
+                                      ctx.cat.files.begin() + ctx.cat.file_count);
   // Binary bytes, every value, with one good line in the middle.
   std::string bin;
   // Ctrl-Z would end the text file early; every other byte comes.

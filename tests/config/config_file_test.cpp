@@ -1,12 +1,13 @@
 // The configuration file: hand-made files read field by field, files from
 // older and newer writers, damaged files, and saving (exact bytes and a full
 // round trip of every setting).
+#include "config/config_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "config/config_file.h"
 #include "config/config_items.h"
 #include "console/keyboard_state.h"
 #include "console/screen.h"
@@ -41,10 +42,11 @@ struct Parts {
   //                    1234567890123456789012345678901234567890 12
   std::string letters = "MYNNYNYYYNYNNYNYYNNNYNYYNYYNYNNNYNYNYNNNYY" + zero();
   std::string extraction = "NYMYYYYYYMYYNYYN" + zero();
-  std::string numbers = entries({11, 3, 6, 2, 15, 0, 1, 1, 2, 5, 72, 150, 2500, 450, 30, 96, 0,
-                                 25, 80, 20, 4, 2, 0x1111, 0x2222, 1, 2, 3, 4, 5, 0xFFFE, 0x3333,
-                                 0x4444, 2, 5, 8, 40, 500, 3, 12}) +
-                        zero();
+  std::string numbers =
+      entries({11,  3,  6,  2,      15,     0,      1,  1, 2, 5,      72,     150, 2500,
+               450, 30, 96, 0,      25,     80,     20, 4, 2, 0x1111, 0x2222, 1,   2,
+               3,   4,  5,  0xFFFE, 0x3333, 0x4444, 2,  5, 8, 40,     500,    3,   12}) +
+      zero();
   std::string colours = words({1, 0, 1, 2, 3, 6, 5, 4, 3, 2, 1, 2, 3, 4, 5});
   std::string exceptions = "*\nBAK\nTEMP\n\n\n\n";
   std::string lines = "ZIP\nD:\\GAMES\nd=1\n3,1\n";
@@ -120,16 +122,16 @@ TEST_F(ConfigFileTest, EachYesNoPositionSetsItsSetting) {
   ScreenState& scr = ctx.con.scr;
   KeyboardState& k = ctx.con.kbd;
   int* const at[42] = {
-      &s.out_archive_name, &s.auto_category,  &s.auto_comment,       &s.out_category,
-      &s.shell_prompt,     &s.comments_first, &s.out_comment,        &s.reserved_yes_no[0],
-      &s.out_date,         &s.dummy_subdirs,  &s.out_dup_flag,       &s.extract_comments,
-      &k.ibm_fkeys,        &k.invert_pages,   &s.make_id_entries,    &s.make_bak,
-      &s.comment_new_line, &s.page_pause,     &s.ask_extract,        &s.ask_replace,
-      &s.out_seconds,      &scr.alarm_off,    &s.out_size,           &scr.snow,
-      &s.strip_high_bit,   &s.out_subdir,     &s.out_time,           &s.reserved_yes_no[1],
-      &s.form_feeds,       &k.use_mouse,      &scr.raw_mode,         &scr.use_colour,
-      &s.out_volume,       &s.index_hidden,   &k.bios_keyboard,      &scr.bios_size,
-      &s.ignore_backed_up, &s.manual_cursor,  &scr.dos_prompts,      &s.ps_landscape,
+      &s.out_archive_name, &s.auto_category,  &s.auto_comment,    &s.out_category,
+      &s.shell_prompt,     &s.comments_first, &s.out_comment,     &s.reserved_yes_no[0],
+      &s.out_date,         &s.dummy_subdirs,  &s.out_dup_flag,    &s.extract_comments,
+      &k.ibm_fkeys,        &k.invert_pages,   &s.make_id_entries, &s.make_bak,
+      &s.comment_new_line, &s.page_pause,     &s.ask_extract,     &s.ask_replace,
+      &s.out_seconds,      &scr.alarm_off,    &s.out_size,        &scr.snow,
+      &s.strip_high_bit,   &s.out_subdir,     &s.out_time,        &s.reserved_yes_no[1],
+      &s.form_feeds,       &k.use_mouse,      &scr.raw_mode,      &scr.use_colour,
+      &s.out_volume,       &s.index_hidden,   &k.bios_keyboard,   &scr.bios_size,
+      &s.ignore_backed_up, &s.manual_cursor,  &scr.dos_prompts,   &s.ps_landscape,
       &s.ps_disk,          &s.use_postscript};
   for (int pos = 0; pos < 42; ++pos) {
     Parts p;
@@ -137,8 +139,8 @@ TEST_F(ConfigFileTest, EachYesNoPositionSetsItsSetting) {
     p.letters[pos] = 'Y';
     ASSERT_EQ(load(p.bytes()), 0) << "position " << pos + 1;
     for (int other = 0; other < 42; ++other)
-      EXPECT_EQ(*at[other], other == pos ? 1 : 0) << "file position " << pos + 1 << ", setting "
-                                                   << other + 1;
+      EXPECT_EQ(*at[other], other == pos ? 1 : 0)
+          << "file position " << pos + 1 << ", setting " << other + 1;
   }
 }
 
@@ -150,23 +152,40 @@ TEST_F(ConfigFileTest, EachNumericPositionSetsItsSetting) {
     int pos, value;
     int actual;
   } cases[] = {
-      {1, 11, s.width_archive},          {2, 3, s.archive_delim},
-      {3, 6, s.bottom_margin},           {4, 2, s.comment_delim},
-      {5, 15, s.width_comment},          {6, 0, scr.menu_method},
-      {7, 1, s.name_style},              {8, 1, s.blank_after_headers},
-      {9, 2, s.blank_between_headers},   {10, 5, s.left_margin},
-      {11, 72, s.paper_length},          {12, 150, s.limit_disks},
-      {13, 2500, s.limit_files},         {14, 450, s.limit_subdirs},
-      {15, 30, ctx.con.kbd.mouse_sensitivity}, {16, 96, s.paper_width},
-      {18, 25, scr.screen_height},       {19, 80, scr.screen_width},
-      {20, 20, s.width_subdir},          {21, 4, s.top_margin},
-      {22, 2, s.date_style},             {23, 0x1111, scr.size_ax},
-      {24, 0x2222, scr.exit_ax},         {25, 1, s.reserved_numbers[0]},
-      {30, -2, s.reserved_numbers[5]},   {31, 0x3333, scr.size_bx},
-      {32, 0x4444, scr.exit_bx},         {33, 2, s.printer_port},
-      {34, 5, s.max_wrap_lines},         {35, 8, ctx.con.wrap_indent},
-      {36, 40, s.max_category_len},      {37, 500, s.max_comment_len},
-      {38, 3, s.ps_spacing},             {39, 12, s.ps_font_size},
+      {1, 11, s.width_archive},
+      {2, 3, s.archive_delim},
+      {3, 6, s.bottom_margin},
+      {4, 2, s.comment_delim},
+      {5, 15, s.width_comment},
+      {6, 0, scr.menu_method},
+      {7, 1, s.name_style},
+      {8, 1, s.blank_after_headers},
+      {9, 2, s.blank_between_headers},
+      {10, 5, s.left_margin},
+      {11, 72, s.paper_length},
+      {12, 150, s.limit_disks},
+      {13, 2500, s.limit_files},
+      {14, 450, s.limit_subdirs},
+      {15, 30, ctx.con.kbd.mouse_sensitivity},
+      {16, 96, s.paper_width},
+      {18, 25, scr.screen_height},
+      {19, 80, scr.screen_width},
+      {20, 20, s.width_subdir},
+      {21, 4, s.top_margin},
+      {22, 2, s.date_style},
+      {23, 0x1111, scr.size_ax},
+      {24, 0x2222, scr.exit_ax},
+      {25, 1, s.reserved_numbers[0]},
+      {30, -2, s.reserved_numbers[5]},
+      {31, 0x3333, scr.size_bx},
+      {32, 0x4444, scr.exit_bx},
+      {33, 2, s.printer_port},
+      {34, 5, s.max_wrap_lines},
+      {35, 8, ctx.con.wrap_indent},
+      {36, 40, s.max_category_len},
+      {37, 500, s.max_comment_len},
+      {38, 3, s.ps_spacing},
+      {39, 12, s.ps_font_size},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.value) << "position " << c.pos;
 }
@@ -175,9 +194,9 @@ TEST_F(ConfigFileTest, EachNumericPositionSetsItsSetting) {
 // maximum, a choice outside its list falls back to its default.
 TEST_F(ConfigFileTest, OutOfRangeValuesFromAFileAreBounded) {
   Parts p;
-  std::vector<uint16_t> v = {11, 9, 6, 2, 15, 0, 7, 1, 2, 5, 72, 150, 2500, 450, 30, 96, 0,
-                             25, 80, 20, 4, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                             0, 99, 0xFFFF, 8, 40, 2000, 3, 12};
+  std::vector<uint16_t> v = {11,  9,  6,  2, 15, 0,  7,  1,      2, 5,  72,   150, 2500,
+                             450, 30, 96, 0, 25, 80, 20, 4,      7, 0,  0,    0,   0,
+                             0,   0,  0,  0, 0,  0,  99, 0xFFFF, 8, 40, 2000, 3,   12};
   p.numbers.clear();
   for (uint16_t x : v) p.numbers += entries({x});
   p.numbers += zero();
@@ -202,19 +221,23 @@ TEST_F(ConfigFileTest, ListsOfOtherLengths) {
     int letters, extraction, numbers;
   };
   const Case cases[] = {
-      {"30 yes/no letters", 30, 16, 39}, {"45 yes/no letters", 45, 16, 39},
-      {"10 extraction letters", 42, 10, 39}, {"18 extraction letters", 42, 18, 39},
-      {"20 numbers", 42, 16, 20}, {"41 numbers", 42, 16, 41}, {"empty lists", 0, 0, 0},
+      {"30 yes/no letters", 30, 16, 39},
+      {"45 yes/no letters", 45, 16, 39},
+      {"10 extraction letters", 42, 10, 39},
+      {"18 extraction letters", 42, 18, 39},
+      {"20 numbers", 42, 16, 20},
+      {"41 numbers", 42, 16, 41},
+      {"empty lists", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Values the file's settings would not otherwise have: a shorter list
     // must leave them alone.
-    ctx.set.use_postscript = 1;     // yes/no position 42
-    ctx.set.out_volume = 1;         // yes/no position 33
-    ctx.set.extract[15] = 2;        // extraction position 16
-    ctx.set.ps_font_size = 77;      // numeric position 39
-    ctx.set.max_comment_len = 99;   // numeric position 37
+    ctx.set.use_postscript = 1;    // yes/no position 42
+    ctx.set.out_volume = 1;        // yes/no position 33
+    ctx.set.extract[15] = 2;       // extraction position 16
+    ctx.set.ps_font_size = 77;     // numeric position 39
+    ctx.set.max_comment_len = 99;  // numeric position 37
     Parts p;
     p.letters = std::string(c.letters, 'N') + zero();
     p.extraction = std::string(c.extraction, 'N') + zero();
@@ -344,8 +367,8 @@ TEST_F(ConfigFileTest, SavedDefaultsAreTheseBytes) {
       std::string("DVXCONfig\n") + "AAA" + std::string(26, '\n') +
       //  1234567890123456789012345678901234567890 12
       "YNNYYNYNYNNNYNYYNNNNYNYNNYYNYNNNYNNNNNNNNN" + zero() + std::string(16, 'Y') + zero() +
-      entries({0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 66, 300, 3000, 600, 50, 80, 0, 25, 80, 0, 3, 0, 0, 0,
-               0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 64, 64, 2, 10}) +
+      entries({0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 66, 300, 3000, 600, 50, 80, 0,  25, 80, 0,
+               3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,   0,    2,   0,  64, 64, 2,  10}) +
       zero() + words({0, 1, 0, 0, 0, 7, 7, 0, 0, 0, 0, 0, 7, 5, 0}) + "COMMAND\nCOM\n" + "\n\n" +
       "\nA:\n\n\n";
   EXPECT_EQ(dir.read("DV.CNF"), expected);
@@ -469,8 +492,11 @@ TEST_F(ConfigFileTest, EveryFailingStepOfASaveLeavesAWholeFile) {
     FileOp op;
     bool replaced;  // the new file holds the name (the failure came after)
   };
-  const Point points[] = {{FileOp::kWrite, false}, {FileOp::kSync, false}, {FileOp::kClose, false},
-                          {FileOp::kRename, false}, {FileOp::kSync, true}};
+  const Point points[] = {{FileOp::kWrite, false},
+                          {FileOp::kSync, false},
+                          {FileOp::kClose, false},
+                          {FileOp::kRename, false},
+                          {FileOp::kSync, true}};
   const std::string old_bytes = Parts{}.bytes();
   ctx.con.kbd.macros[0] = "changed since";
   dir.write("DV.CNF", old_bytes);

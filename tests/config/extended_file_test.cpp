@@ -60,8 +60,10 @@ TEST(CompanionBytes, HandMadeFiles) {
       {"the largest bound", "DVXCNX\nREAD_BOUND=1125899906842624\n", "",
        set([](ExtendedSettings& s) { s.read_bound = kMaxExtBytes; })},
       {"empty file", "", "it does not begin with the line DVXCNX", {}},
-      {"the configuration file's magic", "DVXCONfig\nTAR=N\n",
-       "it does not begin with the line DVXCNX", {}},
+      {"the configuration file's magic",
+       "DVXCONfig\nTAR=N\n",
+       "it does not begin with the line DVXCNX",
+       {}},
       {"magic without its line end", "DVXCNX", "it does not begin with the line DVXCNX", {}},
       {"last line cut off", "DVXCNX\nTAR=N\nRAR=N", "its last line is cut off", {}},
       {"flag other than Y or N", "DVXCNX\nTAR=N\nRAR=yes\n", "line 3 is damaged", {}},
@@ -207,8 +209,9 @@ TEST_F(CompanionFileTest, DamagedOrMissingCompanionGivesTheDefaults) {
   ASSERT_EQ(load(), 0);
   EXPECT_EQ(ctx.set.paper_width, 99);
   EXPECT_TRUE(ctx.set.extended == ExtendedSettings{});
-  EXPECT_TRUE(said("Error reading extended settings file A:\\DV.CNX: line 3 is damaged\n"
-                   "Extended settings set to their defaults"));
+  EXPECT_TRUE(
+      said("Error reading extended settings file A:\\DV.CNX: line 3 is damaged\n"
+           "Extended settings set to their defaults"));
 
   std::filesystem::remove(dir.path() / "DV.CNX");
   h.dev.out.clear();

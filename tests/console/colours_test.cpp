@@ -30,7 +30,9 @@ class ColoursTest : public ::testing::Test {
     h.dev.keys({kKeyEnter});
     EXPECT_EQ(set_colours(con), 0);
   }
-  std::string text(int row, int col, size_t n) const { return h.row(row).substr(static_cast<size_t>(col), n); }
+  std::string text(int row, int col, size_t n) const {
+    return h.row(row).substr(static_cast<size_t>(col), n);
+  }
 
   Harness h;
   Console& con = h.ctx->con;
@@ -60,13 +62,14 @@ TEST_F(ColoursTest, RoleAttributes) {
 }
 
 TEST_F(ColoursTest, ApplyColoursSetsRolesAndBorder) {
-  t.fg[0] = 2, t.bg[0] = 4;          // green on blue
-  t.fg[4] = 6, t.bg[4] = 1;          // border cyan on red
+  t.fg[0] = 2, t.bg[0] = 4;  // green on blue
+  t.fg[4] = 6, t.bg[4] = 1;  // border cyan on red
   t.style[4] = 1;
   struct Case {
     int method;
     uint8_t border;
-  } cases[] = {{kMethodCga, 0x4B + 0x30}, {kMethodEga, 3 + 8 * 4}, {kMethodVga, 3 + 8 * 4}, {kMethodMda, 0}};
+  } cases[] = {
+      {kMethodCga, 0x4B + 0x30}, {kMethodEga, 3 + 8 * 4}, {kMethodVga, 3 + 8 * 4}, {kMethodMda, 0}};
   for (const Case& c : cases) {
     s.method = c.method;
     apply_colours(con, true);
@@ -90,7 +93,8 @@ TEST_F(ColoursTest, ScreenShowsEveryRoleInItsOwnColours) {
   EXPECT_EQ(text(0, 32, 15), "Color Selection");
   EXPECT_EQ(text(2, 8, 62), "Use + and - keys to cycle forward and backward through colors,");
   EXPECT_EQ(text(3, 6, 66), "cursor arrow keys to select which item is to be changed, and ENTER");
-  EXPECT_EQ(text(4, 4, 70), "when done.  On a monochrome system, blue on black will give underline.");
+  EXPECT_EQ(text(4, 4, 70),
+            "when done.  On a monochrome system, blue on black will give underline.");
   EXPECT_EQ(text(7, 31, 34), "Attribute   Foreground  Background");
   const char* lines[] = {
       "  Normal text      none        white       black     ",
@@ -150,8 +154,8 @@ TEST_F(ColoursTest, CursorStopsAtTheEdgesAndNeverReachesTheBorderBackground) {
   use(kMethodVga);
   // Up and Left at the top left, Right past the background, Down past the
   // border: the bar ends on the border's foreground.
-  run({kKeyUp, kKeyLeft, kKeyRight, kKeyRight, kKeyRight, kKeyUp, kKeyDown, kKeyDown, kKeyDown, kKeyDown,
-       kKeyDown, kKeyLeft, kKeyDown, kKeyRight});
+  run({kKeyUp, kKeyLeft, kKeyRight, kKeyRight, kKeyRight, kKeyUp, kKeyDown, kKeyDown, kKeyDown,
+       kKeyDown, kKeyDown, kKeyLeft, kKeyDown, kKeyRight});
   // The bar is on the border's foreground (row 13); Down from the bar's
   // background and Right from the border's foreground were refused.
   EXPECT_EQ(h.attr(13, 43), 0x50);

@@ -30,19 +30,27 @@ struct RemapCase {
 
 TEST_F(KeyboardTest, GetKeyRemapsPagesAndFunctionKeys) {
   const RemapCase cases[] = {
-      {1, 1, kKeyPgUp, kKeyPgDn}, {1, 1, kKeyPgDn, kKeyPgUp}, {1, 1, kKeyF3, kKeyF2},
-      {0, 1, kKeyF1, kKeyF1},     {0, 1, kKeyF10, kKeyF10},   {0, 1, kKeyF2, kKeyF6},
-      {0, 1, kKeyF4, kKeyF7},     {0, 1, kKeyF9, kKeyF5},     {0, 1, kKeyPgUp, kKeyPgUp},
-      {0, 0, kKeyF3, kKeyF3},     {1, 0, kKeyF2, kKeyF2},
+      {1, 1, kKeyPgUp, kKeyPgDn},
+      {1, 1, kKeyPgDn, kKeyPgUp},
+      {1, 1, kKeyF3, kKeyF2},
+      {0, 1, kKeyF1, kKeyF1},
+      {0, 1, kKeyF10, kKeyF10},
+      {0, 1, kKeyF2, kKeyF6},
+      {0, 1, kKeyF4, kKeyF7},
+      {0, 1, kKeyF9, kKeyF5},
+      {0, 1, kKeyPgUp, kKeyPgUp},
+      {0, 0, kKeyF3, kKeyF3},
+      {1, 0, kKeyF2, kKeyF2},
       // Ordinary characters whose codes lie between F2 and F9 scan codes.
-      {1, 1, '<', '<'},           {0, 1, 'A', 'A'},
+      {1, 1, '<', '<'},
+      {0, 1, 'A', 'A'},
   };
   for (const auto& c : cases) {
     con.kbd.invert_pages = c.invert_pages;
     con.kbd.ibm_fkeys = c.ibm_fkeys;
     h.dev.keys({c.typed});
-    EXPECT_EQ(get_key(con), c.expected) << std::hex << c.typed << " invert " << c.invert_pages
-                                        << " ibm " << c.ibm_fkeys;
+    EXPECT_EQ(get_key(con), c.expected)
+        << std::hex << c.typed << " invert " << c.invert_pages << " ibm " << c.ibm_fkeys;
   }
 }
 
@@ -189,7 +197,8 @@ TEST_F(KeyboardTest, MissingMouseSwitchesItOff) {
   EXPECT_EQ(get_key(con), 'x');
   EXPECT_EQ(con.kbd.use_mouse, 0);
   bool shown = false;
-  for (const auto& r : h.screen()) shown |= r.find("Mouse driver not installed") != std::string::npos;
+  for (const auto& r : h.screen())
+    shown |= r.find("Mouse driver not installed") != std::string::npos;
   EXPECT_TRUE(shown);
 }
 

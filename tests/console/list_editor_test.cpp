@@ -38,10 +38,18 @@ TEST(SplitFilespec, Rules) {
     const char* name;
     const char* ext;
   } cases[] = {
-      {"ABC", "ABC", ""},          {"ABC*", "ABC*", "*"},      {"*", "*", "*"},
-      {"*.*", "*", "*"},           {"ABC.", "ABC", ""},        {"A.TXT", "A", "TXT"},
-      {"LONGNAMES.TXT", "LONGNAME", "TXT"}, {"ABCDEFGH*", "ABCDEFGH", "*"},
-      {"ABCDEFGHIJ", "ABCDEFGH", ""}, {"A.LONG", "A", "LON"}, {"", "", ""}, {".", "", ""},
+      {"ABC", "ABC", ""},
+      {"ABC*", "ABC*", "*"},
+      {"*", "*", "*"},
+      {"*.*", "*", "*"},
+      {"ABC.", "ABC", ""},
+      {"A.TXT", "A", "TXT"},
+      {"LONGNAMES.TXT", "LONGNAME", "TXT"},
+      {"ABCDEFGH*", "ABCDEFGH", "*"},
+      {"ABCDEFGHIJ", "ABCDEFGH", ""},
+      {"A.LONG", "A", "LON"},
+      {"", "", ""},
+      {".", "", ""},
       {"*.C", "*", "C"},
   };
   for (const auto& c : cases) {

@@ -17,26 +17,29 @@ class PagingTest : public ::testing::Test {
   Harness h;
   Console& con = h.ctx->con;
   std::string typeahead() const {
-    return std::string(con.kbd.typeahead.begin(), con.kbd.typeahead.begin() + con.kbd.typeahead_count);
+    return std::string(con.kbd.typeahead.begin(),
+                       con.kbd.typeahead.begin() + con.kbd.typeahead_count);
   }
 };
 
 struct PollCase {
-  const char* typed;     // key bytes waiting
-  bool stop;             // Ctrl-C seen
-  const char* kept;      // the type-ahead afterwards
-  size_t left;           // bytes still waiting on the device
+  const char* typed;  // key bytes waiting
+  bool stop;          // Ctrl-C seen
+  const char* kept;   // the type-ahead afterwards
+  size_t left;        // bytes still waiting on the device
 };
 
 TEST_F(PagingTest, PollKeepsKeysPausesAndStops) {
   const PollCase cases[] = {
       {"", false, "", 0},
       {"ab", false, "ab", 0},
-      {"a\x03" "b", true, "", 1},       // Ctrl-C drops the type-ahead and ends the poll
-      {"\x13x", false, "", 0},          // a key ending a pause is not kept
-      {"\x13\x13y", false, "y", 0},     // a second Ctrl-S ends the pause
-      {"\x13\x03z", true, "", 1},       // Ctrl-C ends a pause
-      {"\xe1", false, "a", 0},          // taken to 7 bits
+      {"a\x03"
+       "b",
+       true, "", 1},                 // Ctrl-C drops the type-ahead and ends the poll
+      {"\x13x", false, "", 0},       // a key ending a pause is not kept
+      {"\x13\x13y", false, "y", 0},  // a second Ctrl-S ends the pause
+      {"\x13\x03z", true, "", 1},    // Ctrl-C ends a pause
+      {"\xe1", false, "a", 0},       // taken to 7 bits
   };
   for (const auto& c : cases) {
     con.kbd.typeahead_count = 0;

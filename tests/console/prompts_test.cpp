@@ -20,7 +20,9 @@ using test::Harness;
 class PromptsTest : public ::testing::Test {
  protected:
   void SetUp() override { con.scr.method = kMethodVga; }
-  int alerts() const { return static_cast<int>(std::count(h.dev.out.begin(), h.dev.out.end(), '\a')); }
+  int alerts() const {
+    return static_cast<int>(std::count(h.dev.out.begin(), h.dev.out.end(), '\a'));
+  }
   bool on_screen(std::string_view text) const {
     for (const auto& r : h.screen())
       if (r.find(text) != std::string::npos) return true;
@@ -54,17 +56,54 @@ TEST_F(PromptsTest, EditFieldKeys) {
       {"ctrl+end cuts", "abcde", 5, 0, 0, {kKeyRight, kKeyRight, kKeyCtrlEnd, 13}, "ab", 13, 0},
       {"home then type", "abc", 5, EF_AT_END, 0, {kKeyHome, 'X', 13}, "Xbc", 13, 0},
       {"pgdn to end", "abcdefghij", 10, 0, 0, {kKeyPgDn, 'X', 13}, "abcdeXghij", 13, 0},
-      {"pgup from the end", "abcdefghij", 10, EF_AT_END, 0, {kKeyPgUp, 'X', 13}, "abcdeXghij", 13, 0},
+      {"pgup from the end",
+       "abcdefghij",
+       10,
+       EF_AT_END,
+       0,
+       {kKeyPgUp, 'X', 13},
+       "abcdeXghij",
+       13,
+       0},
       {"pgup not below 0", "abc", 10, EF_AT_END, 0, {kKeyPgUp, 'X', 13}, "Xbc", 13, 0},
       {"upper", "", 5, EF_UPPER, 0, {'a', 'b', '1', 13}, "AB1", 13, 0},
-      {"ctrl+left to the blank", "one two", 10, EF_AT_END, 0, {kKeyCtrlLeft, 'X', 13}, "oneXtwo", 13, 0},
-      {"ctrl+left twice to 0", "one two", 10, EF_AT_END, 0, {kKeyCtrlLeft, kKeyCtrlLeft, 'X', 13},
-       "Xne two", 13, 0},
+      {"ctrl+left to the blank",
+       "one two",
+       10,
+       EF_AT_END,
+       0,
+       {kKeyCtrlLeft, 'X', 13},
+       "oneXtwo",
+       13,
+       0},
+      {"ctrl+left twice to 0",
+       "one two",
+       10,
+       EF_AT_END,
+       0,
+       {kKeyCtrlLeft, kKeyCtrlLeft, 'X', 13},
+       "Xne two",
+       13,
+       0},
       {"ctrl+right to next word", "one two", 10, 0, 0, {kKeyCtrlRight, 'X', 13}, "one Xwo", 13, 0},
-      {"ctrl+right to the end", "one two", 10, 0, 0, {kKeyCtrlRight, kKeyCtrlRight, 'X', 13},
-       "one twoX", 13, 0},
-      {"backslash delimits", "C:\\DIR\\FILE", 20, EF_AT_END, 0, {kKeyCtrlLeft, 'X', 13}, "C:\\DIRXFILE",
-       13, 0},
+      {"ctrl+right to the end",
+       "one two",
+       10,
+       0,
+       0,
+       {kKeyCtrlRight, kKeyCtrlRight, 'X', 13},
+       "one twoX",
+       13,
+       0},
+      {"backslash delimits",
+       "C:\\DIR\\FILE",
+       20,
+       EF_AT_END,
+       0,
+       {kKeyCtrlLeft, 'X', 13},
+       "C:\\DIRXFILE",
+       13,
+       0},
       {"macro appended to len", "xy", 8, EF_MACROS, 0, {A, 13}, "xyhello ", 13, 0},
       {"macro upper-cased", "xy", 8, EF_MACROS | EF_UPPER, 0, {A, 13}, "xyHELLO ", 13, 0},
       {"macro without the flag", "xy", 8, EF_SWALLOW, 0, {A, 13}, "xy", 13, 1},
@@ -79,11 +118,26 @@ TEST_F(PromptsTest, EditFieldKeys) {
       {"edge: home at 0", "a", 5, EF_EDGE_EXIT, 0, {kKeyHome}, "a", kKeyHome, 0},
       {"edge: end at end", "a", 5, EF_EDGE_EXIT | EF_AT_END, 0, {kKeyEnd}, "a", kKeyEnd, 0},
       {"edge: ctrl+left at 0", "a", 5, EF_EDGE_EXIT, 0, {kKeyCtrlLeft}, "a", kKeyCtrlLeft, 0},
-      {"edge: ctrl+right at end", "a", 5, EF_EDGE_EXIT | EF_AT_END, 0, {kKeyCtrlRight}, "a",
-       kKeyCtrlRight, 0},
+      {"edge: ctrl+right at end",
+       "a",
+       5,
+       EF_EDGE_EXIT | EF_AT_END,
+       0,
+       {kKeyCtrlRight},
+       "a",
+       kKeyCtrlRight,
+       0},
       {"extended returns", "a", 5, 0, 0, {kKeyF1}, "a", kKeyF1, 0},
       {"extended swallowed", "a", 5, EF_SWALLOW, 0, {kKeyF1, 13}, "a", 13, 1},
-      {"ext-return beats macros", "a", 5, EF_MACROS | EF_EXT_RETURN | EF_SWALLOW, 0, {A}, "a", A, 0},
+      {"ext-return beats macros",
+       "a",
+       5,
+       EF_MACROS | EF_EXT_RETURN | EF_SWALLOW,
+       0,
+       {A},
+       "a",
+       A,
+       0},
       {"control returns", "a", 5, 0, 0, {1}, "a", 1, 0},
       {"control swallowed", "a", 5, EF_SWALLOW, 0, {1, 13}, "a", 13, 1},
       {"tab returns", "a", 5, EF_TAB_RETURN | EF_SWALLOW, 0, {9}, "a", 9, 0},
@@ -131,7 +185,8 @@ TEST_F(PromptsTest, EditFieldWindowScrollsByAThird) {
     for (int k : c.then) h.dev.keys({k});
     h.dev.keys({13});
     edit_field(con, c.len, c.width, 0, 0, text, 0);
-    EXPECT_EQ(h.row(0).substr(0, static_cast<size_t>(c.width)), c.window) << c.typed << " " << c.width;
+    EXPECT_EQ(h.row(0).substr(0, static_cast<size_t>(c.width)), c.window)
+        << c.typed << " " << c.width;
     EXPECT_EQ(h.row(0).substr(static_cast<size_t>(c.width)), std::string(80 - c.width, ' '));
   }
 }
@@ -180,9 +235,12 @@ TEST_F(PromptsTest, GetNumber) {
     long expected;
     int bad;
   } cases[] = {
-      {"12", 12, 0}, {" 12", 12, 0},  {"-7", -7, 0},   {"+3", 3, 0},
-      {"", 99, 0},   {"12x", 99, 1},  {"12 ", 99, 1},  {"-", 99, 1},
-      {"1 2", 99, 1}, {"2147483647", 2147483647, 0}, {"9999999999", 99, 1},
+      {"12", 12, 0},         {" 12", 12, 0},
+      {"-7", -7, 0},         {"+3", 3, 0},
+      {"", 99, 0},           {"12x", 99, 1},
+      {"12 ", 99, 1},        {"-", 99, 1},
+      {"1 2", 99, 1},        {"2147483647", 2147483647, 0},
+      {"9999999999", 99, 1},
   };
   for (const auto& c : cases) {
     h.dev.type(c.typed + "\r");
@@ -251,9 +309,9 @@ TEST_F(PromptsTest, GetnameAnswers) {
     std::string def, typed;
     std::optional<std::string> expected;
   } cases[] = {
-      {11, false, "", "abc\r", "abc"},   {11, true, "", "abc\r", "ABC"},
+      {11, false, "", "abc\r", "abc"},     {11, true, "", "abc\r", "ABC"},
       {11, false, "", "\r", std::nullopt}, {2, false, "xyz", "\r", "xy"},
-      {11, false, "def", "Q\r", "Qef"},  {11, false, "def", "ab\x1b", std::nullopt},
+      {11, false, "def", "Q\r", "Qef"},    {11, false, "def", "ab\x1b", std::nullopt},
   };
   for (const auto& c : cases) {
     h.dev.type(c.typed);
@@ -273,7 +331,8 @@ TEST_F(PromptsTest, GetnameAbortMessageStartsANewLineNearTheEdge) {
     scr_goto(con, c.col, 0);
     h.dev.type(c.typed + "\x1b");
     EXPECT_EQ(getname(con, 20, false, ""), std::nullopt);
-    EXPECT_EQ(h.row(c.row).substr(static_cast<size_t>(c.at), 23), "*** Command aborted ***") << c.col;
+    EXPECT_EQ(h.row(c.row).substr(static_cast<size_t>(c.at), 23), "*** Command aborted ***")
+        << c.col;
     EXPECT_EQ(con.scr.col(), 0) << c.col;
   }
 }
@@ -285,8 +344,12 @@ TEST_F(PromptsTest, KeyAnswers) {
     int expected;
     std::string echo;
   } cases[] = {
-      {'N', {13}, 'N', "N"},  {0xFF, {13}, 13, " "},        {'N', {'y'}, 'Y', "Y"},
-      {0xFF, {1}, 1, "^A"}, {0xFF, {kKeyUp, kKeyLeft, 'q'}, 'Q', "Q"}, {'N', {27}, 27, "N"},
+      {'N', {13}, 'N', "N"},
+      {0xFF, {13}, 13, " "},
+      {'N', {'y'}, 'Y', "Y"},
+      {0xFF, {1}, 1, "^A"},
+      {0xFF, {kKeyUp, kKeyLeft, 'q'}, 'Q', "Q"},
+      {'N', {27}, 27, "N"},
   };
   for (const auto& c : cases) {
     scr_clear(con);
@@ -304,7 +367,7 @@ TEST_F(PromptsTest, AskYesNo) {
     int expected;
     bool reasked;
   } cases[] = {
-      {0, "\r", 0, false}, {1, "\r", 1, false}, {0, "y", 1, false},
+      {0, "\r", 0, false},  {1, "\r", 1, false},    {0, "y", 1, false},
       {-1, "\rn", 0, true}, {1, "x\x1bY", 1, true},
   };
   for (const auto& c : cases) {
@@ -330,7 +393,8 @@ TEST_F(PromptsTest, MergeFileName) {
       {"\\ABCDEFGHIJKLMNOP\\F.X", "", "", "\\ABCDEFGHIJKL\\F.X"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(merge_file_name(c.name, c.fallback, c.builtin), c.expected) << c.name << " + " << c.fallback;
+    EXPECT_EQ(merge_file_name(c.name, c.fallback, c.builtin), c.expected)
+        << c.name << " + " << c.fallback;
 
   std::string deep = "C:";
   for (int i = 0; i < 6; ++i) deep += "\\" + std::string(12, static_cast<char>('A' + i));
@@ -359,7 +423,7 @@ TEST_F(PromptsTest, ConfirmOverwrite) {
     int expected;
     bool asked;
   } cases[] = {
-      {"A:\\NEW.TXT", "", 0, false}, {"A:\\X.TXT", "N", 1, true}, {"A:\\X.TXT", "Y", 0, true},
+      {"A:\\NEW.TXT", "", 0, false},   {"A:\\X.TXT", "N", 1, true},  {"A:\\X.TXT", "Y", 0, true},
       {"A:\\MY X.TXT", "k", 1, false}, {"Q:\\X.TXT", "k", 1, false},
   };
   for (const auto& c : cases) {
@@ -367,7 +431,8 @@ TEST_F(PromptsTest, ConfirmOverwrite) {
     std::string name = c.name;
     h.dev.type(c.typed);
     EXPECT_EQ(confirm_overwrite(con, name), c.expected) << c.name;
-    EXPECT_EQ(on_screen("File A:\\X.TXT already exists, OK to overwrite it (Y/N)? "), c.asked) << c.name;
+    EXPECT_EQ(on_screen("File A:\\X.TXT already exists, OK to overwrite it (Y/N)? "), c.asked)
+        << c.name;
     EXPECT_TRUE(h.dev.input.empty()) << c.name;
   }
   EXPECT_EQ(dir.read("X.TXT"), "old");

@@ -27,7 +27,9 @@ class ScreenTest : public ::testing::Test {
     scr_apply_display(con, -1);
     scr_clear(con);
   }
-  std::string text_at(int row, int col, size_t n) const { return h.row(row).substr(static_cast<size_t>(col), n); }
+  std::string text_at(int row, int col, size_t n) const {
+    return h.row(row).substr(static_cast<size_t>(col), n);
+  }
 
   Harness h;
   Console& con = h.ctx->con;
@@ -62,7 +64,8 @@ TEST_F(ScreenTest, DosMethodWritesAnsiSequences) {
        "   \b\b\b"},
       {"skip on", [](Console& c) { scr_skip(c, 2); }, "  "},
       {"carriage return", [](Console& c) { scr_cr(c); }, "\r"},
-      {"bold white on black, black border", [](Console& c) { scr_role(c, 1); }, "\033[0;1;1;37;40;50m"},
+      {"bold white on black, black border", [](Console& c) { scr_role(c, 1); },
+       "\033[0;1;1;37;40;50m"},
       {"normal role", [](Console& c) { scr_role(c, 0); }, "\033[0;0;0;37;40;50m"},
       {"selector bar", [](Console& c) { scr_role(c, 3); }, "\033[0;0;0;30;45;50m"},
       {"no such role", [](Console& c) { scr_role(c, 4); }, ""},
@@ -73,7 +76,8 @@ TEST_F(ScreenTest, DosMethodWritesAnsiSequences) {
          scr_role(c, 2);
        },
        "\033[0;5;5;30;47;56m"},
-      {"bold+blink", [](Console& c) {
+      {"bold+blink",
+       [](Console& c) {
          c.scr.colours.style[0] = 3;
          scr_role(c, 0);
        },
@@ -150,9 +154,10 @@ struct DisplayCase {
 
 TEST_F(ScreenTest, DvxdispChoosesTheMethod) {
   const DisplayCase cases[] = {
-      {"v", kMethodVga, 0xB800}, {"VGA", kMethodVga, 0xB800}, {"cga", kMethodCga, 0xB800},
-      {"E", kMethodEga, 0xB800}, {"mono", kMethodMda, 0xB000}, {"x", kMethodDos, 0},
-      {"D", kMethodDos, 0},      {"", kMethodDos, 0},
+      {"v", kMethodVga, 0xB800},    {"VGA", kMethodVga, 0xB800},
+      {"cga", kMethodCga, 0xB800},  {"E", kMethodEga, 0xB800},
+      {"mono", kMethodMda, 0xB000}, {"x", kMethodDos, 0},
+      {"D", kMethodDos, 0},         {"", kMethodDos, 0},
       {nullptr, kMethodDos, 0},  // not a terminal: detection gives the DOS method
   };
   for (const auto& c : cases) {
@@ -302,7 +307,11 @@ TEST_F(ScreenTest, NumbersPadToTheWidth) {
     long value;
     int width;
     const char* shown;
-  } cases[] = {{-5, -4, "-5  "}, {42, 5, "   42"}, {123456, 3, "123456"}, {0, 0, "0"}, {-32768, 0, "-32768"}};
+  } cases[] = {{-5, -4, "-5  "},
+               {42, 5, "   42"},
+               {123456, 3, "123456"},
+               {0, 0, "0"},
+               {-32768, 0, "-32768"}};
   use_vga();
   for (const auto& c : cases) {
     scr_goto(con, 0, 1);
@@ -482,7 +491,9 @@ std::vector<std::string> terminal_rows(std::string_view bytes) {
       int a = 1, b = 1;
       std::sscanf(params.c_str(), "%d;%d", &a, &b);
       if (j < bytes.size() && bytes[j] == 'H') r = a - 1, c = b - 1, wrap = false;
-      if (j < bytes.size() && bytes[j] == 'K') rows[static_cast<size_t>(r)].replace(static_cast<size_t>(c), 80, blanks(80 - static_cast<size_t>(c)));
+      if (j < bytes.size() && bytes[j] == 'K')
+        rows[static_cast<size_t>(r)].replace(static_cast<size_t>(c), 80,
+                                             blanks(80 - static_cast<size_t>(c)));
       i = j;
     } else if (ch == '\n') {
       down();
@@ -491,8 +502,10 @@ std::vector<std::string> terminal_rows(std::string_view bytes) {
     } else if (ch != '\a') {
       if (wrap) down();
       rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = ch;
-      if (c == 79) wrap = true;
-      else ++c;
+      if (c == 79)
+        wrap = true;
+      else
+        ++c;
     }
   }
   return rows;
@@ -523,7 +536,8 @@ TEST_F(ScreenTest, DosMethodMessageAtTheBottomGoesBelowWhatWasWritten) {
     scr_message(k, "volume \"Sick Disk\"", c.flags);
     const std::vector<std::string> rows = terminal_rows(fresh.dev.out);
     EXPECT_EQ(rows[static_cast<size_t>(c.text_row)].substr(0, 18), "Suggest reviewing ") << c.what;
-    EXPECT_EQ(rows[static_cast<size_t>(c.message_row)].substr(0, 33), "volume \"Sick Disk\" - hit any key ")
+    EXPECT_EQ(rows[static_cast<size_t>(c.message_row)].substr(0, 33),
+              "volume \"Sick Disk\" - hit any key ")
         << c.what;
     EXPECT_EQ(rows[static_cast<size_t>(c.text_row - 1)].substr(0, 8), "line 23 ") << c.what;
   }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tests/core/shown.h"
-#include "tests/support/harness.h"
 #include "tests/support/disk_word.h"
+#include "tests/support/harness.h"
 
 namespace dv {
 namespace {
@@ -92,7 +92,8 @@ TEST(CatalogAddTest, NamesSplitAtTheFirstDotAndLoseControlCharacters) {
     Harness h;
     test::make_tables(*h.ctx, 8, 4, 2);
     ASSERT_EQ(add_file(*h.ctx, "ARC.ZIP", {}, 1, 0), 0);
-    int r = tc.member ? add_member(*h.ctx, 0, tc.stored, tc.upper, {}) : add_file(*h.ctx, tc.stored, {}, 1, 0);
+    int r = tc.member ? add_member(*h.ctx, 0, tc.stored, tc.upper, {})
+                      : add_file(*h.ctx, tc.stored, {}, 1, 0);
     ASSERT_EQ(r, 0);
     const FileEntry& e = h.ctx->cat.files[1];
     EXPECT_STREQ(e.name, tc.name);
@@ -111,7 +112,8 @@ TEST(CatalogAddTest, EntriesCarryTheirLinks) {
   const auto dir = static_cast<uint16_t>(c.subdir_count - 1);
   ASSERT_EQ(add_id_entry(ctx, 2, dir, 0, 0, "auto"), 0);
   ASSERT_EQ(add_file(ctx, "A.ZIP", {0x21, 0x42, 99}, 2, dir, "auto"), 0);
-  ASSERT_EQ(add_member(ctx, 2, "sub/m.txt", true, {7, 8, 9}, "  one   two\r\n  three four five"), 0);
+  ASSERT_EQ(add_member(ctx, 2, "sub/m.txt", true, {7, 8, 9}, "  one   two\r\n  three four five"),
+            0);
 
   EXPECT_EQ(dir, 1);
   EXPECT_EQ(c.subdirs[1].path, "\\DOCS");

@@ -11,8 +11,8 @@
 #include "console/screen.h"
 #include "tests/core/shown.h"
 #include "tests/core/tables.h"
-#include "tests/support/harness.h"
 #include "tests/support/disk_word.h"
+#include "tests/support/harness.h"
 
 namespace dv {
 namespace {
@@ -147,8 +147,8 @@ TEST_F(ThreeDisks, RemovingTheMiddleDiskRenumbersTheLaterOne) {
       {"", 0, 0, ""},  // first disk untouched
       {"A", 0, 1, ""},
       {"AM", test::kMemberWord | 0, 1, ""},
-      {"", 1, 0, "disk c"},                    // root keeps dir 0
-      {"C", 1, 2, ""},                         // subdir 4 - 2 removed
+      {"", 1, 0, "disk c"},                          // root keeps dir 0
+      {"C", 1, 2, ""},                               // subdir 4 - 2 removed
       {"CM", test::kMemberWord | 1, 4, "member c"},  // archive 8 - 4 removed
       {"C", 1, 3, ""},
       {"ROOT", 1, 0, ""},
@@ -320,9 +320,8 @@ TEST(SizeLimitsTest, LimitsAreClampedToWhatATableHolds) {
   struct Case {
     int typed, applied;
   };
-  for (const Case& tc :
-       {Case{20000, 16384}, Case{16384, 16384}, Case{16383, 16383}, Case{0, 1},
-        Case{-5, 16384}, Case{-25536, 16384}, Case{65536, 1}}) {
+  for (const Case& tc : {Case{20000, 16384}, Case{16384, 16384}, Case{16383, 16383}, Case{0, 1},
+                         Case{-5, 16384}, Case{-25536, 16384}, Case{65536, 1}}) {
     Harness h;
     h.os.memory.set_override(4u << 20);
     allocate(h, tc.typed, tc.typed, tc.typed);
@@ -437,7 +436,8 @@ TEST(SizeLimitsTest, StartupAndReloadSequences) {
     test::TempDir& drive = h.mount_temp('C');
     drive.mkdir("CFG");
     if (tc.getconf_result == 0)
-      drive.write("CFG/WORK.CNF", test::config_file_with([](Context& k) { k.set.width_archive = 7; }));
+      drive.write("CFG/WORK.CNF",
+                  test::config_file_with([](Context& k) { k.set.width_archive = 7; }));
     else
       h.dev.type(" ");  // for the "not found" message
     int loads = 0;

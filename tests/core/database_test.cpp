@@ -15,9 +15,9 @@
 #include "core/dbstream.h"
 #include "platform/dos.h"
 #include "tests/support/dbbytes.h"
+#include "tests/support/disk_word.h"
 #include "tests/support/harness.h"
 #include "tests/support/held_file.h"
-#include "tests/support/disk_word.h"
 
 namespace dv {
 namespace {
@@ -82,7 +82,8 @@ class DatabaseTest : public ::testing::Test {
 
   // Loads bytes written as A:\<name> without the name prompt; `keys`
   // answer the questions and acknowledge the messages.
-  int load(std::string_view bytes, std::initializer_list<int> keys = {}, const char* name = "DB.DIR") {
+  int load(std::string_view bytes, std::initializer_list<int> keys = {},
+           const char* name = "DB.DIR") {
     drive.write(name, bytes);
     return load_existing(name, keys);
   }
@@ -100,7 +101,8 @@ class DatabaseTest : public ::testing::Test {
 
   int shown(std::string_view text) const {
     int n = 0;
-    for (size_t p = h.dev.out.find(text); p != std::string::npos; p = h.dev.out.find(text, p + 1)) ++n;
+    for (size_t p = h.dev.out.find(text); p != std::string::npos; p = h.dev.out.find(text, p + 1))
+      ++n;
     return n;
   }
   void expect_empty() const {
@@ -154,11 +156,23 @@ TEST_F(DatabaseTest, MarkerOtherThanCMeansNoTextAndJunkAfterNamesIsDropped) {
   Bytes b;
   b.header(1, 1, 4).disk_record("D", 0, 0, 4, 0, 0, 'N').subdir(0, "Root");
   // Bytes after the terminators carry no meaning.
-  b.raw(std::string("A\0XYZ\0\0\0\0", 9)).raw(std::string("B\0Q\0", 4)).w16(0).w16(0).w32(7).w16(0).w16(0);
+  b.raw(std::string("A\0XYZ\0\0\0\0", 9))
+      .raw(std::string("B\0Q\0", 4))
+      .w16(0)
+      .w16(0)
+      .w32(7)
+      .w16(0)
+      .w16(0);
   b.raw("X").raw("c");
   b.file_record("NEXT", "", 0, 0).text("kept").text(nullopt);
   // High bytes before the terminator stay; a full name gets one.
-  b.raw(std::string("\x90\xFF\0\x80YZ\0\0\0", 9)).raw(std::string("\xE9\0\xFF\0", 4)).w16(0).w16(0).w32(7).w16(0).w16(0);
+  b.raw(std::string("\x90\xFF\0\x80YZ\0\0\0", 9))
+      .raw(std::string("\xE9\0\xFF\0", 4))
+      .w16(0)
+      .w16(0)
+      .w32(7)
+      .w16(0)
+      .w16(0);
   b.text(nullopt).text(nullopt);
   b.raw("ABCDEFGHZ").raw("EXEZ").w16(0).w16(0).w32(7).w16(0).w16(0).text(nullopt).text(nullopt);
   ASSERT_EQ(load(b.bytes), 0);
@@ -209,7 +223,10 @@ TEST_F(DatabaseTest, SaveWritesCatalogueBuiltInMemory) {
   c.subdir_count = 2;
   c.file_count = 2;
   Bytes want;
-  want.header(1, 2, 2).disk_record("MEM", 0x01020304, 0, 2, 0, 0, '?').subdir(0, "Root").subdir(0, "\\A\\B");
+  want.header(1, 2, 2)
+      .disk_record("MEM", 0x01020304, 0, 2, 0, 0, '?')
+      .subdir(0, "Root")
+      .subdir(0, "\\A\\B");
   want.file_record("ARCH", "ZIP", 0, 1, 0x80000001u).text(nullopt).text("640x480x256");
   want.file_record("INSIDE", "", 0x8000, 0).text("member").text(nullopt);
   ASSERT_EQ(save("MEM.DIR"), 0);
@@ -285,7 +302,7 @@ TEST_F(DatabaseTest, LargeFileLoadsInTheExtendedEditionOnly) {
 
   ctx.prog.extended = true;
   h.os.memory.set_override(64u << 20);  // room for the paths' strings
-  tables(100, 50, 20);  // the limits do not bound the extended edition's tables
+  tables(100, 50, 20);                  // the limits do not bound the extended edition's tables
   h.dev.out.clear();
   ASSERT_EQ(load(bytes), 0);
   EXPECT_EQ(shown("Database load completed"), 1);
@@ -340,7 +357,10 @@ TEST_F(DatabaseTest, ExtendedMergeAcrossVariants) {
   auto other = [](bool large) {
     test::DbBytes b(large);
     b.header(1, 2, 4).disk("OTHER", 3, 1).subdir(0, "Root").subdir(0, "\\X");
-    b.id(0, 0).file("IN", "X", 0, 1).file("PACK", "ZIP", 0, 0).file("M", "TXT", 0, 2, true, "member");
+    b.id(0, 0)
+        .file("IN", "X", 0, 1)
+        .file("PACK", "ZIP", 0, 0)
+        .file("M", "TXT", 0, 2, true, "member");
     return b.bytes;
   };
   for (bool large : {false, true}) {
@@ -418,14 +438,19 @@ TEST_F(DatabaseTest, TruncatedMergeLeavesTheCatalogueAsItWas) {
 
 TEST_F(DatabaseTest, MembersOnTheWrongDiskAreRepairedOrFlaggedForReindexing) {
   Bytes b;
-  b.header(2, 1, 7).disk_record("DISK0", 0, 0, 2, 0, 0, 'N').disk_record("DISK1", 0, 0, 5, 0, 0, 'N').subdir(0, "Root");
-  b.file_record("A", "ZIP", 0, 0).text(nullopt).text(nullopt);                // 0
-  b.file_record("IN", "A", 0x8001, 0).text("member of A").text(nullopt);      // 1: wrong disk, archive fine
-  b.file_record("B", "ZIP", 1, 0).text(nullopt).text(nullopt);                // 2
-  b.file_record("LOST", "1", 0x8000, 0).text(nullopt).text(nullopt);          // 3: archive on another disk
-  b.file_record("IN", "B", 0x8000, 2).text(nullopt).text(nullopt);            // 4: wrong disk, archive fine
-  b.file_record("LOST", "2", 0x8000, 99).text(nullopt).text(nullopt);         // 5: no such archive
-  b.file_record("SELF", "3", 0x8001, 6).text(nullopt).text(nullopt);          // 6: right disk, names itself
+  b.header(2, 1, 7)
+      .disk_record("DISK0", 0, 0, 2, 0, 0, 'N')
+      .disk_record("DISK1", 0, 0, 5, 0, 0, 'N')
+      .subdir(0, "Root");
+  b.file_record("A", "ZIP", 0, 0).text(nullopt).text(nullopt);  // 0
+  b.file_record("IN", "A", 0x8001, 0)
+      .text("member of A")
+      .text(nullopt);                                                 // 1: wrong disk, archive fine
+  b.file_record("B", "ZIP", 1, 0).text(nullopt).text(nullopt);        // 2
+  b.file_record("LOST", "1", 0x8000, 0).text(nullopt).text(nullopt);  // 3: archive on another disk
+  b.file_record("IN", "B", 0x8000, 2).text(nullopt).text(nullopt);    // 4: wrong disk, archive fine
+  b.file_record("LOST", "2", 0x8000, 99).text(nullopt).text(nullopt);  // 5: no such archive
+  b.file_record("SELF", "3", 0x8001, 6).text(nullopt).text(nullopt);  // 6: right disk, names itself
   ASSERT_EQ(load(b.bytes, {13, 13}), 0);
   struct Want {
     uint16_t disk, dir;
@@ -445,7 +470,9 @@ TEST_F(DatabaseTest, MembersOnTheWrongDiskAreRepairedOrFlaggedForReindexing) {
 
 TEST_F(DatabaseTest, InconsistentSubdirectoryIsReportedOnce) {
   Bytes b;
-  b.header(2, 3, 4).disk_record("FIRST", 0, 0, 1, 1, 0, 'N').disk_record("SECOND", 0, 0, 3, 1, 0, 'N');
+  b.header(2, 3, 4)
+      .disk_record("FIRST", 0, 0, 1, 1, 0, 'N')
+      .disk_record("SECOND", 0, 0, 3, 1, 0, 'N');
   b.subdir(0, "Root").subdir(0, "\\ONE").subdir(1, "\\TWO");
   b.file_record("OK", "", 0, 1).text(nullopt).text(nullopt);
   b.file_record("WRONG", "", 1, 1).text(nullopt).text(nullopt);  // \ONE belongs to FIRST
@@ -464,15 +491,21 @@ TEST_F(DatabaseTest, InconsistentSubdirectoryIsReportedOnce) {
 // disk afterwards renumbers them without wrapping any index.
 TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
   Bytes b;
-  b.header(2, 2, 7).disk_record("FIRST", 10, 5, 3, 0, kDate, 'N').disk_record("SECOND", 10, 5, 3, 1, kDate, 'N');
+  b.header(2, 2, 7)
+      .disk_record("FIRST", 10, 5, 3, 0, kDate, 'N')
+      .disk_record("SECOND", 10, 5, 3, 1, kDate, 'N');
   b.subdir(0, "Root").subdir(1, "\\SUB");
-  b.file_record("", "ID", 0, 0).text("first disk").text(nullopt);    // 0
-  b.file_record("A", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 1
-  b.file_record("AHEAD", "TXT", 0x8000, 4).text("ahead").text(nullopt);  // 2: member, archive after it
-  b.file_record("PAST", "DIR", 1, 9).text(nullopt).text("cat");          // 3: no subdirectory 9
-  b.file_record("FAR", "DSK", 7, 0).text("far").text(nullopt);           // 4: no disk 7
-  b.file_record("B", "TXT", 1, 1).text(nullopt).text(nullopt);           // 5
-  b.file_record("BACK", "TXT", 0x8001, 0).text(nullopt).text(nullopt);   // 6: archive on the first disk
+  b.file_record("", "ID", 0, 0).text("first disk").text(nullopt);  // 0
+  b.file_record("A", "ZIP", 0, 0).text(nullopt).text(nullopt);     // 1
+  b.file_record("AHEAD", "TXT", 0x8000, 4)
+      .text("ahead")
+      .text(nullopt);                                            // 2: member, archive after it
+  b.file_record("PAST", "DIR", 1, 9).text(nullopt).text("cat");  // 3: no subdirectory 9
+  b.file_record("FAR", "DSK", 7, 0).text("far").text(nullopt);   // 4: no disk 7
+  b.file_record("B", "TXT", 1, 1).text(nullopt).text(nullopt);   // 5
+  b.file_record("BACK", "TXT", 0x8001, 0)
+      .text(nullopt)
+      .text(nullopt);  // 6: archive on the first disk
   ASSERT_EQ(load(b.bytes, {13}), 0);
   EXPECT_EQ(shown("Inconsistent subdirectory info found starting at disk SECOND"), 1);
   EXPECT_EQ(shown("Invalid volume number"), 0);
@@ -508,7 +541,11 @@ TEST_F(DatabaseTest, DamagedRecordsAreKeptAsReadAndSavedBackUnchanged) {
 // A file whose entries have no disk at all is unreadable.
 TEST_F(DatabaseTest, EntriesWithoutAnyDiskAreAReadError) {
   Bytes none;
-  none.header(0, 1, 1).subdir(0, "Root").file_record("ORPHAN", "", 0, 0).text(nullopt).text(nullopt);
+  none.header(0, 1, 1)
+      .subdir(0, "Root")
+      .file_record("ORPHAN", "", 0, 0)
+      .text(nullopt)
+      .text(nullopt);
   EXPECT_EQ(load(none.bytes, {'N', 13}), 1);
   EXPECT_EQ(shown("Error reading database, nv, ns, nf = -1, 0, 0."), 1);
   expect_empty();
@@ -569,15 +606,15 @@ TEST_F(DatabaseTest, OnlyTheEntriesTheCallerWantsAreKeptWithTheirArchives) {
   auto bytes = [](uint16_t last_disk, uint16_t last_dir) {
     Bytes b;
     b.header(1, 1, 10).disk_record("D", 0, 0, 10, 0, 0, 'N').subdir(0, "Root");
-    b.file_record("", "ID", 0, 0).text("disk").text(nullopt);             // 0
-    b.file_record("A", "ZIP", 0, 0).text("archive").text("CAT");          // 1
-    b.file_record("KEEP", "TXT", 0x8000, 1).text("mine").text("CAT");     // 2
-    b.file_record("KEEP2", "TXT", 0x8000, 1).text(nullopt).text(nullopt); // 3
-    b.file_record("KB", "ZIP", 0, 0).text("found").text(nullopt);         // 4
-    b.file_record("X", "TXT", 0x8000, 4).text(nullopt).text(nullopt);     // 5
-    b.file_record("KX", "TXT", 0x8000, 4).text(nullopt).text(nullopt);    // 6
-    b.file_record("C", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 7
-    b.file_record("D", "ZIP", 0, 0).text(nullopt).text(nullopt);          // 8
+    b.file_record("", "ID", 0, 0).text("disk").text(nullopt);                        // 0
+    b.file_record("A", "ZIP", 0, 0).text("archive").text("CAT");                     // 1
+    b.file_record("KEEP", "TXT", 0x8000, 1).text("mine").text("CAT");                // 2
+    b.file_record("KEEP2", "TXT", 0x8000, 1).text(nullopt).text(nullopt);            // 3
+    b.file_record("KB", "ZIP", 0, 0).text("found").text(nullopt);                    // 4
+    b.file_record("X", "TXT", 0x8000, 4).text(nullopt).text(nullopt);                // 5
+    b.file_record("KX", "TXT", 0x8000, 4).text(nullopt).text(nullopt);               // 6
+    b.file_record("C", "ZIP", 0, 0).text(nullopt).text(nullopt);                     // 7
+    b.file_record("D", "ZIP", 0, 0).text(nullopt).text(nullopt);                     // 8
     b.file_record("KLAST", "TXT", last_disk, last_dir).text(nullopt).text(nullopt);  // 9
     return b.bytes;
   };
@@ -587,8 +624,8 @@ TEST_F(DatabaseTest, OnlyTheEntriesTheCallerWantsAreKeptWithTheirArchives) {
     const char* name;
     uint16_t dir;
     const char* comment;
-  } want[] = {{"A", 0, ""}, {"KEEP", 0, "mine"}, {"KEEP2", 0, ""}, {"KB", 0, "found"},
-              {"KX", 3, ""},  {"D", 0, ""},     {"KLAST", 5, ""}};
+  } want[] = {{"A", 0, ""},  {"KEEP", 0, "mine"}, {"KEEP2", 0, ""}, {"KB", 0, "found"},
+              {"KX", 3, ""}, {"D", 0, ""},        {"KLAST", 5, ""}};
   ASSERT_EQ(c.file_count, 7);
   EXPECT_LE(c.files.size(), 9u);
   for (int i = 0; i < 7; ++i) {
@@ -627,7 +664,8 @@ TEST_F(DatabaseTest, FilteredReadKeepsTheWholeReadsEntriesWhateverTheMarkers) {
   b.header(1, 1, kFiles).disk_record("D", 0, 0, kFiles, 0, 0, 'N').subdir(0, "Root");
   for (int i = 0; i < kFiles; ++i) {
     b.file_record((i % 2 ? "K" : "F") + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i));
-    for (const char m : {markers[i % 6], markers[i / 6 % 6]}) m == 'C' ? b.text("text " + std::to_string(i)) : b.raw(std::string(1, m));
+    for (const char m : {markers[i % 6], markers[i / 6 % 6]})
+      m == 'C' ? b.text("text " + std::to_string(i)) : b.raw(std::string(1, m));
   }
   ASSERT_EQ(load(b.bytes, {13}), 0);
   ASSERT_EQ(ctx.cat.file_count, kFiles);
@@ -662,11 +700,15 @@ TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
   // category marker would, so that record has no category.
   constexpr int kFiles = 4000;
   tables(kFiles + 1, 5, 5);
-  auto comment = [](int i) { return "Comment " + std::to_string(i) + std::string(static_cast<size_t>(i % 40), '.'); };
+  auto comment = [](int i) {
+    return "Comment " + std::to_string(i) + std::string(static_cast<size_t>(i % 40), '.');
+  };
   Bytes b;
   b.header(1, 1, kFiles).disk_record("D", 0, 0, kFiles, 0, 0, 'N').subdir(0, "Root");
   for (int i = 0; i + 1 < kFiles; ++i)
-    b.file_record("F" + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i)).text(comment(i)).text(i % 3 ? Text("CAT") : nullopt);
+    b.file_record("F" + std::to_string(i), "TXT", 0, 0, static_cast<uint32_t>(i))
+        .text(comment(i))
+        .text(i % 3 ? Text("CAT") : nullopt);
   b.file_record("LAST", "", 0, 0).text(std::string(1030, 'x'));
   // The whole read, and one that keeps every seventh entry and the last.
   for (const int every : {1, 7}) {
@@ -685,8 +727,8 @@ TEST_F(DatabaseTest, RecordsAcrossTheReadBufferAndAnOverlongLine) {
     for (int k = 0; k + 1 < kept; ++k) {
       const FileEntry& e = c.files[static_cast<size_t>(k)];
       const int i = k * every;
-      wrong += e.name != "F" + std::to_string(i) || e.size != static_cast<uint32_t>(i) || e.comment != comment(i) ||
-               e.category != (i % 3 ? "CAT" : "");
+      wrong += e.name != "F" + std::to_string(i) || e.size != static_cast<uint32_t>(i) ||
+               e.comment != comment(i) || e.category != (i % 3 ? "CAT" : "");
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_STREQ(c.files[kept - 1].name, "LAST");
@@ -702,7 +744,9 @@ TEST_F(DatabaseTest, FileCapacityIsAcceptedButNotExceeded) {
     tables(4, 5, 5);
     h.dev.out.clear();
     Bytes b;
-    b.header(1, 1, static_cast<uint16_t>(files)).disk_record("D", 0, 0, 0, 0, 0, 'N').subdir(0, "Root");
+    b.header(1, 1, static_cast<uint16_t>(files))
+        .disk_record("D", 0, 0, 0, 0, 0, 'N')
+        .subdir(0, "Root");
     for (int i = 0; i < files; ++i) b.file_record("F", "", 0, 0).text(nullopt).text(nullopt);
     int r = load(b.bytes, {13});
     if (files == 4) {
@@ -720,7 +764,8 @@ TEST_F(DatabaseTest, FileCapacityIsAcceptedButNotExceeded) {
 // The in-memory side of the merge: 5 disks, 8 subdirectories, 40 files.
 void fill_memory(Catalog& c) {
   for (int d = 0; d < 5; ++d) set_disk_name(c.disks[d], "MEM" + std::to_string(d));
-  for (int s = 1; s < 8; ++s) c.subdirs[s] = {"\\S" + std::to_string(s), static_cast<uint16_t>(s * 5 / 8)};
+  for (int s = 1; s < 8; ++s)
+    c.subdirs[s] = {"\\S" + std::to_string(s), static_cast<uint16_t>(s * 5 / 8)};
   for (int f = 0; f < 40; ++f) {
     c.files[f] = {};
     c.files[f].set_disk(static_cast<uint32_t>(f / 8));
@@ -736,11 +781,14 @@ TEST_F(DatabaseTest, MergeShiftsTheFilesIndices) {
   int listed = 0;
   ctx.hooks.list_duplicate_volumes = [&](Context&) { ++listed; };
   Bytes b;
-  b.header(2, 3, 10).disk_record("NEW0", 0, 0, 5, 1, 0, 'N').disk_record("NEW1", 0, 0, 5, 1, 0, 'N');
+  b.header(2, 3, 10)
+      .disk_record("NEW0", 0, 0, 5, 1, 0, 'N')
+      .disk_record("NEW1", 0, 0, 5, 1, 0, 'N');
   b.subdir(0, "Root").subdir(0, "\\X").subdir(1, "\\Y");
   b.file_record("ROOTFILE", "", 0, 0).text(nullopt).text(nullopt);  // file 0
   b.file_record("INX", "", 0, 1).text(nullopt).text(nullopt);
-  for (int i = 2; i < 5; ++i) b.file_record("F", "", 1, 2).text(nullopt).text(nullopt);  // 4 is the archive
+  for (int i = 2; i < 5; ++i)
+    b.file_record("F", "", 1, 2).text(nullopt).text(nullopt);  // 4 is the archive
   b.file_record("MEMBER", "", 0x8001, 4).text("in archive").text(nullopt);
   for (int i = 6; i < 10; ++i) b.file_record("G", "", 1, 0).text(nullopt).text(nullopt);
   ASSERT_EQ(load(b.bytes, {'Y'}), 0);
@@ -828,7 +876,9 @@ TEST_F(DatabaseTest, SavingAgainKeepsThePreviousFileAsBackup) {
     EXPECT_EQ(shown("Old file renamed A:\\DB.BAK"), 1);
     EXPECT_EQ(shown("Erasing old .BAK file"), round == 0 ? 0 : 1);
     // Each backup step on a line of its own, after the saving line.
-    EXPECT_EQ(shown(round == 0 ? "DB.DIR...\nOld file renamed" : "DB.DIR...\nErasing old .BAK file\nOld"), 1);
+    EXPECT_EQ(
+        shown(round == 0 ? "DB.DIR...\nOld file renamed" : "DB.DIR...\nErasing old .BAK file\nOld"),
+        1);
     EXPECT_EQ(drive.read("DB.BAK"), round == 0 ? sample().b.bytes : second);
     second = drive.read("DB.DIR");
     EXPECT_NE(second.find("round " + std::to_string(round)), std::string::npos);
@@ -874,12 +924,15 @@ TEST_F(DatabaseTest, LeftoversOfKilledSavesNeverBlockASave) {
   // Ours by name and no longer held: cleared once the new database is in
   // place; the held ones are left as they are.
   std::vector<std::string> left;
-  for (auto& e : std::filesystem::directory_iterator(drive.path())) left.push_back(e.path().filename());
+  for (auto& e : std::filesystem::directory_iterator(drive.path()))
+    left.push_back(e.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"DB.BAK", "DB.DIR", "DVSAVE.$$4", "DVSAVE.$$B", "DVTOOL.$$7"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"DB.BAK", "DB.DIR", "DVSAVE.$$4", "DVSAVE.$$B",
+                                            "DVTOOL.$$7"}));
   EXPECT_EQ(drive.read("DVSAVE.$$4"), "left by a kill");
   held.clear();
-  for (const char* n : {"DVSAVE.$$4", "DVSAVE.$$B", "DVTOOL.$$7"}) std::filesystem::remove(drive.path() / n);
+  for (const char* n : {"DVSAVE.$$4", "DVSAVE.$$B", "DVTOOL.$$7"})
+    std::filesystem::remove(drive.path() / n);
 
   // Names that are not files of ours refuse the save, and it says why.
   const std::string saved = drive.read("DB.DIR");
@@ -925,7 +978,9 @@ TEST_F(DatabaseTest, ASaveOfADatabaseAnotherProgramIsSavingIsRefused) {
     test::HeldFile other((drive.path() / "DB.DIR").string());
     ASSERT_TRUE(other.held());
     EXPECT_EQ(save("DB.DIR", {13, 13}), 1);
-    EXPECT_EQ(shown("Unable to open file A:\\DB.DIR for output\n(A:\\DB.DIR: in use by another program)"), 1)
+    EXPECT_EQ(
+        shown("Unable to open file A:\\DB.DIR for output\n(A:\\DB.DIR: in use by another program)"),
+        1)
         << h.dev.out;
     EXPECT_TRUE(ctx.cat.unsaved);
     EXPECT_EQ(drive.read("DB.DIR"), sample().b.bytes);
@@ -970,7 +1025,8 @@ TEST_F(DatabaseTest, EveryFailingStepOfASaveLeavesWholeFiles) {
 
   const std::string old_db = sample().b.bytes, older = "older backup";
   auto start = [&] {
-    for (auto& e : std::filesystem::directory_iterator(drive.path())) std::filesystem::remove_all(e.path());
+    for (auto& e : std::filesystem::directory_iterator(drive.path()))
+      std::filesystem::remove_all(e.path());
     drive.write("DB.DIR", old_db);
     drive.write("DB.BAK", older);
     h.dev.out.clear();
@@ -1068,14 +1124,16 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
   terminate();
   EXPECT_EQ(drive.read("DB.SAV"), wanted);
   EXPECT_EQ(drive.read("DB.DIR"), sample().b.bytes);
-  EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SAV (" + (drive.path() / "DB.SAV").string() + ")\n");
+  EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SAV (" +
+                     (drive.path() / "DB.SAV").string() + ")\n");
   EXPECT_EQ(rescue_name("A:\\KEEP.SAV"), "A:\\KEEP.SV$");
   // A second rescue keeps the first and says where it went.
   ctx.cat.unsaved = true;
   terminate();
   EXPECT_EQ(drive.read("DB.SAV"), wanted);
   EXPECT_EQ(drive.read("DB.SA1"), wanted);
-  EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SA1 (" + (drive.path() / "DB.SA1").string() + ")\n");
+  EXPECT_EQ(err, "dirvault: unsaved data written to A:\\DB.SA1 (" +
+                     (drive.path() / "DB.SA1").string() + ")\n");
   const std::vector<std::string> names = rescue_names("A:\\X.SA1");
   EXPECT_EQ(names.size(), 99u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
@@ -1083,7 +1141,8 @@ TEST_F(DatabaseTest, TerminationWritesUnsavedDataToTheRescueFile) {
   EXPECT_EQ(names.back(), "A:\\X.S99");
   std::filesystem::remove(drive.path() / "DB.SA1");
 
-  const FileOp steps[] = {FileOp::kWrite, FileOp::kSync, FileOp::kClose, FileOp::kRename, FileOp::kSync};
+  const FileOp steps[] = {FileOp::kWrite, FileOp::kSync, FileOp::kClose, FileOp::kRename,
+                          FileOp::kSync};
   for (size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(std::to_string(i + 1) + ": " + platform::file_op_name(steps[i]));
     drive.write("DB.SAV", "older rescue");
@@ -1192,7 +1251,8 @@ TEST(DbFormat, LargeVariantRecordsReadAndWriteBack) {
   dir.write("BIG.DIR", b.bytes);
 
   platform::DosFile in;
-  ASSERT_EQ(in.open_host((dir.path() / "BIG.DIR").string(), platform::OpenMode::kRead), platform::kOk);
+  ASSERT_EQ(in.open_host((dir.path() / "BIG.DIR").string(), platform::OpenMode::kRead),
+            platform::kOk);
   DbVariant v;
   std::string magic, version, path;
   bool release1;
@@ -1220,7 +1280,8 @@ TEST(DbFormat, LargeVariantRecordsReadAndWriteBack) {
   EXPECT_FALSE(r.canonical);
 
   platform::DosFile out;
-  ASSERT_EQ(out.open_host((dir.path() / "COPY.DIR").string(), platform::OpenMode::kWrite), platform::kOk);
+  ASSERT_EQ(out.open_host((dir.path() / "COPY.DIR").string(), platform::OpenMode::kWrite),
+            platform::kOk);
   ASSERT_EQ(db_write_header(out, v, n), 0);
   ASSERT_EQ(db_write_disk(out, v, d), 0);
   for (int i = 0; i < 2; ++i) ASSERT_EQ(db_write_subdir(out, v, sdisk[i], paths[i]), 0);

@@ -54,7 +54,8 @@ constexpr auto kWhole = DbFileView::kWhole;
 std::vector<Case> cases() {
   const std::string f = fixed(false), F = fixed(true, 0x80000000u, 70001);
   const size_t n = f.size();
-  const std::string c1023(1023, 'c'), c1024(1024, 'c'), c2000(2000, 'c'), k254(254, 'k'), k255(255, 'k');
+  const std::string c1023(1023, 'c'), c1024(1024, 'c'), c2000(2000, 'c'), k254(254, 'k'),
+      k255(255, 'k');
   auto same = [](Read r) { return std::pair<Read, Read>{r, r}; };
   std::vector<Case> v;
   auto add = [&v](const char* what, bool large, bool release1, std::string bytes, bool at_end,
@@ -67,10 +68,13 @@ std::vector<Case> cases() {
   add("empty lines", false, false, f + "C\nC\n", false, same({kDbOk, kWhole, "", "", n + 4}));
   add("lines at their limits", false, false, f + "C" + c1023 + "\nC" + k254 + "\n", false,
       same({kDbOk, kWhole, c1023, k254, n + 1281}));
-  add("release 1: one marker", false, true, f + "Cnote\n", false, same({kDbOk, kWhole, "note", {}, n + 6}));
-  add("large variant", true, false, F + "Cabc\n ", false, same({kDbOk, kWhole, "abc", {}, F.size() + 6}));
+  add("release 1: one marker", false, true, f + "Cnote\n", false,
+      same({kDbOk, kWhole, "note", {}, n + 6}));
+  add("large variant", true, false, F + "Cabc\n ", false,
+      same({kDbOk, kWhole, "abc", {}, F.size() + 6}));
   {
-    Case& c = v.emplace_back(Case{"any other marker", false, false, f + "Xany marker\nC320x200\n", false, {}, {}});
+    Case& c = v.emplace_back(
+        Case{"any other marker", false, false, f + "Xany marker\nC320x200\n", false, {}, {}});
     c.load = {kDbOk, kWhole, {}, {}, n + 2};  // "X" and "a": no texts
     c.copy = {kDbOk, kWhole, "any marker", "320x200", n + 21};
   }
@@ -87,11 +91,14 @@ std::vector<Case> cases() {
   v.back().load = {kDbOk, kWhole, {}, k254, F.size() + 257};
   v.back().copy = {kDbLongLine, DbFileView::kComment, {}, {}, 0};
   // Files that end inside the record.
-  add("fixed part cut", false, false, f.substr(0, n - 1), true, same({kDbShort, DbFileView::kNothing, {}, {}, 0}));
-  add("no comment marker", false, false, f, true, same({kDbShort, DbFileView::kNothing, {}, {}, 0}));
+  add("fixed part cut", false, false, f.substr(0, n - 1), true,
+      same({kDbShort, DbFileView::kNothing, {}, {}, 0}));
+  add("no comment marker", false, false, f, true,
+      same({kDbShort, DbFileView::kNothing, {}, {}, 0}));
   add("comment without line feed", false, false, f + "Cabc", true,
       same({kDbShort, DbFileView::kFixed, {}, {}, 0}));
-  add("no category marker", false, false, f + "Cabc\n", true, same({kDbShort, DbFileView::kComment, {}, {}, 0}));
+  add("no category marker", false, false, f + "Cabc\n", true,
+      same({kDbShort, DbFileView::kComment, {}, {}, 0}));
   add("1023 characters, then the end", false, false, f + "C" + c1023, true,
       same({kDbShort, DbFileView::kFixed, {}, {}, 0}));
   add("1024 characters, then the end", false, false, f + "C" + c1024, true, {});
@@ -116,7 +123,8 @@ TEST(DbRecord, EveryRecordAtEveryPlaceOfSmallAndDefaultBuffers) {
       dir.write("R.DIR", bytes);
       for (size_t buffer : {size_t{64}, size_t{97}, size_t{0}}) {
         for (const bool copy : {false, true}) {
-          SCOPED_TRACE(testing::Message() << "shift " << shift << " buffer " << buffer << " copy " << copy);
+          SCOPED_TRACE(testing::Message()
+                       << "shift " << shift << " buffer " << buffer << " copy " << copy);
           const Read& want = copy ? c.copy : c.load;
           platform::DosFile in;
           ASSERT_EQ(in.open_host(path, platform::OpenMode::kRead), platform::kOk);
@@ -125,12 +133,14 @@ TEST(DbRecord, EveryRecordAtEveryPlaceOfSmallAndDefaultBuffers) {
           size_t got = 0;
           ASSERT_EQ(in.read(skipped.data(), shift, got), platform::kOk);
           DbFileView r;
-          ASSERT_EQ(db_read_file(in, v, c.release1, copy ? kDbCopyRules : kDbLoadRules, r), want.rc);
+          ASSERT_EQ(db_read_file(in, v, c.release1, copy ? kDbCopyRules : kDbLoadRules, r),
+                    want.rc);
           ASSERT_EQ(r.part, want.part);
           ++checked;
           if (want.rc != kDbOk) continue;
           ASSERT_EQ(r.size, want.size);
-          ASSERT_EQ(std::string(reinterpret_cast<const char*>(r.bytes), r.size), c.bytes.substr(0, r.size));
+          ASSERT_EQ(std::string(reinterpret_cast<const char*>(r.bytes), r.size),
+                    c.bytes.substr(0, r.size));
           ASSERT_EQ(r.has_comment, want.comment.has_value());
           ASSERT_EQ(r.has_category, want.category.has_value());
           ASSERT_EQ(r.comment, want.comment.value_or(""));
@@ -172,7 +182,9 @@ TEST(DbRecord, MainLoadAndCompanionReaderAgreeOnEveryField) {
     w.ext = std::string("XYZ").substr(0, pick(4));
     w.member = last_archive >= 0 && pick(4) == 0;
     w.disk = disk;
-    w.dir = w.member ? static_cast<uint32_t>(last_archive) : pick(3) == 0 ? 0 : 1 + 2 * disk + pick(2);
+    w.dir = w.member       ? static_cast<uint32_t>(last_archive)
+            : pick(3) == 0 ? 0
+                           : 1 + 2 * disk + pick(2);
     if (!w.member && pick(3) == 0) last_archive = i;
     w.size = static_cast<uint32_t>(rng());
     const uint32_t length = pick(5) == 0 ? (pick(2) ? 1023 : 1000 + pick(24)) : pick(80);
@@ -223,19 +235,24 @@ TEST(DbRecord, MainLoadAndCompanionReaderAgreeOnEveryField) {
     const Want& w = want[i];
     // The companion programs' fields, taken from the record's bytes.
     const auto* p = r->bytes;
-    const std::string name(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 8));
-    const std::string ext(reinterpret_cast<const char*>(p + 9), strnlen(reinterpret_cast<const char*>(p + 9), 3));
+    const std::string name(reinterpret_cast<const char*>(p),
+                           strnlen(reinterpret_cast<const char*>(p), 8));
+    const std::string ext(reinterpret_cast<const char*>(p + 9),
+                          strnlen(reinterpret_cast<const char*>(p + 9), 3));
     const bool fields = name == w.name && ext == w.ext && uint32_t{le16(p + 13)} == i &&
-                        uint32_t{le16(p + 15)} == i * 7 &&
-                        le32(p + 17) == w.size && db_disk_index(head.variant, r->disk) == w.disk &&
+                        uint32_t{le16(p + 15)} == i * 7 && le32(p + 17) == w.size &&
+                        db_disk_index(head.variant, r->disk) == w.disk &&
                         db_is_member(head.variant, r->disk) == w.member && r->dir == w.dir &&
                         r->comment == w.comment && r->category == w.category &&
-                        r->has_comment == !w.comment.empty() && r->has_category == !w.category.empty();
+                        r->has_comment == !w.comment.empty() &&
+                        r->has_category == !w.category.empty();
     // The main program's entry, field for field.
-    const bool same = e.name == name && e.ext == ext && e.date == le16(p + 13) && e.time == le16(p + 15) &&
-                      e.size == le32(p + 17) && static_cast<uint32_t>(e.disk_index()) == db_disk_index(head.variant, r->disk) &&
-                      e.is_member() == db_is_member(head.variant, r->disk) && e.dir == r->dir &&
-                      e.comment == r->comment && e.category == r->category;
+    const bool same =
+        e.name == name && e.ext == ext && e.date == le16(p + 13) && e.time == le16(p + 15) &&
+        e.size == le32(p + 17) &&
+        static_cast<uint32_t>(e.disk_index()) == db_disk_index(head.variant, r->disk) &&
+        e.is_member() == db_is_member(head.variant, r->disk) && e.dir == r->dir &&
+        e.comment == r->comment && e.category == r->category;
     differ += !fields || !same;
   }
   EXPECT_EQ(differ, 0);

@@ -49,7 +49,8 @@ class Maintenance : public ::testing::Test {
   std::string out() const { return test::shown(h); }
   std::string names() const {
     std::string s;
-    for (int i = 0; i < ctx.cat.disk_count; ++i) s += disk_name(ctx.cat.disks[static_cast<size_t>(i)]) + "|";
+    for (int i = 0; i < ctx.cat.disk_count; ++i)
+      s += disk_name(ctx.cat.disks[static_cast<size_t>(i)]) + "|";
     return s;
   }
 
@@ -96,8 +97,10 @@ TEST_F(Maintenance, RemovalByTheLabelInTheDrive) {
                         {"GAMMA", "Volume GAMMA      not found in database\n"},
                         {nullptr, "No volume name found\n"}};
   for (const Step& s : steps) {
-    if (s.label) a.write(".dvxlabel", std::string(s.label) + "\n");
-    else std::filesystem::remove(a.path() / ".dvxlabel");
+    if (s.label)
+      a.write(".dvxlabel", std::string(s.label) + "\n");
+    else
+      std::filesystem::remove(a.path() / ".dvxlabel");
     h.dev.input.clear();
     h.dev.type(" \r");
     h.dev.out.clear();
@@ -120,11 +123,15 @@ TEST_F(Maintenance, RenameCases) {
     const char* names;
   };
   const Case cases[] = {
-      {true, "work\rnew\r", "Name changed to NEW         in database.\n", "NEW        |SPARE      |"},
+      {true, "work\rnew\r", "Name changed to NEW         in database.\n",
+       "NEW        |SPARE      |"},
       {false, "work\rNew\r", "Not found in database", "WORK       |SPARE      |"},
-      {false, "WORK\rNew\r", "Name changed to New         in database.\n", "New        |SPARE      |"},
-      {true, "WORK\rWORK\r", "That name already exists in the database", "WORK       |SPARE      |"},
-      {true, "WORK\rspare\r", "That name already exists in the database", "WORK       |SPARE      |"},
+      {false, "WORK\rNew\r", "Name changed to New         in database.\n",
+       "New        |SPARE      |"},
+      {true, "WORK\rWORK\r", "That name already exists in the database",
+       "WORK       |SPARE      |"},
+      {true, "WORK\rspare\r", "That name already exists in the database",
+       "WORK       |SPARE      |"},
       {true, "WORK\r\x1b", "", "WORK       |SPARE      |"},
   };
   for (const Case& c : cases) {
@@ -137,7 +144,8 @@ TEST_F(Maintenance, RenameCases) {
     std::string shown = test::shown(x);
     EXPECT_NE(shown.find(c.message), std::string::npos) << c.keys << "\n" << shown;
     std::string n;
-    for (int i = 0; i < x.ctx->cat.disk_count; ++i) n += disk_name(x.ctx->cat.disks[static_cast<size_t>(i)]) + "|";
+    for (int i = 0; i < x.ctx->cat.disk_count; ++i)
+      n += disk_name(x.ctx->cat.disks[static_cast<size_t>(i)]) + "|";
     EXPECT_EQ(n, c.names) << c.keys;
     EXPECT_EQ(x.ctx->cat.unsaved, std::string(c.message).rfind("Name changed", 0) == 0) << c.keys;
     expect_ordering_rules(x.ctx->cat);

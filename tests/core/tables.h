@@ -20,8 +20,8 @@ inline void add_subdir(Catalog& c, const char* path, int disk) {
   c.subdirs[c.subdir_count++] = SubdirEntry{path, static_cast<uint32_t>(disk)};
 }
 
-inline int add_file(Catalog& c, const char* name, const char* ext, int disk, int dir, bool member = false,
-             const char* comment = "") {
+inline int add_file(Catalog& c, const char* name, const char* ext, int disk, int dir,
+                    bool member = false, const char* comment = "") {
   FileEntry& f = c.files[c.file_count];
   snprintf(f.name, sizeof f.name, "%s", name);
   snprintf(f.ext, sizeof f.ext, "%s", ext);
@@ -51,7 +51,8 @@ inline void expect_ordering_rules(const Catalog& c) {
     }
   }
   for (int i = 2; i < c.subdir_count; ++i) EXPECT_GE(c.subdirs[i].disk, c.subdirs[i - 1].disk);
-  for (int i = 1; i < c.subdir_count; ++i) EXPECT_LT(c.subdirs[i].disk, c.disk_count) << "subdirectory " << i;
+  for (int i = 1; i < c.subdir_count; ++i)
+    EXPECT_LT(c.subdirs[i].disk, c.disk_count) << "subdirectory " << i;
 }
 
 }  // namespace dv::test::tables

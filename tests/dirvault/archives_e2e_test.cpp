@@ -63,15 +63,19 @@ struct ArchivesEndToEnd : ::testing::Test {
 TEST_F(ArchivesEndToEnd, MembersIndexedAndFoundByTheirPaths) {
   ctx.prog.extended = true;
   index();
-  EXPECT_EQ(count("QUARTERL.DOC", "docs/Quarterly Report 1992.doc"), 2);  // in the .tar.gz and the 7z
+  EXPECT_EQ(count("QUARTERL.DOC", "docs/Quarterly Report 1992.doc"),
+            2);  // in the .tar.gz and the 7z
   EXPECT_EQ(count("README.TXT", ""), 2);
   bool photo = false;
-  for (int i = 0; i < ctx.cat.file_count; ++i) photo = photo || ctx.cat.files[i].category == "64x48x16777216";
+  for (int i = 0; i < ctx.cat.file_count; ++i)
+    photo = photo || ctx.cat.files[i].category == "64x48x16777216";
   EXPECT_TRUE(photo);
   out.clear();
   shell_main(h.os, {"--search", "quarterly report"}, ShellEnd::kReturn, true);
   size_t shown = 0;
-  for (size_t at = out.find("QUARTERL DOC"); at != std::string::npos; at = out.find("QUARTERL DOC", at + 1)) ++shown;
+  for (size_t at = out.find("QUARTERL DOC"); at != std::string::npos;
+       at = out.find("QUARTERL DOC", at + 1))
+    ++shown;
   EXPECT_EQ(shown, 2u) << out;
 }
 

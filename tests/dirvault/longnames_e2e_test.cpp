@@ -106,16 +106,19 @@ TEST_F(LongNamesEndToEnd, IndexedFoundListedAndKeptOverReindex) {
       {2, "QUARTE~1.DOC", "", "Quarterly Report 1992.doc"},
       {2, "", "\\LONGDI~1\\UNTERO~1", "Unterordner"},
   };
-  for (const auto& w : wants) EXPECT_EQ(comment(w.disk, w.name, w.dir), w.comment) << w.disk << " " << w.name << w.dir;
+  for (const auto& w : wants)
+    EXPECT_EQ(comment(w.disk, w.name, w.dir), w.comment) << w.disk << " " << w.name << w.dir;
   // A long name is cut to the longest comment like any comment.
   EXPECT_EQ(comment(1, "AAAAAAAA.TXT").size(), static_cast<size_t>(ctx.set.max_comment_len));
 
   // Found by a word of the long name, and listed with it, from the shell.
   // (The comment column wraps the long name onto a second line.)
   shell({"--search", "kühlungsborn"});
-  for (const char* disk : {"USBSTICK", "LONGCD", "VFATDISK"}) EXPECT_NE(out.find(disk), std::string::npos) << out;
+  for (const char* disk : {"USBSTICK", "LONGCD", "VFATDISK"})
+    EXPECT_NE(out.find(disk), std::string::npos) << out;
   size_t shown = 0;
-  for (size_t at = out.find("Kühlungsborn.jpg"); at != std::string::npos; at = out.find("Kühlungsborn.jpg", at + 1))
+  for (size_t at = out.find("Kühlungsborn.jpg"); at != std::string::npos;
+       at = out.find("Kühlungsborn.jpg", at + 1))
     ++shown;
   EXPECT_EQ(shown, 3u) << out;
   EXPECT_EQ(out.find("QUARTE"), std::string::npos) << out;
@@ -126,7 +129,8 @@ TEST_F(LongNamesEndToEnd, IndexedFoundListedAndKeptOverReindex) {
   for (int i = 0; i < ctx.cat.file_count; ++i)
     if (ctx.cat.files[i].disk_index() == 0 && std::string(ctx.cat.files[i].name) == "QUARTE~1")
       ctx.cat.files[i].comment = "figures for the tax office";
-  std::filesystem::rename(usb.path() / "Strand in Kühlungsborn.jpg", usb.path() / "Strand bei Nacht.jpg");
+  std::filesystem::rename(usb.path() / "Strand in Kühlungsborn.jpg",
+                          usb.path() / "Strand bei Nacht.jpg");
   index(usb.path().string(), 1);
   ASSERT_EQ(ctx.cat.disk_count, 3);
   const int usb_disk = ctx.cat.disk_count - 1;  // replaced: now the last one

@@ -23,7 +23,9 @@ namespace {
 using test::Harness;
 using test::TempDir;
 
-bool contains(const std::string& hay, std::string_view needle) { return hay.find(needle) != std::string::npos; }
+bool contains(const std::string& hay, std::string_view needle) {
+  return hay.find(needle) != std::string::npos;
+}
 
 class ShellIndexTest : public ::testing::Test {
  protected:
@@ -40,7 +42,8 @@ class ShellIndexTest : public ::testing::Test {
   }
   std::string image(int n) {
     const std::string path = (shelf.path() / ("disk" + std::to_string(n) + ".img")).string();
-    EXPECT_TRUE(test::write_bytes(path, test::fixture_image(DV_SOURCE_DIR, "fat/disk" + std::to_string(n) + ".img")));
+    EXPECT_TRUE(test::write_bytes(
+        path, test::fixture_image(DV_SOURCE_DIR, "fat/disk" + std::to_string(n) + ".img")));
     return path;
   }
   void mount(char letter, const std::string& what) {
@@ -74,7 +77,8 @@ class ShellIndexTest : public ::testing::Test {
     ASSERT_EQ(getdvx(c, 0), 0);
     for (int i = 0; i < c.cat.file_count; ++i) {
       FileEntry& e = c.cat.files[i];
-      const bool disk_id = e.is_id() && e.dir == 0 && disk_name(c.cat.disks[e.disk_index()]).rfind(disk + " ", 0) == 0;
+      const bool disk_id = e.is_id() && e.dir == 0 &&
+                           disk_name(c.cat.disks[e.disk_index()]).rfind(disk + " ", 0) == 0;
       if (std::string(e.name) + "." + e.ext == name || disk_id) e.comment = text;
     }
     c.cat.unsaved = true;
@@ -101,7 +105,8 @@ TEST_F(ShellIndexTest, ChangerAndFolderIndexedTwiceKeepComments) {
   mount_shelf();  // the shelf back in the drive
   // Again, in the other edition: the same database.
   ASSERT_EQ(run({"--index", "b", "A", "--extended"}), kShellFound) << err;
-  EXPECT_EQ(volumes(), (std::vector<std::string>{"FOLDER1", "SHELF1", "SHELF2", "SHELF3"})) << "replaced, not added";
+  EXPECT_EQ(volumes(), (std::vector<std::string>{"FOLDER1", "SHELF1", "SHELF2", "SHELF3"}))
+      << "replaced, not added";
   ASSERT_EQ(run({"--search", "kept across"}), kShellFound) << err;
   EXPECT_TRUE(contains(out, "A        TXT")) << out;
   EXPECT_TRUE(contains(out, "SHELF2")) << out;
@@ -127,16 +132,25 @@ TEST_F(ShellIndexTest, DisksNotIndexedAreSaidAndTheOthersIndexed) {
   const std::string bare = bare1.path().string();
   const std::string place1 = "disk in A (2 of 3, " + bare + ")";
   const std::string place2 = "disk in D (" + bare2.path().string() + ")";
-  const std::string no_label = ": the disk has no volume label (give it one, or name it with --label); not indexed\n";
+  const std::string no_label =
+      ": the disk has no volume label (give it one, or name it with --label); not indexed\n";
   const Case cases[] = {
-      {"bare", {"--index", "A:", "D:"}, {"SHELF1", "SHELF3"},
+      {"bare",
+       {"--index", "A:", "D:"},
+       {"SHELF1", "SHELF3"},
        {"dirvault: " + place1 + no_label, "dirvault: " + place2 + no_label}},
       // --label names the first one without a label of its own only.
-      {"bare", {"--index", "A:", "D:", "--label", "Spare"}, {"SHELF1", "SHELF3", "Spare"},
+      {"bare",
+       {"--index", "A:", "D:", "--label", "Spare"},
+       {"SHELF1", "SHELF3", "Spare"},
        {"dirvault: " + place2 + no_label}},
-      {"bare", {"--index", "A:", "Q:", "--label", "Spare"}, {"SHELF1", "SHELF3", "Spare"},
+      {"bare",
+       {"--index", "A:", "Q:", "--label", "Spare"},
+       {"SHELF1", "SHELF3", "Spare"},
        {"dirvault: disk in Q: no such drive; not indexed\n"}},
-      {"junk", {"--index", "A:"}, {"SHELF1", "SHELF3"},
+      {"junk",
+       {"--index", "A:"},
+       {"SHELF1", "SHELF3"},
        {"dirvault: disk in A (2 of 3): Unknown media type error reading disk; not indexed\n"}},
   };
   for (const Case& c : cases) {
@@ -157,9 +171,11 @@ TEST_F(ShellIndexTest, DisksNotIndexedAreSaidAndTheOthersIndexed) {
 
 TEST_F(ShellIndexTest, UsageAndUnreadableDatabaseDoNothing) {
   mount_shelf();
-  const std::vector<std::string> usage[] = {
-      {"--index"}, {"--index", "A:", "--csv"}, {"--index", "AB:"}, {"--index", "A:", "--label", "TWELVE CHARS"},
-      {"--volumes", "--label", "X"}};
+  const std::vector<std::string> usage[] = {{"--index"},
+                                            {"--index", "A:", "--csv"},
+                                            {"--index", "AB:"},
+                                            {"--index", "A:", "--label", "TWELVE CHARS"},
+                                            {"--volumes", "--label", "X"}};
   for (const auto& args : usage) EXPECT_EQ(run(args), kShellError) << args.back();
   home.write("DIRVAULT.DIR", "not a database\n");
   EXPECT_EQ(run({"--index", "A:"}), kShellError);
@@ -172,7 +188,9 @@ TEST_F(ShellIndexTest, AFullCatalogueEndsTheRunWithTheDiskAsFarAsItFitted) {
   mount_shelf();
   EXPECT_EQ(run({"--index", "A:"}), kShellNothing);
   EXPECT_TRUE(contains(err, "dirvault: Reached limit of 6 files")) << err;
-  EXPECT_TRUE(contains(err, "dirvault: disk in A (2 of 3): the catalogue is full: recorded as far as it fitted, not whole\n"))
+  EXPECT_TRUE(contains(err,
+                       "dirvault: disk in A (2 of 3): the catalogue is full: recorded as far as it "
+                       "fitted, not whole\n"))
       << err;
   EXPECT_EQ(volumes(), (std::vector<std::string>{"SHELF1", "SHELF2"})) << "saved as it stands";
 }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "tests/support/harness.h"
 #include "tests/support/dbbytes.h"
+#include "tests/support/harness.h"
 
 namespace dv {
 namespace {
@@ -87,16 +87,19 @@ TEST_F(ShellTest, FindAndSearchListTheMatchingFiles) {
       {{"--find", "*.TXT"},
        {"README   TXT    1234  DISK1", "INSIDE   TXT      77  DISK1        PACK.ZIP"}},
       {{"--find", "*.*"},
-       {"README   TXT    1234  DISK1", "PACK     ZIP    5000  DISK1", "INSIDE   TXT      77  DISK1        PACK.ZIP",
-        "SETUP    EXE    9000  TOOLS", "CHANGE   LOG      10  TOOLS"}},
+       {"README   TXT    1234  DISK1", "PACK     ZIP    5000  DISK1",
+        "INSIDE   TXT      77  DISK1        PACK.ZIP", "SETUP    EXE    9000  TOOLS",
+        "CHANGE   LOG      10  TOOLS"}},
       // Several patterns, lower case, catalogue order kept.
-      {{"--find", "setup.exe", "read??.*"}, {"README   TXT    1234  DISK1", "SETUP    EXE    9000  TOOLS"}},
+      {{"--find", "setup.exe", "read??.*"},
+       {"README   TXT    1234  DISK1", "SETUP    EXE    9000  TOOLS"}},
       // Text anywhere: extension LOG, a category, a lower-case text.
       {{"--search", "log"}, {"CHANGE   LOG      10  TOOLS"}},
       {{"--search", "stal"}, {"SETUP    EXE    9000  TOOLS"}},
       // A comment: the file's, and a directory's .ID entry (its extension
       // ID alone finds nothing).
-      {{"--search", "ME FIRST", "tax"}, {"README   TXT    1234  DISK1", "Subdirectory \\BIN     TOOLS"}},
+      {{"--search", "ME FIRST", "tax"},
+       {"README   TXT    1234  DISK1", "Subdirectory \\BIN     TOOLS"}},
       {{"--search", "id"}, {"INSIDE   TXT      77  DISK1        PACK.ZIP"}},
       // Sort keys as the prompt takes them: size decreasing.
       {{"--find", "*", "--sort", "-6"},
@@ -120,9 +123,13 @@ TEST_F(ShellTest, PatternsAndTextsInUtf8) {
   narrow_config();
   DbBytes b;
   b.header(1, 1, 3).disk("DISK1", 3, 0).subdir(0, "Root");
-  b.file("CAF\x90", "TXT", 0, 0, false, "Cr\x8Ame br\x96l\x82" "e", {}, 10);  // CAFÉ.TXT, "Crème brûlée"
+  b.file("CAF\x90", "TXT", 0, 0, false,
+         "Cr\x8Ame br\x96l\x82"
+         "e",
+         {}, 10);  // CAFÉ.TXT, "Crème brûlée"
   b.file("CAFE", "TXT", 0, 0, false, {}, {}, 20);
-  b.file("CAF\xC3\xA9", "TXT", 0, 0, false, {}, {}, 30);  // the bytes of é in UTF-8, as code page 437
+  b.file("CAF\xC3\xA9", "TXT", 0, 0, false, {}, {},
+         30);  // the bytes of é in UTF-8, as code page 437
   drive.write("DIRVAULT.DIR", b.bytes);
   struct Case {
     std::vector<std::string> args;
@@ -131,8 +138,10 @@ TEST_F(ShellTest, PatternsAndTextsInUtf8) {
   };
   const Case cases[] = {
       {{"--find", "CAFÉ.*"}, kShellFound, {"CAFÉ     TXT      10  DISK1"}},
-      {{"--find", "caf\xc3\xa9.txt"}, kShellNothing, {}},  // é stays lower case, as typed on the full screen
-      {{"--find", "CAF€.*"}, kShellNothing, {}},           // not a wildcard
+      {{"--find", "caf\xc3\xa9.txt"},
+       kShellNothing,
+       {}},  // é stays lower case, as typed on the full screen
+      {{"--find", "CAF€.*"}, kShellNothing, {}},  // not a wildcard
       {{"--find", "CAF€.*", "cafe.*"}, kShellFound, {"CAFE     TXT      20  DISK1"}},
       {{"--search", "crème"}, kShellFound, {"CAFÉ     TXT      10  DISK1"}},
       {{"--search", "brû", "€"}, kShellFound, {"CAFÉ     TXT      10  DISK1"}},
@@ -165,27 +174,33 @@ TEST_F(ShellTest, FindOnACatalogueWithDamagedMemberLinks) {
     const std::vector<std::string> want = {"FAR      TXT      11  DISK1        PACK.ZIP",
                                            "MOVED    TXT      22  DISK1        OTHER.ZIP"};
     EXPECT_EQ(lines_of(out), spec[0] == 'F' ? std::vector<std::string>{want[0]} : want);
-    EXPECT_NE(err.find("Invalid volume number found for archive file member(s)."), std::string::npos) << err;
+    EXPECT_NE(err.find("Invalid volume number found for archive file member(s)."),
+              std::string::npos)
+        << err;
   }
 }
 
 TEST_F(ShellTest, VolumesOneLinePerDiskInNameOrder) {
   DbBytes b;
   b.header(3, 1, 0);
-  b.disk("ZIPS", 4, 2, 5000, 0x1A21, 'Y').disk("DISK 10", 0, 0, 7, 0x1865).disk("BACKUP", 12, 3, 0, 0x1A21, 'N', 720);
+  b.disk("ZIPS", 4, 2, 5000, 0x1A21, 'Y')
+      .disk("DISK 10", 0, 0, 7, 0x1865)
+      .disk("BACKUP", 12, 3, 0, 0x1A21, 'N', 720);
   b.subdir(0, "Root");
   drive.write("DIRVAULT.DIR", b.bytes);
   EXPECT_EQ(run({"--volumes"}), kShellFound);
-  EXPECT_EQ(lines_of(out), (std::vector<std::string>{
-                               "BACKUP               0          720       12        3     1/ 1/93      N",
-                               "DISK 10              7      1457664        0        0     3/ 5/92      N",
-                               "ZIPS              5000      1457664        4        2     1/ 1/93      Y",
-                           }));
+  EXPECT_EQ(lines_of(out),
+            (std::vector<std::string>{
+                "BACKUP               0          720       12        3     1/ 1/93      N",
+                "DISK 10              7      1457664        0        0     3/ 5/92      N",
+                "ZIPS              5000      1457664        4        2     1/ 1/93      Y",
+            }));
   EXPECT_EQ(run({"--csv", "--volumes"}), kShellFound);
   EXPECT_EQ(lines_of(out)[1], "\"DISK 10    \",7,1457664,0,0,3,5,92,N");
   drive.write("DIRVAULT.CNF", test::config_file_with([](Context& c) { c.set.date_style = 3; }));
   EXPECT_EQ(run({"--volumes", "--db", "DIRVAULT.DIR"}), kShellFound);
-  EXPECT_EQ(lines_of(out)[1], "DISK 10              7      1457664        0        0     5-Mar-92     N");
+  EXPECT_EQ(lines_of(out)[1],
+            "DISK 10              7      1457664        0        0     5-Mar-92     N");
   // A database without disks lists nothing.
   drive.write("EMPTY.DIR", DbBytes().header(0, 1, 0).subdir(0, "Root").bytes);
   EXPECT_EQ(run({"--volumes", "--db", "EMPTY.DIR"}), kShellNothing);
@@ -207,7 +222,8 @@ TEST_F(ShellTest, TheUsersStylesAndWrappedComments) {
                 c.set.out_time = c.set.out_seconds = 0;
                 c.con.wrap_indent = 4;
               }));
-  drive.write("DIRVAULT.DIR", sample_db("a long comment that cannot fit on the first line of the entry"));
+  drive.write("DIRVAULT.DIR",
+              sample_db("a long comment that cannot fit on the first line of the entry"));
   EXPECT_EQ(run({"--find", "README.*"}), kShellFound);
   std::vector<std::string> lines = lines_of(out);
   ASSERT_GE(lines.size(), 2u) << out;
@@ -221,9 +237,10 @@ TEST_F(ShellTest, TheUsersStylesAndWrappedComments) {
 std::string python_csv(const std::string& text) {
   TempDir t;
   t.write("in.csv", text);
-  const std::string cmd = "python3 -c \"import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', "
-                          "encoding='utf-8')): print('|'.join(r))\" " +
-                          (t.path() / "in.csv").string();
+  const std::string cmd =
+      "python3 -c \"import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', "
+      "encoding='utf-8')): print('|'.join(r))\" " +
+      (t.path() / "in.csv").string();
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return "popen failed";
   std::string result;
@@ -237,8 +254,10 @@ std::string python_csv(const std::string& text) {
 TEST_F(ShellTest, CsvLinesReadBackAsFields) {
   drive.write("DIRVAULT.DIR", sample_db("say \"hi\", twice"));
   ASSERT_EQ(run({"--find", "*.TXT", "--csv"}), kShellFound);
-  EXPECT_EQ(lines_of(out)[0], R"("README","TXT",1234,1,1,93,12,0,0,"DISK1      ","\DOCS","","","say ""hi"", twice")");
-  if (std::system("python3 -c 'import csv' 2>/dev/null") != 0) GTEST_SKIP() << "python3 not installed";
+  EXPECT_EQ(lines_of(out)[0],
+            R"("README","TXT",1234,1,1,93,12,0,0,"DISK1      ","\DOCS","","","say ""hi"", twice")");
+  if (std::system("python3 -c 'import csv' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3 not installed";
   EXPECT_EQ(python_csv(out),
             "README|TXT|1234|1|1|93|12|0|0|DISK1      |\\DOCS|||say \"hi\", twice\n"
             "INSIDE|TXT|77|1|1|93|12|0|0|DISK1      |Root|PACK.ZIP||\n");
@@ -265,13 +284,30 @@ TEST_F(ShellTest, ExitStatusesAndMessages) {
       {"unknown option", {"--frobnicate"}, kShellError, "unknown option --frobnicate"},
       {"value missing", {"--find", "A", "--db"}, kShellError, "--db needs a value"},
       {"bad sort key", {"--find", "*", "--sort", "3,x"}, kShellError, "Error, bad sort option x"},
-      {"sort key out of range", {"--find", "*", "--sort", "40"}, kShellError, "Illegal sort option 40"},
-      {"missing database", {"--find", "*", "--db", "NONE.DIR"}, kShellError, "File C:\\NONE.DIR not found"},
-      {"large edition", {"--find", "*", "--db", "BIG.DIR"}, kShellError, "This database requires DIRVAULT/Extended"},
-      {"large edition, extended, cut short", {"--extended", "--volumes", "--db", "BIG.DIR"}, kShellError,
+      {"sort key out of range",
+       {"--find", "*", "--sort", "40"},
+       kShellError,
+       "Illegal sort option 40"},
+      {"missing database",
+       {"--find", "*", "--db", "NONE.DIR"},
+       kShellError,
+       "File C:\\NONE.DIR not found"},
+      {"large edition",
+       {"--find", "*", "--db", "BIG.DIR"},
+       kShellError,
+       "This database requires DIRVAULT/Extended"},
+      {"large edition, extended, cut short",
+       {"--extended", "--volumes", "--db", "BIG.DIR"},
+       kShellError,
        "Error reading database, nv, ns, nf = 0, -1, -1."},
-      {"damaged", {"--find", "*", "--db", "CUT.DIR"}, kShellError, "Error reading database, nv, ns, nf = 1, 2, 0."},
-      {"not a database", {"--search", "A", "--db", "TEXT.DIR"}, kShellError, "is not a DIRVAULT database!"},
+      {"damaged",
+       {"--find", "*", "--db", "CUT.DIR"},
+       kShellError,
+       "Error reading database, nv, ns, nf = 1, 2, 0."},
+      {"not a database",
+       {"--search", "A", "--db", "TEXT.DIR"},
+       kShellError,
+       "is not a DIRVAULT database!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -325,7 +361,8 @@ TEST_F(ShellTest, DatabaseByHostPath) {
   const std::string none = (elsewhere.path() / "none.dir").string();
   const std::string dangling = (links.path() / "gone.dir").string();
   std::filesystem::create_symlink(elsewhere.path() / "gone", dangling);
-  for (const std::string& db : {(elsewhere.path() / "my catalogue.dir").string(), (links.path() / "link.dir").string()}) {
+  for (const std::string& db :
+       {(elsewhere.path() / "my catalogue.dir").string(), (links.path() / "link.dir").string()}) {
     SCOPED_TRACE(db);
     EXPECT_EQ(run({"--find", "SETUP.EXE", "--db", db}), kShellFound) << err;
     EXPECT_NE(out.find("SETUP    EXE"), std::string::npos) << out << err;
@@ -335,8 +372,10 @@ TEST_F(ShellTest, DatabaseByHostPath) {
     std::string err;
   };
   const Case cases[] = {
-      {none, "dirvault: File " + none + " not found, any in-memory data preserved, default name updated\n"},
-      {dangling, "dirvault: File " + dangling + " not found, any in-memory data preserved, default name updated\n"},
+      {none, "dirvault: File " + none +
+                 " not found, any in-memory data preserved, default name updated\n"},
+      {dangling, "dirvault: File " + dangling +
+                     " not found, any in-memory data preserved, default name updated\n"},
       {"/nope/x.dir", "dirvault: /nope/x.dir: no such file or directory\n"},
   };
   for (const Case& c : cases) {
@@ -352,18 +391,26 @@ TEST_F(ShellTest, NoControlBytesReachStandardOutput) {
   b.header(1, 2, 3);
   b.disk("\x1b[2J\x07X");
   b.subdir(0, "Root").subdir(0, "\\\x1b]0;T\x07");
-  b.file("", "ID", 0, 0, false, "\x1b[31mred", "\x9b" "1m", 0);
-  b.file("A\x1b", "T\x1bX", 0, 1, false, "esc \x1b[5m in comment", "\x1b" "cat");
+  b.file("", "ID", 0, 0, false, "\x1b[31mred",
+         "\x9b"
+         "1m",
+         0);
+  b.file("A\x1b", "T\x1bX", 0, 1, false, "esc \x1b[5m in comment",
+         "\x1b"
+         "cat");
   b.file("M\x1b", "\x1b", 0, 1, true, "\x01\x02\x0d\x0a", "x");
   drive.write("DIRVAULT.DIR", b.bytes);
   const std::vector<std::vector<std::string>> runs = {
-      {"--find", "*"}, {"--find", "*", "--csv"}, {"--search", "\x1b"}, {"--search", "E", "--csv"},
-      {"--search", "red"}, {"--volumes"}, {"--volumes", "--csv"}};
+      {"--find", "*"},       {"--find", "*", "--csv"},
+      {"--search", "\x1b"},  {"--search", "E", "--csv"},
+      {"--search", "red"},   {"--volumes"},
+      {"--volumes", "--csv"}};
   for (const auto& args : runs) {
     SCOPED_TRACE(args[0] + (args.size() > 2 ? " " + args[2] : ""));
     EXPECT_EQ(run(args), kShellFound);
     EXPECT_FALSE(out.empty());
-    for (unsigned char c : out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F && c != 0x9B)) << int(c);
+    for (unsigned char c : out)
+      EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F && c != 0x9B)) << int(c);
     EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos);  // C1 CSI as UTF-8
   }
 }
@@ -382,9 +429,12 @@ TEST_F(ShellTest, EveryByteShowsAsItsGlyphWhereverItFalls) {
   auto shown = [](const std::string& cp437) {
     std::string s;
     for (unsigned char c : cp437) {
-      if (c == 0x01) s += '?';  // a continuation mark inside a text
-      else if (c >= 0x20 && c < 0x7F) s += static_cast<char>(c);
-      else platform::append_utf8(s, platform::cp437_glyph(c));
+      if (c == 0x01)
+        s += '?';  // a continuation mark inside a text
+      else if (c >= 0x20 && c < 0x7F)
+        s += static_cast<char>(c);
+      else
+        platform::append_utf8(s, platform::cp437_glyph(c));
     }
     return s;
   };
@@ -398,7 +448,8 @@ TEST_F(ShellTest, EveryByteShowsAsItsGlyphWhereverItFalls) {
       }
   // Too long for the line (not for a comment, 64 at most): broken at the
   // blank, which falls within the line.
-  for (size_t word = 37; word < 50; ++word) comments.push_back(std::string(word, 'y') + " \x82" + std::string(12, 'z'));
+  for (size_t word = 37; word < 50; ++word)
+    comments.push_back(std::string(word, 'y') + " \x82" + std::string(12, 'z'));
   DbBytes b;
   b.header(1, 1, static_cast<uint32_t>(comments.size()));
   b.disk("DISK1", static_cast<uint32_t>(comments.size()), 1).subdir(0, "Root");

@@ -190,7 +190,9 @@ TEST(StartupTest, HelpAndVersion) {
       {{"--help"}, 0, "Usage: dirvault [CONFIGURATION [DATABASE]]"},
       {{"--help"}, 0, "3000 files, 600 subdirectories and 300 disks"},
       {{"--help"}, 0, "dirvault -x | --extended [CONFIGURATION [DATABASE]]"},
-      {{"--help"}, 0, "The extended edition (-x or --extended as the first argument, or the name\ndirvaultx)"},
+      {{"--help"},
+       0,
+       "The extended edition (-x or --extended as the first argument, or the name\ndirvaultx)"},
       {{"-h"}, 0, "Usage: dirvault [CONFIGURATION [DATABASE]]"},
       {{"--version"}, 0, "dirvault 5.22 (May 29, 1992)\n"},
       {{}, -1, ""},
@@ -205,7 +207,9 @@ TEST(StartupTest, HelpAndVersion) {
     process.stderr_sink = [&](std::string_view t) { err += t; };
     EXPECT_EQ(command_line_info(process, tc.args), tc.status);
     EXPECT_TRUE(contains(out, tc.shows)) << out;
-    if (tc.status < 0) { EXPECT_EQ(out, ""); }
+    if (tc.status < 0) {
+      EXPECT_EQ(out, "");
+    }
     EXPECT_EQ(err, "");
   }
 }
@@ -216,9 +220,8 @@ TEST(StartupTest, DateBefore1992) {
     SCOPED_TRACE(answer);
     Harness h;
     h.set_clock(1991, 12, 31);
-    h.mount_temp('C').write("DIRVAULT.CNF", test::config_file_with([](Context& c) {
-      c.set.width_archive = 7;
-    }));
+    h.mount_temp('C').write("DIRVAULT.CNF",
+                            test::config_file_with([](Context& c) { c.set.width_archive = 7; }));
     h.ctx->hooks.getdvx = [](Context&, int, const LoadFilter&) { return 1; };
     h.dev.type(std::string(1, answer));
     int status = exit_status([&] { run_dirvault(*h.ctx, {}); });
@@ -241,9 +244,8 @@ TEST(StartupTest, DateBefore1992) {
 // database read with the given name, and the main menu.
 TEST(StartupTest, CommandLineReachesTheLoads) {
   Harness h;
-  h.mount_temp('C').write("WORK.CNF", test::config_file_with([](Context& c) {
-    c.set.width_archive = 7;
-  }));
+  h.mount_temp('C').write("WORK.CNF",
+                          test::config_file_with([](Context& c) { c.set.width_archive = 7; }));
   std::string db_at_load;
   bool given_at_load = false;
   h.ctx->hooks.getdvx = [&](Context& c, int, const LoadFilter&) {

@@ -9,8 +9,8 @@
 #include <map>
 #include <sstream>
 
-#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/steps.h"
+#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/tmux.h"
 
 namespace dv::e2e {
@@ -29,7 +29,8 @@ std::string line_of(Tmux& t, std::string_view start) {
 std::string entry_shown(Tmux& t) {
   const std::string name = line_of(t, "Disk id:");
   const std::string sub = line_of(t, "Subdirectory:");
-  if (name.find(".ID") != std::string::npos) return sub.find("\\DOCS") != std::string::npos ? "subdir" : "disk";
+  if (name.find(".ID") != std::string::npos)
+    return sub.find("\\DOCS") != std::string::npos ? "subdir" : "disk";
   return name.find("README.TXT") != std::string::npos ? "README" : "other";
 }
 
@@ -79,7 +80,8 @@ TEST(CommentsEndToEnd, TextsTypedSavedAndBackAfterARestart) {
         t.keys({"F9"});
       }
       if (i < 3) {
-        for (int k = 0; k < 50 && line_of(t, "Disk id:") + line_of(t, "Subdirectory:") == before; ++k)
+        for (int k = 0; k < 50 && line_of(t, "Disk id:") + line_of(t, "Subdirectory:") == before;
+             ++k)
           t.wait_for("\x01", 20);
       }
     }

@@ -70,7 +70,8 @@ TEST(ConfigEndToEnd, SavedSettingIsBackAfterARestart) {
   ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(home.path) / "DIRVAULT.CNF"));
 
   Tmux t({}, opts);
-  ASSERT_TRUE(t.wait_for("Configuration initialized from file C:\\DIRVAULT.CNF")) << t.screen_text();
+  ASSERT_TRUE(t.wait_for("Configuration initialized from file C:\\DIRVAULT.CNF"))
+      << t.screen_text();
   ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
   ASSERT_NO_FATAL_FAILURE(open_screen_menu(t));
   EXPECT_NE(manual_cursor_line(t).find("YES"), std::string::npos) << t.screen_text();
@@ -112,7 +113,8 @@ TEST(ConfigEndToEnd, ExtendedEditionKeepsItsCompanionFile) {
 
   Tmux t({"-x"}, opts);
   ASSERT_TRUE(t.wait_for("Extended version for most MS/PC-DOS machines")) << t.screen_text();
-  ASSERT_TRUE(t.wait_for("Extended settings initialized from file C:\\DIRVAULT.CNX")) << t.screen_text();
+  ASSERT_TRUE(t.wait_for("Extended settings initialized from file C:\\DIRVAULT.CNX"))
+      << t.screen_text();
   ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
   t.keys({"C-q"});
   EXPECT_EQ(t.wait_exit(), 0);

@@ -98,7 +98,8 @@ PrivateCups::PrivateCups() {
   dir_ = tmpl;
   // The scheduler's unprivileged user must reach the spool inside.
   chmod(dir_.c_str(), 0755);
-  for (const char* d : {"etc", "spool", "spool/tmp", "cache", "state", "log"}) fs::create_directories(dir_ + "/" + d);
+  for (const char* d : {"etc", "spool", "spool/tmp", "cache", "state", "log"})
+    fs::create_directories(dir_ + "/" + d);
   socket_path_ = dir_ + "/cups.sock";
 
   listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -107,7 +108,8 @@ PrivateCups::PrivateCups() {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
   if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      listen(listen_fd_, 4) != 0 || getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      listen(listen_fd_, 4) != 0 ||
+      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     error_ = "cannot listen on the loopback address";
     return;
   }
@@ -120,28 +122,46 @@ PrivateCups::PrivateCups() {
   if (geteuid() != 0) {
     if (const struct group* gr = getgrgid(getegid())) group = gr->gr_name;
   }
-  write_file(dir_ + "/etc/cups-files.conf",
-             "ServerRoot " + dir_ + "/etc\n"
-             "RequestRoot " + dir_ + "/spool\n"
-             "TempDir " + dir_ + "/spool/tmp\n"
-             "CacheDir " + dir_ + "/cache\n"
-             "StateDir " + dir_ + "/state\n"
-             "ErrorLog " + dir_ + "/log/error_log\n"
-             "AccessLog " + dir_ + "/log/access_log\n"
-             "PageLog " + dir_ + "/log/page_log\n"
-             "SystemGroup " + group + "\n"
-             "ServerBin /usr/lib/cups\n"
-             "DataDir /usr/share/cups\n");
-  write_file(dir_ + "/etc/cupsd.conf",
-             "Listen " + socket_path_ + "\n"
-             "LogLevel debug\n"
-             "Browsing No\n"
-             "BrowseLocalProtocols none\n"
-             "DefaultShared No\n"
-             "WebInterface No\n"
-             "ErrorPolicy abort-job\n"
-             "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-             "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n</Policy>\n");
+  write_file(dir_ + "/etc/cups-files.conf", "ServerRoot " + dir_ +
+                                                "/etc\n"
+                                                "RequestRoot " +
+                                                dir_ +
+                                                "/spool\n"
+                                                "TempDir " +
+                                                dir_ +
+                                                "/spool/tmp\n"
+                                                "CacheDir " +
+                                                dir_ +
+                                                "/cache\n"
+                                                "StateDir " +
+                                                dir_ +
+                                                "/state\n"
+                                                "ErrorLog " +
+                                                dir_ +
+                                                "/log/error_log\n"
+                                                "AccessLog " +
+                                                dir_ +
+                                                "/log/access_log\n"
+                                                "PageLog " +
+                                                dir_ +
+                                                "/log/page_log\n"
+                                                "SystemGroup " +
+                                                group +
+                                                "\n"
+                                                "ServerBin /usr/lib/cups\n"
+                                                "DataDir /usr/share/cups\n");
+  write_file(
+      dir_ + "/etc/cupsd.conf",
+      "Listen " + socket_path_ +
+          "\n"
+          "LogLevel debug\n"
+          "Browsing No\n"
+          "BrowseLocalProtocols none\n"
+          "DefaultShared No\n"
+          "WebInterface No\n"
+          "ErrorPolicy abort-job\n"
+          "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+          "<Policy default>\n<Limit All>\nOrder allow,deny\nAllow all\n</Limit>\n</Policy>\n");
 
   const std::string cupsd = find_program("cupsd");
   const std::string conf = dir_ + "/etc/cupsd.conf", files = dir_ + "/etc/cups-files.conf";
@@ -154,7 +174,8 @@ PrivateCups::PrivateCups() {
       dup2(fd, 1);
       dup2(fd, 2);
     }
-    execl(cupsd.c_str(), cupsd.c_str(), "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
+    execl(cupsd.c_str(), cupsd.c_str(), "-f", "-c", conf.c_str(), "-s", files.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid_ < 0) {
@@ -171,7 +192,8 @@ PrivateCups::PrivateCups() {
     }
     if (can_connect(socket_path_)) {
       std::string said;
-      if (client("lpstat -r", &said) == 0 && said.find("scheduler is running") != std::string::npos) {
+      if (client("lpstat -r", &said) == 0 &&
+          said.find("scheduler is running") != std::string::npos) {
         running_ = true;
         return;
       }
@@ -203,8 +225,8 @@ PrivateCups::~PrivateCups() {
 }
 
 int PrivateCups::client(const std::string& command, std::string* out) const {
-  const std::string line = "CUPS_SERVER=" + shell_quote(socket_path_) + " PATH=" + kSbin + ":\"$PATH\" " +
-                           command + " 2>&1";
+  const std::string line = "CUPS_SERVER=" + shell_quote(socket_path_) + " PATH=" + kSbin +
+                           ":\"$PATH\" " + command + " 2>&1";
   FILE* p = popen(line.c_str(), "r");
   if (!p) return -1;
   std::string text;
@@ -229,7 +251,8 @@ bool PrivateCups::add_printer(const std::string& name, const std::string& driver
 
 std::optional<std::string> PrivateCups::next_job(int timeout_ms) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return !jobs_.empty(); }))
+  if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                         [this] { return !jobs_.empty(); }))
     return std::nullopt;
   std::string job = std::move(jobs_.front());
   jobs_.pop_front();

@@ -24,7 +24,8 @@ std::string statistics(Tmux& t) {
   EXPECT_TRUE(t.wait_for("Current database name: C:\\DIRVAULT.DIR")) << t.screen_text();
   std::string counts;
   for (const std::string& line : t.screen())
-    if (line.find("  files ") != std::string::npos || line.find("  subdirectories ") != std::string::npos ||
+    if (line.find("  files ") != std::string::npos ||
+        line.find("  subdirectories ") != std::string::npos ||
         line.find("  disks ") != std::string::npos)
       counts += line.substr(0, line.find('(')) + "\n";
   return counts;
@@ -53,7 +54,8 @@ TEST(ExtendedEndToEnd, DiskPastTheStandardLimitIndexedSavedLoadedAndFound) {
   for (int d = 0; d < kDirs; ++d) {
     const fs::path dir = fs::path(disk.path) / ("D" + std::to_string(d));
     fs::create_directory(dir);
-    for (int f = 0; f < kPerDir; ++f) std::ofstream(dir / ("F" + std::to_string(d * kPerDir + f) + ".TXT"));
+    for (int f = 0; f < kPerDir; ++f)
+      std::ofstream(dir / ("F" + std::to_string(d * kPerDir + f) + ".TXT"));
   }
   TmuxOptions opts;
   opts.cwd = home.path;

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/steps.h"
+#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/tmux.h"
 #include "tests/support/sparse_image.h"
 
@@ -83,7 +83,8 @@ TEST(IndexingEndToEnd, ChangerOfFloppyImagesIndexedSavedAndReadBack) {
   ASSERT_FALSE(home.path.empty());
   for (int n = 1; n <= 3; ++n) {
     std::string name = "disk" + std::to_string(n) + ".img";
-    ASSERT_TRUE(test::write_bytes(shelf.path + "/" + name, test::fixture_image(DV_SOURCE_DIR, "fat/" + name)));
+    ASSERT_TRUE(test::write_bytes(shelf.path + "/" + name,
+                                  test::fixture_image(DV_SOURCE_DIR, "fat/" + name)));
   }
   TmuxOptions opts;
   opts.cwd = home.path;

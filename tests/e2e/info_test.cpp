@@ -34,7 +34,7 @@ TEST(ProgramInfoE2E, HelpAndVersionLeaveTheTerminalAlone) {
       Tmux t({arg}, opts, p.path);
       ASSERT_EQ(t.wait_exit(), 0) << t.screen_text();
       const std::string shows = arg != std::string("--version") ? std::string("Usage: ") + p.name
-                                                             : std::string(p.name) + " 5.22";
+                                                                : std::string(p.name) + " 5.22";
       EXPECT_NE(t.screen_text().find(shows), std::string::npos) << t.screen_text();
       EXPECT_FALSE(t.stty_before().empty());
       EXPECT_EQ(t.stty_after(), t.stty_before());

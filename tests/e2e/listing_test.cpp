@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/steps.h"
+#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/tmux.h"
 
 namespace dv::e2e {
@@ -63,7 +63,8 @@ TEST(ListingEndToEnd, ScreenListingsAndTheFileBrowser) {
     t.keys({"Enter"});
     ASSERT_TRUE(t.wait_for("Enter/edit sort options")) << t.screen_text();
     t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("Output to Printer, Screen, Disk or Export (P/S/D/E)?")) << t.screen_text();
+    ASSERT_TRUE(t.wait_for("Output to Printer, Screen, Disk or Export (P/S/D/E)?"))
+        << t.screen_text();
     t.type("s");
     ASSERT_TRUE(t.wait_for("Hit any key to return to menu...")) << t.screen_text();
     EXPECT_TRUE(t.wait_for("TWO      TXT")) << t.screen_text();

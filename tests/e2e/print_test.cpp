@@ -23,7 +23,8 @@ namespace {
 void print_listing(Tmux& t) {
   ASSERT_NO_FATAL_FAILURE(list_every_file_by_name(t));
   t.type("p");
-  ASSERT_TRUE(t.wait_for("How many blank lines do you want when first sort key changes?")) << t.screen_text();
+  ASSERT_TRUE(t.wait_for("How many blank lines do you want when first sort key changes?"))
+      << t.screen_text();
   t.keys({"Enter"});
 }
 
@@ -44,7 +45,8 @@ void use_postscript(Tmux& t) {
   ASSERT_TRUE(t.wait_for("Postscript Printer Setup")) << t.screen_text();
   t.keys({"P"});
   ASSERT_TRUE(t.wait_for("YES")) << t.screen_text();
-  for (const char* menu : {"Printer configuration menu", "Primary Configuration Menu", "Dirvault Main Menu"}) {
+  for (const char* menu :
+       {"Printer configuration menu", "Primary Configuration Menu", "Dirvault Main Menu"}) {
     t.keys({"Escape"});
     ASSERT_TRUE(t.wait_for(menu)) << t.screen_text();
   }
@@ -55,7 +57,10 @@ void use_postscript(Tmux& t) {
 std::string text_of_postscript(const TempTree& dir, const std::string& ps) {
   dir.write("job.ps", ps);
   const std::string base = shell_quote(dir.path + "/job");
-  FILE* p = popen(("ps2pdf " + base + ".ps " + base + ".pdf && pdftotext -layout " + base + ".pdf - 2>&1").c_str(), "r");
+  FILE* p =
+      popen(("ps2pdf " + base + ".ps " + base + ".pdf && pdftotext -layout " + base + ".pdf - 2>&1")
+                .c_str(),
+            "r");
   if (!p) return {};
   std::string text;
   char buf[4096];
@@ -125,7 +130,8 @@ TEST(PrintEndToEnd, QueuesWithADriverReadTheListings) {
     GTEST_SKIP() << "the PDF printer's driver, ps2pdf or pdftotext not installed";
   PrivateCups cups;
   ASSERT_TRUE(cups.running()) << cups.error();
-  ASSERT_TRUE(cups.add_printer("dvtest", "-m drv:///cupsfilters.drv/textonly.ppd -o PrinterEncoding-default=UTF-8"))
+  ASSERT_TRUE(cups.add_printer(
+      "dvtest", "-m drv:///cupsfilters.drv/textonly.ppd -o PrinterEncoding-default=UTF-8"))
       << cups.error();
 
   TempTree disk, home;

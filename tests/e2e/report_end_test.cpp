@@ -3,7 +3,6 @@
 // SIGTERM or SIGHUP leaves no half report (the file removed, nothing half
 // printed) and the unsaved catalogue in the rescue file.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -51,7 +50,8 @@ std::string rescued_volumes(const std::string& err) {
   if (open == std::string::npos || close == std::string::npos) return {};
   const std::string db = err.substr(open + 2, close - open - 2);
   std::string out;
-  FILE* p = popen((shell_quote(DIRVAULT_BIN) + " --volumes --db " + shell_quote(db) + " 2>&1").c_str(), "r");
+  FILE* p = popen(
+      (shell_quote(DIRVAULT_BIN) + " --volumes --db " + shell_quote(db) + " 2>&1").c_str(), "r");
   if (!p) return out;
   char buf[4096];
   for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
@@ -156,16 +156,20 @@ TEST(ReportEndEndToEnd, EndingSignalsDuringAReportLeaveNoHalfReport) {
     const auto start = std::chrono::steady_clock::now();
     kill(pid, c.sig);
     EXPECT_EQ(t.wait_exit(5000), 1);
-    EXPECT_LT(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count(), 2500)
+    EXPECT_LT(
+        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count(),
+        2500)
         << "ended at once, not after the print command or a time bound";
-    EXPECT_NE(rescued_volumes(t.stderr_text()).find("REPORTED"), std::string::npos) << t.stderr_text();
+    EXPECT_NE(rescued_volumes(t.stderr_text()).find("REPORTED"), std::string::npos)
+        << t.stderr_text();
     EXPECT_FALSE(fs::exists(run.out_file())) << "half a report file left";
     if (c.destination == 'p' && c.paused) {
       EXPECT_FALSE(fs::exists(run.printed())) << "half a report printed";
     }
     if (!c.paused) {
       const std::string printed = read_file(run.printed());
-      EXPECT_NE(printed.find("FILE49"), std::string::npos) << "a print job given whole: " << printed;
+      EXPECT_NE(printed.find("FILE49"), std::string::npos)
+          << "a print job given whole: " << printed;
     }
   }
 }

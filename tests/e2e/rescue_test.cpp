@@ -3,7 +3,6 @@
 // saved: the catalogue is in the rescue file beside the database, standard
 // error says so, and the program starts again from it.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +14,8 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/steps.h"
+#include "tests/e2e/temp_tree.h"
 #include "tests/e2e/tmux.h"
 
 namespace dv::e2e {
@@ -41,7 +40,8 @@ TEST(RescueEndToEnd, EndingSignalWithUnsavedDataWritesTheRescueFile) {
     kill(t.pid(), sig);
     EXPECT_EQ(t.wait_exit(), 1);
     const fs::path sav = fs::path(home.path) / "DIRVAULT.SAV";
-    EXPECT_NE(t.stderr_text().find("dirvault: unsaved data written to C:\\DIRVAULT.SAV (" + sav.string() + ")"),
+    EXPECT_NE(t.stderr_text().find("dirvault: unsaved data written to C:\\DIRVAULT.SAV (" +
+                                   sav.string() + ")"),
               std::string::npos)
         << t.stderr_text();
     ASSERT_TRUE(fs::exists(sav));
@@ -107,13 +107,16 @@ std::string rescue_path(const std::string& err) {
   size_t at = err.find(said);
   if (at == std::string::npos) return {};
   size_t open = err.find(" (", at), close = err.find(")\n", at);
-  return open != std::string::npos && close != std::string::npos ? err.substr(open + 2, close - open - 2) : "";
+  return open != std::string::npos && close != std::string::npos
+             ? err.substr(open + 2, close - open - 2)
+             : "";
 }
 
 // The disks a database file holds, as the shell mode lists them.
 std::string volumes_of(const std::string& db) {
   std::string out;
-  FILE* p = popen((shell_quote(DIRVAULT_BIN) + " --volumes --db " + shell_quote(db) + " 2>&1").c_str(), "r");
+  FILE* p = popen(
+      (shell_quote(DIRVAULT_BIN) + " --volumes --db " + shell_quote(db) + " 2>&1").c_str(), "r");
   if (!p) return out;
   char buf[4096];
   for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
@@ -258,7 +261,9 @@ TEST(RescueEndToEnd, TerminationInTheDosShellWritesTheRescueAndEndsTheShell) {
   const auto start = std::chrono::steady_clock::now();
   kill(pid, SIGTERM);
   EXPECT_EQ(t.wait_exit(8000), 1);
-  EXPECT_LT(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count(), 5000);
+  EXPECT_LT(
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count(),
+      5000);
   EXPECT_TRUE(wait_gone(shell, 3000)) << "the DOS shell still runs";
   EXPECT_TRUE(wait_gone(job, 3000)) << "the shell's job still runs";
   const std::string err = t.stderr_text();

@@ -5,7 +5,6 @@
 // each name holds one whole file, or the second save of one file is
 // refused; never a mixed file.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +42,8 @@ pid_t start_driver(const std::string& dir, const char* mode) {
 }
 
 // One save of the driver (see save_driver.cpp): "save" or "config".
-pid_t start_save(const std::string& dir, const char* mode, const char* name, int version, long delay_us) {
+pid_t start_save(const std::string& dir, const char* mode, const char* name, int version,
+                 long delay_us) {
   const std::string v = std::to_string(version), d = std::to_string(delay_us);
   pid_t pid = fork();
   if (pid == 0) {
@@ -80,7 +80,8 @@ struct Race {
   const char* refs[2];  // version 0 and 1 as written alone
   long slow_us;         // the slow save's delay per hand-over to the disk
 };
-constexpr Race kRaces[] = {{"save", {"A.REF", "B.REF"}, 250000}, {"config", {"A.CRF", "B.CRF"}, 1500000}};
+constexpr Race kRaces[] = {{"save", {"A.REF", "B.REF"}, 250000},
+                           {"config", {"A.CRF", "B.CRF"}, 1500000}};
 
 TEST(SaveRace, TwoFilesInOneDirectoryEachHoldTheirOwn) {
   TempTree tree;
@@ -122,7 +123,8 @@ TEST(SaveRace, ASecondSaveOfTheSameFileIsRefusedWhileTheFirstRuns) {
       pid_t a = start_save(dir, r.mode, "SAME.DAT", 0, r.slow_us / 4);
       pid_t b = start_save(dir, r.mode, "SAME.DAT", 1, 0);
       const int sa = exit_status(a), sb = exit_status(b);
-      EXPECT_TRUE((sa == 0 || sa == 3) && (sb == 0 || sb == 3) && (sa == 0 || sb == 0)) << sa << " " << sb;
+      EXPECT_TRUE((sa == 0 || sa == 3) && (sb == 0 || sb == 3) && (sa == 0 || sb == 0))
+          << sa << " " << sb;
       const std::string now = read_file(dir / "SAME.DAT");
       EXPECT_TRUE(now == v0 || now == v1) << now.size() << " bytes, not a whole file";
       if (sa != sb) {
@@ -159,17 +161,20 @@ TEST(SaveKill, DatabaseNameAlwaysHoldsAWholeDatabase) {
     usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(20000, max_delay_us)(rng)));
     kill(pid, SIGKILL);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save loop ended by itself";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the save loop ended by itself";
     ++kills;
     if (fs::exists(dir / "DVSAVE.$$$") || fs::exists(dir / "DVSAVE.$$B")) ++mid_save;
     const std::string db = read_file(dir / "DIRVAULT.DIR");
-    ASSERT_TRUE(db == a || db == b) << "kill " << kills << ": " << db.size() << " bytes, not a whole database";
+    ASSERT_TRUE(db == a || db == b)
+        << "kill " << kills << ": " << db.size() << " bytes, not a whole database";
     if (db != last) ++saves_seen;
     if (saves_seen == 0 && kills % 10 == 0) max_delay_us = std::min(max_delay_us * 2, 5000000);
     last = db;
     if (fs::exists(dir / "DIRVAULT.BAK")) {
       const std::string bak = read_file(dir / "DIRVAULT.BAK");
-      ASSERT_TRUE(bak == a || bak == b) << "kill " << kills << ": the backup is not a whole database";
+      ASSERT_TRUE(bak == a || bak == b)
+          << "kill " << kills << ": the backup is not a whole database";
     }
   }
   EXPECT_GE(kills, 50);

@@ -23,7 +23,8 @@ struct Shelf {
   Shelf() {
     for (int n = 1; n <= 3; ++n) {
       const std::string name = "disk" + std::to_string(n) + ".img";
-      EXPECT_TRUE(test::write_bytes(images.path + "/" + name, test::fixture_image(DV_SOURCE_DIR, "fat/" + name)));
+      EXPECT_TRUE(test::write_bytes(images.path + "/" + name,
+                                    test::fixture_image(DV_SOURCE_DIR, "fat/" + name)));
     }
     folder.write(".dvxlabel", "FOLDER1\n");
     folder.write("docs/a.txt", "a");
@@ -48,7 +49,8 @@ TEST(ShellIndexEndToEnd, ProgressOnATerminalNothingThroughAPipe) {
   ASSERT_TRUE(fs::exists(fs::path(s.home.path) / "DIRVAULT.DIR"));
 
   // Again from a script: the disks re-indexed, not a byte on the pipe.
-  const std::string cmd = "cd " + shell_quote(s.home.path) + " && DVXDRIVES=" + shell_quote(s.drives()) + " " +
+  const std::string cmd = "cd " + shell_quote(s.home.path) +
+                          " && DVXDRIVES=" + shell_quote(s.drives()) + " " +
                           shell_quote(DIRVAULT_BIN) + " --index A: B: 2>&1; echo status $?";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
@@ -57,7 +59,8 @@ TEST(ShellIndexEndToEnd, ProgressOnATerminalNothingThroughAPipe) {
   for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
   pclose(p);
   EXPECT_EQ(out, "status 0\n");
-  EXPECT_TRUE(fs::exists(fs::path(s.home.path) / "DIRVAULT.BAK")) << "the second run saved over the first";
+  EXPECT_TRUE(fs::exists(fs::path(s.home.path) / "DIRVAULT.BAK"))
+      << "the second run saved over the first";
 }
 
 // 300 folders that hold only folders: the standard edition pages its
@@ -69,7 +72,8 @@ TEST(ShellIndexEndToEnd, TreeOfEmptyFoldersOnTheFullScreen) {
   tree.write(".dvxlabel", "EMPTYDIRS\n");
   for (int top = 0; top < 20; ++top)
     for (int sub = 0; sub < 14; ++sub)
-      fs::create_directories(fs::path(tree.path) / ("t" + std::to_string(top)) / ("s" + std::to_string(sub)));
+      fs::create_directories(fs::path(tree.path) / ("t" + std::to_string(top)) /
+                             ("s" + std::to_string(sub)));
   struct Case {
     std::vector<std::string> args;
     bool pages;

@@ -2,7 +2,6 @@
 // start-up questions when no configuration or database exists, the
 // statistics, and quitting with status 0.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <chrono>
@@ -114,7 +113,8 @@ TEST_F(StartupE2E, BadDriveEntryIsOneLineOnStandardError) {
   o.env["DVXDRIVES"] = "A=/nonexistent/dv-floppy";
   o.env["DVXIDIR"] = "A:\\";
   Tmux t({}, o);
-  ASSERT_TRUE(t.wait_for("Configuration file C:\\DIRVAULT.CNF not found.", 6000)) << t.screen_text();
+  ASSERT_TRUE(t.wait_for("Configuration file C:\\DIRVAULT.CNF not found.", 6000))
+      << t.screen_text();
   EXPECT_EQ(t.stderr_text(), "DVXDRIVES: A: /nonexistent/dv-floppy: no such file or directory\n");
   EXPECT_EQ(t.screen_text().find("DVXDRIVES"), std::string::npos) << t.screen_text();
   t.keys({"Space"});
@@ -185,7 +185,9 @@ TEST(StartupInfoE2E, ShellModesAnswerInFullWithTheirStatus) {
   // One disk, the root and 300 files (more than one block of output):
   // the layout written byte by byte.
   constexpr int kFiles = 300;
-  auto w16 = [](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8); };
+  auto w16 = [](std::string& s, unsigned v) {
+    s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8);
+  };
   std::string db = "DIRVAULT\n5.22\n";
   w16(db, 1), w16(db, 1), w16(db, kFiles);
   db += "WORK       " + std::string(8, '\0');
@@ -206,7 +208,8 @@ TEST(StartupInfoE2E, ShellModesAnswerInFullWithTheirStatus) {
   const PlainRun found = run_plain("--find '*.TXT' --db " + tree.path + "/CAT.DIR");
   EXPECT_EQ(found.status, 0) << found.err;
   size_t lines = 0;
-  for (size_t p = found.out.find("TXT"); p != std::string::npos; p = found.out.find("TXT", p + 1)) ++lines;
+  for (size_t p = found.out.find("TXT"); p != std::string::npos; p = found.out.find("TXT", p + 1))
+    ++lines;
   EXPECT_EQ(lines, static_cast<size_t>(kFiles / 2));
   EXPECT_NE(found.out.find("F299"), std::string::npos);
   EXPECT_EQ(found.out.back(), '\n');

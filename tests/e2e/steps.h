@@ -47,7 +47,8 @@ inline void list_every_file_by_name(Tmux& t) {
   ASSERT_TRUE(t.wait_for("Enter/edit sort options")) << t.screen_text();
   t.type("1");
   t.keys({"Enter"});
-  ASSERT_TRUE(t.wait_for("Output to Printer, Screen, Disk or Export (P/S/D/E)?")) << t.screen_text();
+  ASSERT_TRUE(t.wait_for("Output to Printer, Screen, Disk or Export (P/S/D/E)?"))
+      << t.screen_text();
 }
 
 }  // namespace dv::e2e

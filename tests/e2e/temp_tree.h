@@ -11,7 +11,8 @@ namespace dv::e2e {
 
 struct TempTree {
   explicit TempTree(const std::string& tag = "tree") {
-    std::string tmpl = (std::filesystem::temp_directory_path() / ("dve2e-" + tag + "-XXXXXX")).string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / ("dve2e-" + tag + "-XXXXXX")).string();
     if (mkdtemp(tmpl.data())) path = tmpl;
   }
   ~TempTree() {

@@ -123,8 +123,9 @@ constexpr const char* kMethods[] = {"D", "V"};
 // cut as screen() cuts them.
 std::string first_columns(const std::string& row, int columns) {
   size_t end = 0;
-  for (int n = 0; end < row.size() && n < columns; ++n)
-    do ++end; while (end < row.size() && (static_cast<unsigned char>(row[end]) & 0xC0) == 0x80);
+  for (int n = 0; end < row.size() && n < columns; ++n) do
+      ++end;
+    while (end < row.size() && (static_cast<unsigned char>(row[end]) & 0xC0) == 0x80);
   std::string s = row.substr(0, end);
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
@@ -143,12 +144,15 @@ TEST_F(TerminalE2E, ResizedSmallerIsClippedWithANoteAndBackRedrawnExactly) {
     ASSERT_TRUE(reach_main_menu(t)) << t.screen_text();
     const std::vector<std::string> whole = t.screen();
     t.resize(60, 20);
-    ASSERT_TRUE(t.wait_for("Terminal smaller than 80 x 25", 3000)) << method << "\n" << t.screen_text();
+    ASSERT_TRUE(t.wait_for("Terminal smaller than 80 x 25", 3000)) << method << "\n"
+                                                                   << t.screen_text();
     std::vector<std::string> small = t.screen();
-    EXPECT_EQ(small[19].rfind("Terminal smaller than 80 x 25", 0), 0u) << method << ": " << small[19];
+    EXPECT_EQ(small[19].rfind("Terminal smaller than 80 x 25", 0), 0u)
+        << method << ": " << small[19];
     EXPECT_NE(t.screen_text().find("Add or label disks"), std::string::npos) << method;
     for (int r = 0; r < 19; ++r) {
-      EXPECT_EQ(small[static_cast<size_t>(r)], first_columns(whole[static_cast<size_t>(r)], 60)) << method << " row " << r;
+      EXPECT_EQ(small[static_cast<size_t>(r)], first_columns(whole[static_cast<size_t>(r)], 60))
+          << method << " row " << r;
     }
     t.resize(80, 25);
     EXPECT_TRUE(t.wait_for_screen(whole, 3000)) << method << "\n" << t.screen_text();
@@ -191,7 +195,8 @@ TEST_F(TerminalE2E, CtrlZAndOutsideStopSuspendItAndFgRedraws) {
         t.keys({"C-z"});
       ASSERT_TRUE(t.wait_for("dvsh-stopped", 3000)) << method << outside << "\n" << t.screen_text();
       EXPECT_EQ(process_state(pid), 'T') << method << outside;
-      EXPECT_EQ(t.screen_text().find("Dirvault Main Menu"), std::string::npos) << "main screen back";
+      EXPECT_EQ(t.screen_text().find("Dirvault Main Menu"), std::string::npos)
+          << "main screen back";
       t.type("fg");
       t.keys({"Enter"});
       EXPECT_TRUE(t.wait_for_screen(whole, 3000)) << method << outside << "\n" << t.screen_text();

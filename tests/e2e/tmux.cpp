@@ -3,6 +3,8 @@
 // program, and polling of capture-pane.
 #include "tests/e2e/tmux.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 
 namespace dv::e2e {
 namespace {
@@ -58,7 +59,8 @@ std::string trim_newline(std::string s) {
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int elapsed_ms(Clock::time_point since) {
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
 // The process name as /proc shows it (at most 15 characters).
@@ -95,7 +97,8 @@ bool Tmux::available() {
   return status == 0;
 }
 
-Tmux::Tmux(std::vector<std::string> args, TmuxOptions opts, std::string program) : rows_(opts.rows) {
+Tmux::Tmux(std::vector<std::string> args, TmuxOptions opts, std::string program)
+    : rows_(opts.rows) {
   static std::atomic<int> counter{0};
   socket_ = "dvtest-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   state_ = make_temp_dir("dv-e2e-state");
@@ -126,19 +129,22 @@ Tmux::Tmux(std::vector<std::string> args, TmuxOptions opts, std::string program)
          << line << "\n"
          << "st=$?\n";
   // 148: stopped by SIGTSTP.
-  if (opts.job_control) script << "while [ \"$st\" = 148 ]; do echo dvsh-stopped; read line; fg; st=$?; done\n";
+  if (opts.job_control)
+    script << "while [ \"$st\" = 148 ]; do echo dvsh-stopped; read line; fg; st=$?; done\n";
   script << "echo $st > " << shell_quote(state_path("status.tmp")) << "\n"
          << "stty -g > " << shell_quote(state_path("stty.after")) << " 2>/dev/null\n"
-         << "mv " << shell_quote(state_path("status.tmp")) << " " << shell_quote(state_path("status")) << "\n"
+         << "mv " << shell_quote(state_path("status.tmp")) << " "
+         << shell_quote(state_path("status")) << "\n"
          << "exec env -u ENV PS1='dvsh$ ' /bin/sh -i\n";
   script.close();
 
   std::string pane = "exec /bin/sh " + shell_quote(state_path("run.sh"));
   if (opts.interactive_shell)
-    pane = "exec env -i HOME=\"$HOME\" PATH=\"$PATH\" TERM=\"$TERM\" HISTFILE=/dev/null PS1='ish$ ' "
-           "bash --norc --noprofile -i";
-  tmux("new-session -d -s dv -x " + std::to_string(opts.columns) + " -y " + std::to_string(opts.rows) +
-       " -c " + shell_quote(cwd_) + " " + shell_quote(pane));
+    pane =
+        "exec env -i HOME=\"$HOME\" PATH=\"$PATH\" TERM=\"$TERM\" HISTFILE=/dev/null PS1='ish$ ' "
+        "bash --norc --noprofile -i";
+  tmux("new-session -d -s dv -x " + std::to_string(opts.columns) + " -y " +
+       std::to_string(opts.rows) + " -c " + shell_quote(cwd_) + " " + shell_quote(pane));
   if (opts.interactive_shell && wait_for("ish$")) {
     // The script's lines run in that shell, each a job of its own.
     type(". " + shell_quote(state_path("run.sh")));

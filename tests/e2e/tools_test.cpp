@@ -1,7 +1,6 @@
 // dvxsplit in a terminal: a database is split with one disk marked, and
 // each half loads in dirvault with the counts expected.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
@@ -122,7 +121,8 @@ TEST(ToolsE2E, AnEndingSignalLeavesNoTemporaryFile) {
     ASSERT_TRUE(t.wait_for("W - write, A - abort")) << t.screen_text();
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(home.path)) names.push_back(e.path().filename());
-    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("DVTOOL.", 0) == 0; }),
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("DVTOOL.", 0) == 0; }),
               2);
     ASSERT_GT(t.pid(), 0);
     ASSERT_EQ(kill(t.pid(), std::string(sig) == "TERM" ? SIGTERM : SIGHUP), 0);

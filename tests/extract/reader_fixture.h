@@ -35,10 +35,12 @@ class ReaderTest : public ::testing::Test {
   // Puts `bytes` on A: as `name`, records it the way the directory reader
   // does (with `category`, as an auto-category would give it) and offers it
   // to the extraction table. Returns the file's index.
-  int index_file(const std::string& name, const std::string& bytes, const std::string& category = "") {
+  int index_file(const std::string& name, const std::string& bytes,
+                 const std::string& category = "") {
     drive->write(name, bytes);
     Catalog& c = h.ctx->cat;
-    EXPECT_EQ(add_file(*h.ctx, name, {0, 0, static_cast<uint32_t>(bytes.size())}, 0, 0, category), 0);
+    EXPECT_EQ(add_file(*h.ctx, name, {0, 0, static_cast<uint32_t>(bytes.size())}, 0, 0, category),
+              0);
     int archive = c.file_count - 1;
     extract_contents(*h.ctx, "A:\\*.*", name);
     return archive;

@@ -9,11 +9,11 @@
 
 #include "core/catalog.h"
 #include "core/catalog_add.h"
-#include "extract/extract.h"
 #include "core/database.h"
+#include "extract/extract.h"
 #include "platform/dos.h"
-#include "tests/indexing/fixture.h"
 #include "tests/extract/reader_fixture.h"
+#include "tests/indexing/fixture.h"
 
 namespace dv {
 namespace {
@@ -52,44 +52,79 @@ struct ArchiveCase {
 };
 
 const ArchiveCase kArchives[] = {
-    {"arc/members.arc", "X.ARC", "",
-     {"BIG.DAT 401 1992-05-29 12:30:10", "empty. 0 1990-01-02 03:04:06", "readme.txt 10 1992-05-29 12:30:10"}},
+    {"arc/members.arc",
+     "X.ARC",
+     "",
+     {"BIG.DAT 401 1992-05-29 12:30:10", "empty. 0 1990-01-02 03:04:06",
+      "readme.txt 10 1992-05-29 12:30:10"}},
     // The same bytes under the other names of the family.
-    {"arc/members.arc", "X.SDN", "",
-     {"BIG.DAT 401 1992-05-29 12:30:10", "empty. 0 1990-01-02 03:04:06", "readme.txt 10 1992-05-29 12:30:10"}},
-    {"arc/oldstyle.ark", "X.ARK", "", {"OLD.TXT 5 1989-07-04 13:05:20", "new.c 3 1989-07-04 13:05:20"}},
-    {"arc/remarks.pak", "X.PAK", "Archive  remark",
+    {"arc/members.arc",
+     "X.SDN",
+     "",
+     {"BIG.DAT 401 1992-05-29 12:30:10", "empty. 0 1990-01-02 03:04:06",
+      "readme.txt 10 1992-05-29 12:30:10"}},
+    {"arc/oldstyle.ark",
+     "X.ARK",
+     "",
+     {"OLD.TXT 5 1989-07-04 13:05:20", "new.c 3 1989-07-04 13:05:20"}},
+    {"arc/remarks.pak",
+     "X.PAK",
+     "Archive  remark",
      {"BIG.DAT 401 1992-05-29 12:30:10", "empty. 0 1990-01-02 03:04:06 | second member",
       "readme.txt 10 1992-05-29 12:30:10"}},
-    {"arc/blocks.pka", "X.PKA", "The archive  comment",
+    {"arc/blocks.pka",
+     "X.PKA",
+     "The archive  comment",
      {"BIG.DAT 401 1992-05-29 12:30:10 | first member", "empty. 0 1990-01-02 03:04:06",
       "readme.txt 10 1992-05-29 12:30:10 | third member"}},
-    {"hyp/members.hyp", "X.HYP", "",
-     {"MANUAL.TXT 2000 1993-08-01 08:00:00", "PROG.EXE 4 1994-02-28 17:45:02", "EMPTY. 0 1994-02-28 17:45:02"}},
-    {"arj/comments.arj", "X.ARJ", "Archive  comment  second line",
+    {"hyp/members.hyp",
+     "X.HYP",
+     "",
+     {"MANUAL.TXT 2000 1993-08-01 08:00:00", "PROG.EXE 4 1994-02-28 17:45:02",
+      "EMPTY. 0 1994-02-28 17:45:02"}},
+    {"arj/comments.arj",
+     "X.ARJ",
+     "Archive  comment  second line",
      {"README.TXT 10 1992-05-29 12:30:10 | A  readme  file", "BIG.DAT 401 1992-05-29 12:30:10",
       "ONE.DOC 10 1992-05-29 12:30:10", "EMPTY. 0 2000-12-31 23:59:58"}},
     // noise.bin begins in the first volume and is recorded where it ends.
     {"arj/volume.arj", "V.ARJ", "", {"README.TXT 10 1992-05-29 12:30:10"}},
     {"arj/volume.a01", "V.A01", "", {"NOISE.BIN 4805 1992-05-29 12:30:10"}},
-    {"lzh/level0.lzh", "X.LZH", "",
-     {"README.TXT 10 1992-05-29 12:30:10", "BIG.DAT 401 1992-05-29 12:30:10", "ONE.DOC 10 1992-05-29 12:30:10",
-      "EMPTY. 0 2000-12-31 23:59:58"}},
-    {"lzh/level1.lzh", "X.LZS", "",
-     {"README.TXT 10 1992-05-29 12:30:10", "BIG.DAT 401 1992-05-29 12:30:10", "ONE.DOC 10 1992-05-29 12:30:10",
-      "EMPTY. 0 2000-12-31 23:59:58"}},
-    {"lzh/level2.lzh", "X.LZH", "",
-     {"README.TXT 10 1992-05-29 12:30:10", "BIG.DAT 401 1992-05-29 12:30:10", "ONE.DOC 10 1992-05-29 12:30:10",
-      "EMPTY. 0 2000-12-31 23:59:58"}},
+    {"lzh/level0.lzh",
+     "X.LZH",
+     "",
+     {"README.TXT 10 1992-05-29 12:30:10", "BIG.DAT 401 1992-05-29 12:30:10",
+      "ONE.DOC 10 1992-05-29 12:30:10", "EMPTY. 0 2000-12-31 23:59:58"}},
+    {"lzh/level1.lzh",
+     "X.LZS",
+     "",
+     {"README.TXT 10 1992-05-29 12:30:10", "BIG.DAT 401 1992-05-29 12:30:10",
+      "ONE.DOC 10 1992-05-29 12:30:10", "EMPTY. 0 2000-12-31 23:59:58"}},
+    {"lzh/level2.lzh",
+     "X.LZH",
+     "",
+     {"README.TXT 10 1992-05-29 12:30:10", "BIG.DAT 401 1992-05-29 12:30:10",
+      "ONE.DOC 10 1992-05-29 12:30:10", "EMPTY. 0 2000-12-31 23:59:58"}},
     // Dated 1971: raised to 1980.
-    {"lzh/namefirst.lzh", "X.LZH", "", {"EARLY.TXT 4 1980-01-01 00:00:00", "DEEP.NAM 11 1992-05-22 10:30:10"}},
+    {"lzh/namefirst.lzh",
+     "X.LZH",
+     "",
+     {"EARLY.TXT 4 1980-01-01 00:00:00", "DEEP.NAM 11 1992-05-22 10:30:10"}},
     // GONE.BAK is deleted.
-    {"zoo/comments.zoo", "X.ZOO", "The  archive  comment",
+    {"zoo/comments.zoo",
+     "X.ZOO",
+     "The  archive  comment",
      {"README.TXT 10 1991-03-14 09:15:30", "NOTES.DOC 11 1999-12-31 23:59:58 | Member  comment"}},
-    {"lbr/members.lbr", "X.LBR", "",
-     {"LEAP.DAY 128 1980-02-29 10:20:30", "MARCH.1 1 1980-03-01 00:00:00", "NEW YEAR.TXT 128 1980-01-01 23:59:58",
-      "A.B 356 1981-01-01 12:00:00", "early.cpm 128 1980-01-01 01:02:04"}},
-    {"lbr/textdate.lbr", "X.LBR", "", {"WHEN.TXT 128 1992-05-29 12:30:10", "Y2K.DOC 128 2000-01-02 03:04:06"}},
+    {"lbr/members.lbr",
+     "X.LBR",
+     "",
+     {"LEAP.DAY 128 1980-02-29 10:20:30", "MARCH.1 1 1980-03-01 00:00:00",
+      "NEW YEAR.TXT 128 1980-01-01 23:59:58", "A.B 356 1981-01-01 12:00:00",
+      "early.cpm 128 1980-01-01 01:02:04"}},
+    {"lbr/textdate.lbr",
+     "X.LBR",
+     "",
+     {"WHEN.TXT 128 1992-05-29 12:30:10", "Y2K.DOC 128 2000-01-02 03:04:06"}},
 };
 
 TEST_F(ReadersTest, ArchivesGiveTheirMembersAndComments) {
@@ -119,8 +154,8 @@ TEST_F(ReadersTest, PicturesGetTheirSizeAsCategory) {
       {"pic/os2.bmp", "40x30x16"},
       {"pic/intel.tif", "40x30"},  // BitsPerSample of count 3: no colour part
       {"pic/motorola.tif", "40x30"},
-      {"pic/grey.tif", "24x16x256, monochrome"},      // "MM"
-      {"pic/mono.tif", "40x30x2, monochrome"},        // "II", bilevel
+      {"pic/grey.tif", "24x16x256, monochrome"},  // "MM"
+      {"pic/mono.tif", "40x30x2, monochrome"},    // "II", bilevel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -141,7 +176,7 @@ TEST_F(ReadersTest, SettingsChooseMembersAndComments) {
     int members, member_comments;
     bool archive_comment;
   } cases[] = {
-      {"arc/remarks.pak", "X.PAK", 5, 2, 1, 0, 0, true},  // the remark for member 2 has no entry
+      {"arc/remarks.pak", "X.PAK", 5, 2, 1, 0, 0, true},   // the remark for member 2 has no entry
       {"arc/remarks.pak", "X.PAK", 5, 1, 0, 3, 0, false},  // nothing behind the end marker read
       {"arc/blocks.pka", "X.PKA", 6, 2, 1, 0, 0, true},
       {"arc/blocks.pka", "X.PKA", 6, 1, 0, 3, 0, false},
@@ -152,7 +187,8 @@ TEST_F(ReadersTest, SettingsChooseMembersAndComments) {
       {"zoo/comments.zoo", "X.ZOO", 8, 0, 1, 0, 0, false},  // the row is off
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.setting) + std::to_string(c.comments));
+    SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.setting) +
+                 std::to_string(c.comments));
     reset();
     h.ctx->set.extract[c.row] = c.setting;
     h.ctx->set.extract_comments = c.comments;
@@ -194,7 +230,8 @@ std::string broken_message(const std::string& ext) {
 }
 
 TEST_F(ReadersTest, EmptyFilesAreReportedAsBroken) {
-  for (const char* ext : {"ARC", "PAK", "HYP", "ARJ", "A01", "LZH", "ZOO", "LBR", "GIF", "PCX", "BMP", "TIF"}) {
+  for (const char* ext :
+       {"ARC", "PAK", "HYP", "ARJ", "A01", "LZH", "ZOO", "LBR", "GIF", "PCX", "BMP", "TIF"}) {
     SCOPED_TRACE(ext);
     reset();
     std::string name = std::string("E.") + ext;
@@ -213,8 +250,8 @@ TEST_F(ReadersTest, TruncatedFilesKeepWhatWasReadAndSaySo) {
   h.ctx->cat.max_files = 256;
   std::vector<std::pair<std::string, std::string>> all;
   for (const ArchiveCase& c : kArchives) all.emplace_back(c.fixture, c.as);
-  for (const char* p : {"pic/gif87.gif", "pic/grey89.gif", "pic/palette.pcx", "pic/c16.bmp", "pic/os2.bmp",
-                        "pic/intel.tif", "pic/motorola.tif", "pic/mono.tif"}) {
+  for (const char* p : {"pic/gif87.gif", "pic/grey89.gif", "pic/palette.pcx", "pic/c16.bmp",
+                        "pic/os2.bmp", "pic/intel.tif", "pic/motorola.tif", "pic/mono.tif"}) {
     std::string ext = std::string(p).substr(std::string(p).size() - 3);
     for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     all.emplace_back(p, "P." + ext);
@@ -283,25 +320,28 @@ TEST_F(ReadersTest, LyingFieldsNeverReadOutsideTheFile) {
   } cases[] = {
       {"ARC packed size beyond the end", "X.ARC", with_bytes(arc, 15, {0xFF, 0xFF, 0xFF, 0xFF}), 1,
        " is corrupted or not an ARC archive\n"},
-      {"ARC header type above 127", "X.ARC", with_bytes(arc, 1, {0x80}), 0, " is corrupted or not an ARC archive\n"},
+      {"ARC header type above 127", "X.ARC", with_bytes(arc, 1, {0x80}), 0,
+       " is corrupted or not an ARC archive\n"},
       {"ARJ main header longer than the file", "X.ARJ", with_bytes(arj, 2, {0xFF, 0xFF}), 0,
        " is corrupted or not an ARJ archive\n"},
       {"ARJ extended header beyond the end", "X.ARJ", with_bytes(arj, arj_ext, {0xFF, 0xFF}), 0,
        " is corrupted or not an ARJ archive\n"},
-      {"ARJ fixed part of size 0", "X.ARJ", with_bytes(arj, arj_member, {0}), 0, " is corrupted or not an ARJ archive\n"},
-      {"LZH name beyond the end", "X.LZH", with_bytes(lzh0, 21, {0xFF}), 0, " is corrupted or not an LZH archive\n"},
+      {"ARJ fixed part of size 0", "X.ARJ", with_bytes(arj, arj_member, {0}), 0,
+       " is corrupted or not an ARJ archive\n"},
+      {"LZH name beyond the end", "X.LZH", with_bytes(lzh0, 21, {0xFF}), 0,
+       " is corrupted or not an LZH archive\n"},
       {"LZH level-2 header shorter than its fields", "X.LZH", with_bytes(lzh2, 0, {5, 0}), 0,
        " is corrupted or not an LZH archive\n"},
       {"LZH extended header beyond its header", "X.LZH", with_bytes(lzh2, 24, {0xFF, 0x7F}), 0,
        " is corrupted or not an LZH archive\n"},
       {"LZH header level 3", "X.LZH", with_bytes(lzh0, 20, {3}), 1,
        " header format not recognized or not an LZH archive\n"},
-      {"ZOO entry whose next is itself", "X.ZOO", with_bytes(zoo, readme + 6, {readme_lo, 0, 0, 0}), 1,
-       " is corrupted or not a ZOO archive\n"},
-      {"ZOO deleted entry whose next is itself", "X.ZOO", with_bytes(zoo, gone + 6, {gone_lo, 0, 0, 0}), 1,
-       " is corrupted or not a ZOO archive\n"},
-      {"ZOO chain back to the first entry", "X.ZOO", with_bytes(zoo, gone + 6, {readme_lo, 0, 0, 0}), 1,
-       " is corrupted or not a ZOO archive\n"},
+      {"ZOO entry whose next is itself", "X.ZOO", with_bytes(zoo, readme + 6, {readme_lo, 0, 0, 0}),
+       1, " is corrupted or not a ZOO archive\n"},
+      {"ZOO deleted entry whose next is itself", "X.ZOO",
+       with_bytes(zoo, gone + 6, {gone_lo, 0, 0, 0}), 1, " is corrupted or not a ZOO archive\n"},
+      {"ZOO chain back to the first entry", "X.ZOO",
+       with_bytes(zoo, gone + 6, {readme_lo, 0, 0, 0}), 1, " is corrupted or not a ZOO archive\n"},
       {"ZOO archive comment beyond the end", "X.ZOO", with_bytes(zoo, 35, {0xF0, 0xFF, 0, 0}), 0,
        " is corrupted or not a ZOO archive\n"},
       {"ZOO first entry beyond the end", "X.ZOO", with_bytes(zoo, 24, {0xFF, 0xFF, 0xFF, 0x7F}), 0,
@@ -309,18 +349,22 @@ TEST_F(ReadersTest, LyingFieldsNeverReadOutsideTheFile) {
       {"LBR directory not at sector 0", "X.LBR", with_bytes(lbr, 12, {1}), 0,
        " is not a valid Novosielski .LBR file\n"},
       {"LBR pad count beyond the member", "X.LBR", with_bytes(lbr, 32 + 14, {0, 0}), 5, ""},
-      {"HYPER packed size beyond the end", "X.HYP", with_bytes(hyp, 4, {0xFF, 0xFF, 0xFF, 0xFF}), 1, ""},
-      {"HYPER name beyond the end", "X.HYP", with_bytes(hyp, 21, {0xFF}), 0, " is corrupted or not a HYPER archive\n"},
+      {"HYPER packed size beyond the end", "X.HYP", with_bytes(hyp, 4, {0xFF, 0xFF, 0xFF, 0xFF}), 1,
+       ""},
+      {"HYPER name beyond the end", "X.HYP", with_bytes(hyp, 21, {0xFF}), 0,
+       " is corrupted or not a HYPER archive\n"},
       {"HYPER neither packed nor stored", "X.HYP", with_bytes(hyp, 1, {'X'}), 0,
        " is corrupted or not a HYPER archive\n"},
       {"TIFF directory beyond the end", "P.TIF", with_bytes(tif, 4, {0xF0, 0xFF, 0xFF, 0xFF}), 0,
        " is corrupted or not a TIF image\n"},
       {"TIFF with 65535 directory entries", "P.TIF", with_bytes(tif, ifd, {0xFF, 0xFF}), 0,
        " is corrupted or not a TIF image\n"},
-      {"TIFF of neither byte order", "P.TIF", with_bytes(tif, 0, {'I', 'M'}), 0, " is corrupted or not a TIF image\n"},
+      {"TIFF of neither byte order", "P.TIF", with_bytes(tif, 0, {'I', 'M'}), 0,
+       " is corrupted or not a TIF image\n"},
       {"BMP header size below 12", "P.BMP", with_bytes(bmp, 14, {11, 0, 0, 0}), 0,
        " is corrupted or not a WIN-3 or OS/2 BMP image\n"},
-      {"GIF extension that never ends", "P.GIF", gif.substr(0, 13 + 8 * 3) + "\x21\xF9\x04" + "abcd" + "\x7F", 0,
+      {"GIF extension that never ends", "P.GIF",
+       gif.substr(0, 13 + 8 * 3) + "\x21\xF9\x04" + "abcd" + "\x7F", 0,
        " is corrupted or not a GIF image\n"},
   };
   for (const Case& c : cases) {
@@ -340,7 +384,7 @@ TEST_F(ReadersTest, LowMemoryStopsAfterTheFirstMember) {
     const char* fixture;
     const char* as;
     int members;
-  } cases[] = {{"arc/members.arc", "X.ARC", 1}, {"hyp/members.hyp", "X.HYP", 1},
+  } cases[] = {{"arc/members.arc", "X.ARC", 1},  {"hyp/members.hyp", "X.HYP", 1},
                {"arj/comments.arj", "X.ARJ", 1}, {"zoo/comments.zoo", "X.ZOO", 1},
                {"lzh/level1.lzh", "X.LZH", 4},   {"lbr/members.lbr", "X.LBR", 5},
                {"pic/grey89.gif", "P.GIF", 0}};
@@ -351,7 +395,9 @@ TEST_F(ReadersTest, LowMemoryStopsAfterTheFirstMember) {
     if (checks) h.dev.keys({kKeyEnter});
     int a = index_file(c.as, test::fixture(c.fixture));
     EXPECT_EQ(h.ctx->cat.file_count, a + 1 + c.members);
-    EXPECT_EQ(h.dev.out.find("Almost out of memory, directory partially processed") != std::string::npos, checks);
+    EXPECT_EQ(
+        h.dev.out.find("Almost out of memory, directory partially processed") != std::string::npos,
+        checks);
   }
   EXPECT_EQ(file(0).category, "24x16x4, monochrome");
 }
@@ -409,7 +455,7 @@ TEST(LbrDates, CpmDayNumbersBecomeDosDates) {
   struct Case {
     int day;
     int y, m, d;
-  } cases[] = {{1, 1980, 1, 1},   {730, 1980, 1, 1},   {731, 1980, 1, 1},    {790, 1980, 2, 29},
+  } cases[] = {{1, 1980, 1, 1},   {730, 1980, 1, 1},  {731, 1980, 1, 1},  {790, 1980, 2, 29},
                {791, 1980, 3, 1}, {1097, 1981, 1, 1}, {7671, 1999, 1, 1}, {8095, 2000, 2, 29}};
   std::string lbr = test::fixture("lbr/members.lbr");
   for (const Case& c : cases) {
@@ -434,11 +480,11 @@ TEST_F(EndToEnd, EveryFormatIndexedSavedAndLoadedAgain) {
     const char* name;
     const char* fixture;
   } files[] = {
-      {"M.ARC", "arc/members.arc"},  {"O.ARK", "arc/oldstyle.ark"}, {"R.PAK", "arc/remarks.pak"},
-      {"B.PKA", "arc/blocks.pka"},   {"S.SDN", "arc/members.arc"},  {"H.HYP", "hyp/members.hyp"},
-      {"C.ARJ", "arj/comments.arj"}, {"V.A01", "arj/volume.a01"},   {"L.LZH", "lzh/level0.lzh"},
+      {"M.ARC", "arc/members.arc"},   {"O.ARK", "arc/oldstyle.ark"}, {"R.PAK", "arc/remarks.pak"},
+      {"B.PKA", "arc/blocks.pka"},    {"S.SDN", "arc/members.arc"},  {"H.HYP", "hyp/members.hyp"},
+      {"C.ARJ", "arj/comments.arj"},  {"V.A01", "arj/volume.a01"},   {"L.LZH", "lzh/level0.lzh"},
       {"N.LZS", "lzh/namefirst.lzh"}, {"Z.ZOO", "zoo/comments.zoo"}, {"B.LBR", "lbr/members.lbr"},
-      {"G.GIF", "pic/grey89.gif"},   {"P.PCX", "pic/palette.pcx"},  {"W.BMP", "pic/rgb.bmp"},
+      {"G.GIF", "pic/grey89.gif"},    {"P.PCX", "pic/palette.pcx"},  {"W.BMP", "pic/rgb.bmp"},
       {"T.TIF", "pic/grey.tif"},
   };
   label(a, "FORMATS");
@@ -460,7 +506,8 @@ TEST_F(EndToEnd, EveryFormatIndexedSavedAndLoadedAgain) {
 
   auto find = [this](const std::string& name) {
     for (int i = 0; i < ctx.cat.file_count; ++i)
-      if (!ctx.cat.files[i].is_member() && name == std::string(ctx.cat.files[i].name) + "." + ctx.cat.files[i].ext)
+      if (!ctx.cat.files[i].is_member() &&
+          name == std::string(ctx.cat.files[i].name) + "." + ctx.cat.files[i].ext)
         return i;
     return -1;
   };

@@ -25,10 +25,11 @@ class TodayTest : public ReaderTest {
 
   // As index_file, with the extended options and the long name the entry's
   // 8.3 name was made from.
-  int index_today(const std::string& name, const std::string& bytes, const std::string& long_name = "",
-                  const std::string& category = "") {
+  int index_today(const std::string& name, const std::string& bytes,
+                  const std::string& long_name = "", const std::string& category = "") {
     drive->write(name, bytes);
-    EXPECT_EQ(add_file(*h.ctx, name, {0, 0, static_cast<uint32_t>(bytes.size())}, 0, 0, category), 0);
+    EXPECT_EQ(add_file(*h.ctx, name, {0, 0, static_cast<uint32_t>(bytes.size())}, 0, 0, category),
+              0);
     const int archive = h.ctx->cat.file_count - 1;
     extract_contents(*h.ctx, "A:\\*.*", name, nullptr, &opts, long_name);
     return archive;
@@ -82,8 +83,10 @@ TEST_F(TodayTest, RowsMatchTheShortExtensionAndWhereNeededTheLongName) {
   };
   for (const Case& c : cases) {
     const int row = extract_row_for(*h.ctx, c.name, opts, c.long_name);
-    const std::string got = row < 0 ? "" : row < kExtractRows ? std::string(extract_pattern(row))
-                                                              : std::string(extended_row_name(row - kExtractRows));
+    const std::string got = row < 0 ? ""
+                            : row < kExtractRows
+                                ? std::string(extract_pattern(row))
+                                : std::string(extended_row_name(row - kExtractRows));
     EXPECT_EQ(got, c.row) << c.name << " " << c.long_name;
   }
   // The standard edition: its 16 rows only, APK to the ARJ reader's row.
@@ -120,18 +123,20 @@ TEST_F(TodayTest, TheProgramStateChoosesTheRows) {
 }
 
 TEST_F(TodayTest, ArchiveMembersWithTheirPathsAsComments) {
-  const std::vector<std::string> tar = {"README.TXT|", "QUARTERL.DOC|docs/Quarterly Report 1992.doc",
-                                        "CAF\x82.TXT|docs/sub/Caf\x82.txt", "NOTES.TAR|docs/sub/notes.tar.txt"};
+  const std::vector<std::string> tar = {
+      "README.TXT|", "QUARTERL.DOC|docs/Quarterly Report 1992.doc",
+      "CAF\x82.TXT|docs/sub/Caf\x82.txt", "NOTES.TAR|docs/sub/notes.tar.txt"};
   struct Case {
     const char* fixture;
     const char* name;
     const char* long_name;
   };
-  for (const Case& c : {Case{"members.tar", "MEMBERS.TAR", ""}, Case{"members.tgz", "MEMBERS.TGZ", ""},
-                        Case{"members.tar.xz", "MEMBER~1.XZ", "members.tar.xz"},
-                        Case{"members.tar.zst", "MEMBER~1.ZST", "members.tar.zst"},
-                        Case{"members.cpio", "MEMBERS.CPI", "members.cpio"},
-                        Case{"members.iso", "MEMBERS.ISO", ""}}) {
+  for (const Case& c :
+       {Case{"members.tar", "MEMBERS.TAR", ""}, Case{"members.tgz", "MEMBERS.TGZ", ""},
+        Case{"members.tar.xz", "MEMBER~1.XZ", "members.tar.xz"},
+        Case{"members.tar.zst", "MEMBER~1.ZST", "members.tar.zst"},
+        Case{"members.cpio", "MEMBERS.CPI", "members.cpio"},
+        Case{"members.iso", "MEMBERS.ISO", ""}}) {
     reset();
     const int a = index_today(c.name, fixture(std::string("today/") + c.fixture), c.long_name);
     EXPECT_EQ(members(a), tar) << c.fixture << h.dev.out;
@@ -142,7 +147,8 @@ TEST_F(TodayTest, ArchiveMembersWithTheirPathsAsComments) {
   reset();
   opts.long_names = false;
   const int a = index_today("MEMBERS.RAR", fixture("today/members.rar"));
-  ASSERT_EQ(members(a), (std::vector<std::string>{"README.TXT|", "QUARTERL.DOC|", "LONGERNA.TEX|"}));
+  ASSERT_EQ(members(a),
+            (std::vector<std::string>{"README.TXT|", "QUARTERL.DOC|", "LONGERNA.TEX|"}));
   EXPECT_EQ(file(a + 3).date, (2024 - 1980) << 9 | 2 << 5 | 29);
   EXPECT_EQ(file(a + 3).time, 23 << 11 | 59 << 5 | 29);
   EXPECT_EQ(file(a + 2).size, 10u);
@@ -162,9 +168,10 @@ TEST_F(TodayTest, ZipUtf8NamesAndLongNames) {
   // The extended edition: UTF-8 names in code page 437, directory entries
   // kept as the ZIP reader keeps them, paths as comments.
   int a = index_today("MEMBERS.JAR", jar);
-  EXPECT_EQ(members(a), (std::vector<std::string>{".|docs/", "QUARTERL.DOC|docs/Quarterly Report 1992.doc", ".|docs/sub/",
-                                                  "CAF\x82.TXT|docs/sub/Caf\x82.txt",
-                                                  "NOTES.TAR|docs/sub/notes.tar.txt", "README.TXT|"}));
+  EXPECT_EQ(members(a),
+            (std::vector<std::string>{".|docs/", "QUARTERL.DOC|docs/Quarterly Report 1992.doc",
+                                      ".|docs/sub/", "CAF\x82.TXT|docs/sub/Caf\x82.txt",
+                                      "NOTES.TAR|docs/sub/notes.tar.txt", "README.TXT|"}));
   // The standard edition keeps the stored bytes (and reads a JAR only as a
   // .ZIP).
   reset();
@@ -262,7 +269,8 @@ TEST_F(TodayTest, ABoundInBytesReadStopsAHugeArchiveAndProgressShows) {
   EXPECT_GE(listed, 1u);
   EXPECT_LT(listed, 6u);
   EXPECT_NE(h.dev.out.find("Reading BIG.TGZ ."), std::string::npos) << h.dev.out;
-  EXPECT_NE(h.dev.out.find("A:\\BIG.TGZ is too large to read whole, partially processed\n"), std::string::npos)
+  EXPECT_NE(h.dev.out.find("A:\\BIG.TGZ is too large to read whole, partially processed\n"),
+            std::string::npos)
       << h.dev.out;
   EXPECT_FALSE(h.ctx->idx.abort);
   // Within the bound: all of it, with a dot per MiB read.
@@ -281,7 +289,8 @@ TEST_F(TodayTest, ABoundInBytesReadStopsAHugeArchiveAndProgressShows) {
 }
 
 TEST_F(TodayTest, ArchivesAndPicturesOnAnImageDrive) {
-  ASSERT_TRUE(h.os.drives.mount('B', std::string(DV_SOURCE_DIR) + "/tests/fixtures/today/shelf.iso"));
+  ASSERT_TRUE(
+      h.os.drives.mount('B', std::string(DV_SOURCE_DIR) + "/tests/fixtures/today/shelf.iso"));
   platform::FindData fd;
   ASSERT_EQ(platform::find_first(h.os.drives, "B:\\*.*", 0, fd), platform::kOk);
   std::vector<std::string> seen;
@@ -289,9 +298,11 @@ TEST_F(TodayTest, ArchivesAndPicturesOnAnImageDrive) {
     ASSERT_EQ(add_file(*h.ctx, fd.name, {fd.date, fd.time, fd.size}, 0, 0), 0);
     const int own = h.ctx->cat.file_count - 1;
     extract_contents(*h.ctx, "B:\\*.*", fd.name, &fd, &opts);
-    seen.push_back(fd.name + "=" + std::to_string(h.ctx->cat.file_count - 1 - own) + " " + file(own).category);
+    seen.push_back(fd.name + "=" + std::to_string(h.ctx->cat.file_count - 1 - own) + " " +
+                   file(own).category);
   } while (platform::find_next(h.os.drives, fd) == platform::kOk);
-  EXPECT_EQ(seen, (std::vector<std::string>{"MEMBERS.TGZ=4 ", "PHOTO.JPG=0 64x48x16777216"})) << h.dev.out;
+  EXPECT_EQ(seen, (std::vector<std::string>{"MEMBERS.TGZ=4 ", "PHOTO.JPG=0 64x48x16777216"}))
+      << h.dev.out;
 }
 
 // On a host drive the search gives the long name: a .tar.gz is read as one,
@@ -304,8 +315,8 @@ TEST_F(TodayTest, TheSearchsLongNameChoosesTheRow) {
   ASSERT_EQ(h.os.drives.open_dir("A:\\", dir, &at_root), platform::kOk);
   platform::FindData fd;
   std::vector<std::string> seen;
-  for (int rc = platform::find_first_in(h.os.drives, dir, at_root, "*.*", 0, fd, true, true); rc == platform::kOk;
-       rc = platform::find_next(h.os.drives, fd)) {
+  for (int rc = platform::find_first_in(h.os.drives, dir, at_root, "*.*", 0, fd, true, true);
+       rc == platform::kOk; rc = platform::find_next(h.os.drives, fd)) {
     ASSERT_EQ(add_file(*h.ctx, fd.name, {}, 0, 0), 0);
     const int own = h.ctx->cat.file_count - 1;
     extract_contents(*h.ctx, "A:\\*.*", fd.name, &fd, &opts);
@@ -323,10 +334,14 @@ TEST_F(TodayTest, PictureSizesAndColours) {
     const char* category;
   };
   const Case cases[] = {
-      {"rgb.png", "RGB.PNG", "40x30x16777216"},       {"grey.png", "GREY.PNG", "17x9x256"},
-      {"palette.png", "PALETTE.PNG", "12x10x256"},    {"alpha16.png", "ALPHA16.PNG", "21x13x281474976710656"},
-      {"photo.jpg", "PHOTO.JPG", "64x48x16777216"},   {"greyprog.jpg", "GREYPROG.JPG", "33x22x256"},
-      {"lossy.webp", "LOSSY.WEB", "40x30x16777216"},  {"lossless.webp", "LOSSLESS.WEB", "17x9x16777216"},
+      {"rgb.png", "RGB.PNG", "40x30x16777216"},
+      {"grey.png", "GREY.PNG", "17x9x256"},
+      {"palette.png", "PALETTE.PNG", "12x10x256"},
+      {"alpha16.png", "ALPHA16.PNG", "21x13x281474976710656"},
+      {"photo.jpg", "PHOTO.JPG", "64x48x16777216"},
+      {"greyprog.jpg", "GREYPROG.JPG", "33x22x256"},
+      {"lossy.webp", "LOSSY.WEB", "40x30x16777216"},
+      {"lossless.webp", "LOSSLESS.WEB", "17x9x16777216"},
       {"alpha.webp", "ALPHA.WEB", "21x13x16777216"},
   };
   for (const Case& c : cases) {
@@ -360,7 +375,8 @@ TEST_F(TodayTest, BrokenPictureHeaders) {
   };
   for (const Case& c : cases) {
     reset();
-    const int i = index_today(c.name, c.bytes, std::string(c.name) + (c.name[2] == 'W' ? "p" : ""), "AUTO");
+    const int i =
+        index_today(c.name, c.bytes, std::string(c.name) + (c.name[2] == 'W' ? "p" : ""), "AUTO");
     EXPECT_EQ(h.dev.out, c.message);
     EXPECT_EQ(file(i).category, "AUTO");
   }

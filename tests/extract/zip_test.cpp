@@ -8,8 +8,8 @@
 #include "extract/reader.h"
 #include "platform/dos.h"
 #include "tests/extract/reader_fixture.h"
-#include "tests/support/harness.h"
 #include "tests/support/disk_word.h"
+#include "tests/support/harness.h"
 
 namespace dv {
 namespace {
@@ -25,8 +25,8 @@ TEST_F(ZipTest, MembersTakeTheLastPathComponentUpperCased) {
     const char* ext;
     uint32_t size;
   };
-  const Expect expect[] = {{"README", "TXT", 6}, {"", "", 0},         {"ONE", "DOC", 10},
-                           {"EMPTY", "", 0},     {"", "", 0},         {"LONGERNA", "TEX", 7}};
+  const Expect expect[] = {{"README", "TXT", 6}, {"", "", 0}, {"ONE", "DOC", 10},
+                           {"EMPTY", "", 0},     {"", "", 0}, {"LONGERNA", "TEX", 7}};
   ASSERT_EQ(h.ctx->cat.file_count, a + 1 + 6);
   for (int i = 0; i < 6; ++i) {
     const FileEntry& m = file(a + 1 + i);
@@ -144,7 +144,8 @@ TEST_F(ZipTest, QueryAsksOncePerArchive) {
   scr_puts(h.ctx->con, "Indexing...");  // what the run has just written
   h.dev.keys({kKeyEnter});
   index_file("E.ZIP", fixture("comments.zip"));
-  EXPECT_NE(h.dev.out.find("Indexing...\nExtract file/comment info from E.ZIP? "), std::string::npos)
+  EXPECT_NE(h.dev.out.find("Indexing...\nExtract file/comment info from E.ZIP? "),
+            std::string::npos)
       << h.dev.out;
 
   h.dev.keys({'N'});
@@ -165,7 +166,8 @@ TEST_F(ZipTest, MissingFileIsReported) {
   add_file(*h.ctx, "GONE.ZIP", {}, 0, 0);
   scr_puts(h.ctx->con, "Indexing...");
   extract_contents(*h.ctx, "A:\\*.*", "GONE.ZIP");
-  EXPECT_NE(h.dev.out.find("Indexing...\nUnable to open A:\\GONE.ZIP\n"), std::string::npos) << h.dev.out;
+  EXPECT_NE(h.dev.out.find("Indexing...\nUnable to open A:\\GONE.ZIP\n"), std::string::npos)
+      << h.dev.out;
   EXPECT_EQ(h.ctx->cat.file_count, 1);
 }
 
@@ -197,9 +199,9 @@ TEST(ExtractTable, FirstRowWithASettingAndAMatchingPattern) {
     int row;
   };
   const Case cases[] = {
-      {"X.ZIP", 1, 7}, {"x.zip", 1, 7}, {"X.A99", 1, 9}, {"X.ARJ", 1, 9}, {"A.A", 1, 9},
-      {"X.ARC", 1, 0}, {"X.ARC", 0, 9}, {"X.ZI", 1, -1}, {"X.TXT", 1, -1}, {"NOEXT", 1, -1},
-      {"X.GIF", 1, 10}, {"X.HYP", 1, 15},
+      {"X.ZIP", 1, 7},  {"x.zip", 1, 7},  {"X.A99", 1, 9},  {"X.ARJ", 1, 9},
+      {"A.A", 1, 9},    {"X.ARC", 1, 0},  {"X.ARC", 0, 9},  {"X.ZI", 1, -1},
+      {"X.TXT", 1, -1}, {"NOEXT", 1, -1}, {"X.GIF", 1, 10}, {"X.HYP", 1, 15},
   };
   for (const Case& c : cases) {
     h.ctx->set.extract[0] = c.arc_setting;

@@ -49,17 +49,17 @@ class ViewerTest : public ::testing::Test {
     ctx.cat.subdirs[2] = {"\\..\\..", 0};
     ctx.cat.subdirs[3] = {"\\OUT", 0};
     ctx.cat.subdir_count = 4;
-    test::add_file(ctx, "LONG", "TXT", 0, 0, 0, 0, 1);   // 0
-    test::add_file(ctx, "PKG", "ZIP", 0, 0, 0, 0, 0);    // 1
+    test::add_file(ctx, "LONG", "TXT", 0, 0, 0, 0, 1);                // 0
+    test::add_file(ctx, "PKG", "ZIP", 0, 0, 0, 0, 0);                 // 1
     test::add_file(ctx, "IN", "TXT", 0, 0, 0, test::kMemberWord, 1);  // 2
-    test::add_file(ctx, "GONE", "TXT", 0, 0, 0, 0, 0);   // 3
-    test::add_file(ctx, "PASSWD", "", 0, 0, 0, 0, 2);    // 4
-    test::add_file(ctx, "SECRET", "TXT", 0, 0, 0, 0, 3); // 5
-    test::add_file(ctx, "PIPE", "", 0, 0, 0, 0, 0);      // 6
-    test::add_file(ctx, "BIN", "DAT", 0, 0, 0, 0, 0);    // 7
-    test::add_file(ctx, "HUGE", "DAT", 0, 0, 0, 0, 0);   // 8
-    test::add_file(ctx, "SHORT", "TXT", 0, 0, 0, 0, 0);  // 9
-    test::add_file(ctx, "ADIR", "TXT", 0, 0, 0, 0, 0);   // 10
+    test::add_file(ctx, "GONE", "TXT", 0, 0, 0, 0, 0);                // 3
+    test::add_file(ctx, "PASSWD", "", 0, 0, 0, 0, 2);                 // 4
+    test::add_file(ctx, "SECRET", "TXT", 0, 0, 0, 0, 3);              // 5
+    test::add_file(ctx, "PIPE", "", 0, 0, 0, 0, 0);                   // 6
+    test::add_file(ctx, "BIN", "DAT", 0, 0, 0, 0, 0);                 // 7
+    test::add_file(ctx, "HUGE", "DAT", 0, 0, 0, 0, 0);                // 8
+    test::add_file(ctx, "SHORT", "TXT", 0, 0, 0, 0, 0);               // 9
+    test::add_file(ctx, "ADIR", "TXT", 0, 0, 0, 0, 0);                // 10
     ctx.set.drive1 = 'A';
     ctx.con.scr.method = kMethodVga;
     a = &h.mount_temp('A');
@@ -90,7 +90,8 @@ TEST_F(ViewerTest, PagesHomeAndEndOfFile) {
   EXPECT_EQ(row(18), "line 25");
   EXPECT_EQ(row(19), "");
   EXPECT_EQ(row(23), "");
-  EXPECT_EQ(bottom(), std::string(10, ' ') + "At end-of-file, HOME for top-of-file or F10 to return");
+  EXPECT_EQ(bottom(),
+            std::string(10, ' ') + "At end-of-file, HOME for top-of-file or F10 to return");
 }
 
 TEST_F(ViewerTest, FirstPageAndItsPrompt) {
@@ -98,18 +99,21 @@ TEST_F(ViewerTest, FirstPageAndItsPrompt) {
   h.dev.keys({kKeyF10});
   view_file(ctx, 9);
   EXPECT_EQ(row(14), "only  line");
-  EXPECT_EQ(bottom(), std::string(10, ' ') + "At end-of-file, HOME for top-of-file or F10 to return");
+  EXPECT_EQ(bottom(),
+            std::string(10, ' ') + "At end-of-file, HOME for top-of-file or F10 to return");
 
   std::string text;
   for (int i = 0; i < 12; ++i) text += "x\n";
   a->write("SHORT.TXT", text);
   h.dev.keys({kKeyF10});
   view_file(ctx, 9);
-  EXPECT_EQ(bottom(), std::string(10, ' ') + "HOME for top-of-file, F10 to return, any other to continue");
+  EXPECT_EQ(bottom(),
+            std::string(10, ' ') + "HOME for top-of-file, F10 to return, any other to continue");
 }
 
 TEST_F(ViewerTest, RefusalsAndTheirMessages) {
-  std::filesystem::path outside = std::filesystem::temp_directory_path() / ("dv_secret_" + std::to_string(getpid()));
+  std::filesystem::path outside =
+      std::filesystem::temp_directory_path() / ("dv_secret_" + std::to_string(getpid()));
   { std::ofstream(outside) << "secret\n"; }
   std::filesystem::create_directories(a->path() / "OUT");
   std::filesystem::create_symlink(outside, a->path() / "OUT" / "SECRET.TXT");
@@ -159,7 +163,8 @@ TEST_F(ViewerTest, BinaryAndHugeFiles) {
   for (int r = 14; r < 24; ++r)
     for (char c : h.row(r)) {
       const unsigned u = static_cast<unsigned char>(c);
-      EXPECT_TRUE(u >= 32 && u != 127 && u != 255 && !(u >= 176 && u <= 223)) << "row " << r << " byte " << u;
+      EXPECT_TRUE(u >= 32 && u != 127 && u != 255 && !(u >= 176 && u <= 223))
+          << "row " << r << " byte " << u;
     }
 
   // A 6 GB sparse file: the first page comes at once.

@@ -61,7 +61,8 @@ struct Link {
 
 std::vector<Link> links(const dv::Catalog& c) {
   std::vector<Link> v;
-  for (int i = 0; i < c.file_count; ++i) v.push_back({c.files[i].disk, c.files[i].is_member(), c.files[i].dir});
+  for (int i = 0; i < c.file_count; ++i)
+    v.push_back({c.files[i].disk, c.files[i].is_member(), c.files[i].dir});
   return v;
 }
 
@@ -76,7 +77,8 @@ void check_round_trip(dv::test::Harness& h, dv::test::TempDir& drive) {
   const std::vector<Link> after = links(h.ctx->cat);
   if (after.size() != before.size()) std::abort();
   for (size_t i = 0; i < after.size(); ++i)
-    if (after[i].disk != before[i].disk || after[i].member != before[i].member || after[i].dir != before[i].dir)
+    if (after[i].disk != before[i].disk || after[i].member != before[i].member ||
+        after[i].dir != before[i].dir)
       std::abort();
 }
 
@@ -85,12 +87,15 @@ void check_removal(dv::test::Harness& h) {
   dv::Catalog& c = h.ctx->cat;
   std::vector<Link> kept;
   for (int i = 0; i < c.file_count; ++i)
-    if (c.files[i].disk_index() != 0) kept.push_back({c.files[i].disk, c.files[i].is_member(), c.files[i].dir});
-  if (dv::remove_disk(*h.ctx, std::string_view(c.disks[0].name, 11), "deleted", 0) != 0) std::abort();
+    if (c.files[i].disk_index() != 0)
+      kept.push_back({c.files[i].disk, c.files[i].is_member(), c.files[i].dir});
+  if (dv::remove_disk(*h.ctx, std::string_view(c.disks[0].name, 11), "deleted", 0) != 0)
+    std::abort();
   if (c.file_count != kept.size()) std::abort();
   for (size_t i = 0; i < kept.size(); ++i) {
     const dv::FileEntry& e = c.files[i];
-    if (e.disk + 1 != kept[i].disk || e.is_member() != kept[i].member || e.dir > kept[i].dir) std::abort();
+    if (e.disk + 1 != kept[i].disk || e.is_member() != kept[i].member || e.dir > kept[i].dir)
+      std::abort();
   }
   check(c);
 }
@@ -118,9 +123,10 @@ void check_some(const std::string& bytes, int whole_status, const dv::Catalog& w
     while (k < some.file_count && !wanted(some.files[k])) ++k;
     if (k >= some.file_count) std::abort();
     const dv::FileEntry& e = some.files[k++];
-    if (std::memcmp(e.name, w.name, sizeof e.name) != 0 || std::memcmp(e.ext, w.ext, sizeof e.ext) != 0 ||
-        e.size != w.size || e.date != w.date || e.time != w.time || e.disk != w.disk || e.member != w.member ||
-        e.comment != w.comment || e.category != w.category)
+    if (std::memcmp(e.name, w.name, sizeof e.name) != 0 ||
+        std::memcmp(e.ext, w.ext, sizeof e.ext) != 0 || e.size != w.size || e.date != w.date ||
+        e.time != w.time || e.disk != w.disk || e.member != w.member || e.comment != w.comment ||
+        e.category != w.category)
       std::abort();
   }
   while (k < some.file_count)

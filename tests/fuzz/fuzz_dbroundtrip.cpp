@@ -36,7 +36,8 @@ struct Run {
   }
   std::string write(const char* name) {
     dv::platform::DosFile f;
-    if (f.open(h.os.drives, std::string("A:\\") + name, dv::platform::OpenMode::kWrite) != dv::platform::kOk)
+    if (f.open(h.os.drives, std::string("A:\\") + name, dv::platform::OpenMode::kWrite) !=
+        dv::platform::kOk)
       std::abort();
     if (dv::db_write_catalog(f, h.ctx->cat) != 0 || f.close() != dv::platform::kOk) std::abort();
     return drive.read(name);
@@ -46,22 +47,25 @@ struct Run {
 };
 
 void expect_same(const dv::Catalog& a, const dv::Catalog& b) {
-  if (a.disk_count != b.disk_count || a.subdir_count != b.subdir_count || a.file_count != b.file_count)
+  if (a.disk_count != b.disk_count || a.subdir_count != b.subdir_count ||
+      a.file_count != b.file_count)
     std::abort();
   for (int i = 0; i < a.disk_count; ++i) {
     const dv::DiskEntry &x = a.disks[i], &y = b.disks[i];
-    if (std::memcmp(x.name, y.name, 11) != 0 || x.bytes_total != y.bytes_total || x.bytes_free != y.bytes_free ||
-        x.file_count != y.file_count || x.subdir_count != y.subdir_count || x.date_indexed != y.date_indexed ||
+    if (std::memcmp(x.name, y.name, 11) != 0 || x.bytes_total != y.bytes_total ||
+        x.bytes_free != y.bytes_free || x.file_count != y.file_count ||
+        x.subdir_count != y.subdir_count || x.date_indexed != y.date_indexed ||
         x.bootable != y.bootable)
       std::abort();
   }
   for (int i = 0; i < a.subdir_count; ++i)
-    if (a.subdirs[i].disk != b.subdirs[i].disk || a.subdirs[i].path != b.subdirs[i].path) std::abort();
+    if (a.subdirs[i].disk != b.subdirs[i].disk || a.subdirs[i].path != b.subdirs[i].path)
+      std::abort();
   for (int i = 0; i < a.file_count; ++i) {
     const dv::FileEntry &x = a.files[i], &y = b.files[i];
     if (std::strcmp(x.name, y.name) != 0 || std::strcmp(x.ext, y.ext) != 0 || x.date != y.date ||
-        x.time != y.time || x.size != y.size || x.disk != y.disk || x.member != y.member || x.dir != y.dir || x.comment != y.comment ||
-        x.category != y.category)
+        x.time != y.time || x.size != y.size || x.disk != y.disk || x.member != y.member ||
+        x.dir != y.dir || x.comment != y.comment || x.category != y.category)
       std::abort();
   }
 }

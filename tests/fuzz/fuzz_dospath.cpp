@@ -4,6 +4,9 @@
 // tree: no "/" or ".." in it), then the path is resolved, for reading and
 // for creating. A path that resolves lies inside its drive's root, also
 // after every link is followed: nothing leads out of a drive.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/dos.h"
 #include "platform/drives.h"
@@ -30,11 +31,14 @@ struct Tree {
     if (!mkdtemp(tmpl.data())) std::abort();
     root = tmpl;
     const fs::path d = root / "drive";
-    for (const char* dir : {"drive/SUB/DEEPER", "drive/Long Directory Name", "drive/\xC3\xBC" "ber",
+    for (const char* dir : {"drive/SUB/DEEPER", "drive/Long Directory Name",
+                            "drive/\xC3\xBC"
+                            "ber",
                             "outside/inner", "other"})
       fs::create_directories(root / dir);
-    for (const char* file : {"drive/README.TXT", "drive/Long File Name.text", "drive/SUB/DEEPER/X.BIN",
-                             "drive/a;b=c.d", "drive/.hidden", "outside/secret.txt", "other/O.TXT"})
+    for (const char* file :
+         {"drive/README.TXT", "drive/Long File Name.text", "drive/SUB/DEEPER/X.BIN",
+          "drive/a;b=c.d", "drive/.hidden", "outside/secret.txt", "other/O.TXT"})
       std::ofstream(root / file) << "x";
     fs::create_directory_symlink("../outside", d / "leave");
     fs::create_directory_symlink("SUB", d / "inside");
@@ -97,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool create : {false, true}) {
     std::string host;
     if (drives.resolve(path, host, create) != dv::platform::kOk) continue;
-    char letter = path.size() >= 2 && path[1] == ':' ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
-                                                    : drives.current_drive();
+    char letter = path.size() >= 2 && path[1] == ':'
+                      ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
+                      : drives.current_drive();
     const std::string top = drives.root(letter);
     if (top.empty() || !beneath(host, top)) std::abort();
     char buf[PATH_MAX];

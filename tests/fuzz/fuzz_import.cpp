@@ -26,14 +26,9 @@ struct Entry {
 // A disk's .ID entry, names that share first characters, one name with a
 // graphic character, and one name on both disks.
 constexpr Entry kEntries[] = {
-    {"", "ID", 0, "First disk", "DISKS"},
-    {"FOO", "TXT", 0, "", ""},
-    {"FOO", "TXT", 1, "Kept", ""},
-    {"FOOBAR", "", 0, "", "OLD"},
-    {"BAR", "EXE", 0, "", ""},
-    {"LONGNAME", "DOC", 1, "", ""},
-    {"\x82T\xe9", "A", 1, "", ""},
-    {"Z", "Z", 1, "", ""},
+    {"", "ID", 0, "First disk", "DISKS"}, {"FOO", "TXT", 0, "", ""}, {"FOO", "TXT", 1, "Kept", ""},
+    {"FOOBAR", "", 0, "", "OLD"},         {"BAR", "EXE", 0, "", ""}, {"LONGNAME", "DOC", 1, "", ""},
+    {"\x82T\xe9", "A", 1, "", ""},        {"Z", "Z", 1, "", ""},
 };
 constexpr int kCount = sizeof kEntries / sizeof kEntries[0];
 
@@ -93,14 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx.set.max_category_len = longest_category;
 
   dv::platform::DosFile f;
-  if (f.open(ctx.os.drives, "A:\\LIST.TXT", dv::platform::OpenMode::kRead, true) != dv::platform::kOk)
+  if (f.open(ctx.os.drives, "A:\\LIST.TXT", dv::platform::OpenMode::kRead, true) !=
+      dv::platform::kOk)
     std::abort();
   dv::ImportIndex index;
   dv::build_import_index(ctx, index);
   dv::ImportCounts n;
   dv::import_lines(ctx, f, strip, l, index, n);
 
-  if (n.named > n.lines || n.comments > n.named * kCount || n.categories > n.named * kCount) std::abort();
+  if (n.named > n.lines || n.comments > n.named * kCount || n.categories > n.named * kCount)
+    std::abort();
   if (ctx.cat.selection_count != kCount) std::abort();
   for (int i = 0; i < kCount; ++i) {
     const dv::FileEntry& e = ctx.cat.files[static_cast<size_t>(i)];
@@ -111,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (e.comment != src.comment && !clean(e.comment, longest_comment)) std::abort();
     if (e.category != src.category && !clean(e.category, longest_category)) std::abort();
     // Without replace a text only goes where there was none.
-    if (!l.replace && ((e.comment != src.comment && *src.comment) || (e.category != src.category && *src.category)))
+    if (!l.replace && ((e.comment != src.comment && *src.comment) ||
+                       (e.category != src.category && *src.category)))
       std::abort();
   }
   return 0;

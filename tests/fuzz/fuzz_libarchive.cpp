@@ -17,10 +17,17 @@ struct Kind {
   const char* name;
   const char* long_name;
 };
-constexpr Kind kKinds[] = {{"X.TAR", ""},        {"X.TGZ", ""},        {"X~1.BZ2", "x.tar.bz2"},
-                           {"X.TXZ", ""},        {"X~1.ZST", "x.tar.zst"}, {"X.7Z", ""},
-                           {"X.RAR", ""},        {"X.CAB", ""},        {"X.CPI", "x.cpio"},
-                           {"X.XAR", ""},        {"X.ISO", ""}};
+constexpr Kind kKinds[] = {{"X.TAR", ""},
+                           {"X.TGZ", ""},
+                           {"X~1.BZ2", "x.tar.bz2"},
+                           {"X.TXZ", ""},
+                           {"X~1.ZST", "x.tar.zst"},
+                           {"X.7Z", ""},
+                           {"X.RAR", ""},
+                           {"X.CAB", ""},
+                           {"X.CPI", "x.cpio"},
+                           {"X.XAR", ""},
+                           {"X.ISO", ""}};
 
 struct Fixture {
   Fixture() : drive(&h.mount_temp('A')) {

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const dv::PrinterDef& d = ctx.printer;
   for (const std::string* s : {&d.multi_init, &d.label_init, &d.cover_init, &d.deinit})
     if (s->size() > 50) std::abort();
-  for (const std::string* s : {&d.cover_advance, &d.box_side, &d.box_top, &d.box_upper_left, &d.box_upper_right,
-                               &d.box_lower_left, &d.box_lower_right})
+  for (const std::string* s : {&d.cover_advance, &d.box_side, &d.box_top, &d.box_upper_left,
+                               &d.box_upper_right, &d.box_lower_left, &d.box_lower_right})
     if (s->size() > 70) std::abort();
   for (int v : {d.label_margin, d.label_columns, d.label_width, d.label_separation, d.label_length,
                 d.label_printable, d.cover_margin, d.cover_width, d.cover_length})

@@ -18,7 +18,8 @@ bool valid_part(const std::string& s, size_t max) {
   if (s.empty() || s.size() > max) return false;
   for (unsigned char c : s) {
     if (c < 0x20 || c == 0x7F || c == ' ') return false;
-    if (std::string_view("\"*+,/:;<=>?[\\]|.").find(static_cast<char>(c)) != std::string_view::npos) return false;
+    if (std::string_view("\"*+,/:;<=>?[\\]|.").find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
     if (c >= 'a' && c <= 'z') return false;
   }
   return true;

@@ -14,7 +14,8 @@ namespace dv::fuzz {
 // At most `budget` directories are listed: a damaged image can make a
 // directory appear below many others, and an indexing run stops such a tree
 // at its subdirectory limit.
-inline void walk_image(platform::ImageFs& fs, const platform::ImageEntry* dir, int depth, int& budget) {
+inline void walk_image(platform::ImageFs& fs, const platform::ImageEntry* dir, int depth,
+                       int& budget) {
   std::vector<platform::ImageEntry> entries;
   if (depth > 16 || --budget < 0) return;
   fs.list(dir, entries);  // a damaged directory: the entries read before the damage
@@ -27,14 +28,16 @@ inline void walk_image(platform::ImageFs& fs, const platform::ImageEntry* dir, i
     }
     uint64_t at = 0;
     size_t got = 0;
-    while (at < e.length && at < (1u << 16) && fs.read(e, at, buf, sizeof buf, got) == 0 && got > 0) at += got;
+    while (at < e.length && at < (1u << 16) && fs.read(e, at, buf, sizeof buf, got) == 0 && got > 0)
+      at += got;
   }
 }
 
 // The tree walked as the extended edition's indexing asks for it: each
 // directory's entries and then their long names, which the short-name rule
 // is asked about as a carried-over comment would be.
-inline void walk_long_names(platform::ImageFs& fs, const platform::ImageEntry* dir, int depth, int& budget) {
+inline void walk_long_names(platform::ImageFs& fs, const platform::ImageEntry* dir, int depth,
+                            int& budget) {
   std::vector<platform::ImageEntry> all, items;
   if (depth > 16 || --budget < 0) return;
   fs.list(dir, all);
@@ -56,7 +59,8 @@ inline void fuzz_long_names(const uint8_t* data, size_t size) {
 
 inline void fuzz_image(const uint8_t* data, size_t size, int partition) {
   std::unique_ptr<platform::ImageFs> fs;
-  if (platform::open_image_fs(platform::memory_source({data, data + size}), partition, fs) != 0) return;
+  if (platform::open_image_fs(platform::memory_source({data, data + size}), partition, fs) != 0)
+    return;
   platform::VolumeLabel label;
   fs->read_label(label);
   platform::DiskFree df;

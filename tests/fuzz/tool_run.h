@@ -22,8 +22,8 @@ inline std::string good_database() {
   good += std::string("DISK       ") + std::string(15, '\x01');
   good += std::string("\x00\x00", 2) + "Root\n" + std::string("\x00\x00", 2) + "\\SUB\n";
   good += std::string("A\0\0\0\0\0\0\0\0TXT\0", 13) + std::string(12, '\0') + "  ";
-  good += std::string("B\0\0\0\0\0\0\0\0TXT\0", 13) + std::string(8, '\0') + std::string("\x00\x80\x00\x00", 4) +
-          "Cm\n ";
+  good += std::string("B\0\0\0\0\0\0\0\0TXT\0", 13) + std::string(8, '\0') +
+          std::string("\x00\x80\x00\x00", 4) + "Cm\n ";
   return good;
 }
 
@@ -65,7 +65,8 @@ struct ToolRun {
     for (auto& e : std::filesystem::directory_iterator(drive.path())) {
       const std::string name = e.path().filename().string();
       if (name.rfind("DVTOOL.", 0) == 0) std::abort();
-      if (name != "DIRVAULT.CNF" && name != "GOOD.DIR" && name != "IN.DIR") made.push_back(e.path());
+      if (name != "DIRVAULT.CNF" && name != "GOOD.DIR" && name != "IN.DIR")
+        made.push_back(e.path());
     }
     for (const auto& p : made) std::filesystem::remove_all(p);
   }

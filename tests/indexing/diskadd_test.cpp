@@ -2,10 +2,10 @@
 // mode), the questions before a disk is replaced, comments carried over,
 // dummy entries, starting subdirectories, limits, sick disks, alternating
 // drives and changers; and the list-directory and label commands.
+#include <sys/statvfs.h>
+
 #include <cstring>
 #include <filesystem>
-
-#include <sys/statvfs.h>
 
 #include "indexing/indexing.h"
 #include "tests/indexing/fixture.h"
@@ -17,7 +17,9 @@ namespace {
 using Strings = std::vector<std::string>;
 constexpr int kCtrlE = 5;
 
-bool contains(const std::string& hay, std::string_view needle) { return hay.find(needle) != std::string::npos; }
+bool contains(const std::string& hay, std::string_view needle) {
+  return hay.find(needle) != std::string::npos;
+}
 
 struct RunTest : IndexingTest {
   // Index the tree of A: once more, answering `answers` after the space.
@@ -56,7 +58,8 @@ TEST_F(RunTest, DiskRecordOfALabelledDisk) {
   EXPECT_EQ(id.category, "") << "the disk's own entry never takes the auto-category";
   EXPECT_EQ(ctx.cat.files[2].category, "AUTO");
   EXPECT_TRUE(ctx.cat.unsaved);
-  EXPECT_TRUE(contains(out(), "Hit space bar to read next disk from drive A, any other key if done: "));
+  EXPECT_TRUE(
+      contains(out(), "Hit space bar to read next disk from drive A, any other key if done: "));
   EXPECT_TRUE(contains(out(), "Volume name: ARCHIVE1   \n"));
   EXPECT_TRUE(contains(out(), "Indexing..."));
 }
@@ -93,7 +96,8 @@ TEST_F(RunTest, ArchiveMembersFollowTheirArchiveAndCount) {
   a.write("tools.zip", make_zip({{"bin/command.com", "c"}, {"readme.txt", "r"}}, 0x2821, 0));
   a.write("z.txt", "z");
   index_one();
-  ASSERT_EQ(entries(), (Strings{"Root:.ID", "Root:TOOLS.ZIP", "+:COMMAND.COM", "+:README.TXT", "Root:Z.TXT"}));
+  ASSERT_EQ(entries(),
+            (Strings{"Root:.ID", "Root:TOOLS.ZIP", "+:COMMAND.COM", "+:README.TXT", "Root:Z.TXT"}));
   EXPECT_EQ(ctx.cat.files[2].dir, 1);
   EXPECT_EQ(ctx.cat.disks[0].file_count, 4) << "members count as files";
   EXPECT_EQ(ctx.cat.disks[0].bootable, 'N') << "COMMAND.COM inside an archive does not boot";
@@ -211,9 +215,11 @@ TEST_F(RunTest, ManualNaming) {
     h.dev.type(c.mixed + " " + c.typed + "q");
     diskadd(ctx, kPassManual);
     ASSERT_EQ(ctx.cat.disk_count, c.disks);
-    EXPECT_TRUE(contains(out(), "Indexing with manual name override.  Do you want mixed-case labels? "));
-    EXPECT_TRUE(contains(out(), c.labelled ? "Volume label is LBL         enter name in database if different: "
-                                           : "Disk is unlabeled, enter name to use in database: "));
+    EXPECT_TRUE(
+        contains(out(), "Indexing with manual name override.  Do you want mixed-case labels? "));
+    EXPECT_TRUE(contains(
+        out(), c.labelled ? "Volume label is LBL         enter name in database if different: "
+                          : "Disk is unlabeled, enter name to use in database: "));
     if (!c.disks) continue;
     EXPECT_EQ(disk(0), c.name);
     EXPECT_EQ(ctx.cat.files[0].date, 0) << "a disk named by hand has no label date";
@@ -330,7 +336,8 @@ TEST_F(RunTest, ReplacingWithoutAskingCarriesCommentsOver) {
   a.write("dos/a.txt", "other");
   a.write("dos/b.txt", "b");
   index_one();
-  ASSERT_EQ(entries(), (Strings{"Root:.ID", "Root:A.TXT", "\\DOS:.ID", "\\DOS:A.TXT", "\\DOS:B.TXT"}));
+  ASSERT_EQ(entries(),
+            (Strings{"Root:.ID", "Root:A.TXT", "\\DOS:.ID", "\\DOS:A.TXT", "\\DOS:B.TXT"}));
   auto& f = ctx.cat.files;
   f[0].comment = "the disk";
   f[0].category = "BACKUPS";
@@ -345,8 +352,8 @@ TEST_F(RunTest, ReplacingWithoutAskingCarriesCommentsOver) {
   EXPECT_FALSE(contains(out(), "re-index? "));
   EXPECT_TRUE(contains(out(), "Volume KEEP        replaced "));
   ASSERT_EQ(ctx.cat.disk_count, 1);
-  ASSERT_EQ(entries(), (Strings{"Root:.ID", "Root:A.TXT", "Root:NEW.TXT", "\\DOS:.ID", "\\DOS:A.TXT",
-                                "\\DOS:B.TXT"}));
+  ASSERT_EQ(entries(), (Strings{"Root:.ID", "Root:A.TXT", "Root:NEW.TXT", "\\DOS:.ID",
+                                "\\DOS:A.TXT", "\\DOS:B.TXT"}));
   struct Want {
     int at;
     const char *comment, *category;
@@ -375,7 +382,8 @@ TEST_F(RunTest, CommentOfAFileMovedIntoAnArchiveIsKept) {
   std::filesystem::remove(a.path() / "a.txt");
   std::filesystem::remove(a.path() / "b.txt");
   const uint16_t day = platform::pack_dos_date(2015, 3, 3);
-  a.write("old.zip", make_zip({{"a.txt", "12345"}, {"b.txt", "123456"}}, day, platform::pack_dos_time(9, 0, 0)));
+  a.write("old.zip", make_zip({{"a.txt", "12345"}, {"b.txt", "123456"}}, day,
+                              platform::pack_dos_time(9, 0, 0)));
   index_again({});
   ASSERT_EQ(entries(), (Strings{"Root:.ID", "Root:OLD.ZIP", "+:A.TXT", "+:B.TXT"}));
   EXPECT_EQ(ctx.cat.files[2].comment, "kept");
@@ -421,7 +429,8 @@ TEST_F(RunTest, ReindexThatHitsTheLimitKeepsTheOldCopy) {
 
   EXPECT_TRUE(contains(out(), "Reached limit of 30 files"));
   const size_t limit = out().find("Reached limit");
-  EXPECT_TRUE(contains(out().substr(limit), "\nVolume GROWING     kept as catalogued: its new reading is incomplete\n"))
+  EXPECT_TRUE(contains(out().substr(limit),
+                       "\nVolume GROWING     kept as catalogued: its new reading is incomplete\n"))
       << out();
   EXPECT_FALSE(contains(out(), "replaced"));
   ASSERT_EQ(ctx.cat.disk_count, 2);
@@ -443,7 +452,8 @@ TEST_F(RunTest, DamagedOldCopyCarriesOverOnlyWhatItsLinksReach) {
   Catalog& c = ctx.cat;
   set_disk_name(c.disks[0], "DAMAGED");
   c.disk_count = 1;
-  auto old = [&](const char* name, const char* ext, uint32_t disk, uint32_t dir, const char* comment) {
+  auto old = [&](const char* name, const char* ext, uint32_t disk, uint32_t dir,
+                 const char* comment) {
     FileEntry& e = c.files[c.file_count++];
     std::snprintf(e.name, sizeof e.name, "%s", name);
     std::snprintf(e.ext, sizeof e.ext, "%s", ext);
@@ -525,8 +535,8 @@ TEST_F(RunTest, ChangerGivesOneDiskPerPassUntilEmpty) {
   label(d2, "TWO");
   label(d3, "THREE");
   d2.write("x.txt", "x");
-  ASSERT_TRUE(h.os.drives.mount('A', d1.path().string() + "|" + d2.path().string() + "|" +
-                                         d3.path().string()));
+  ASSERT_TRUE(h.os.drives.mount(
+      'A', d1.path().string() + "|" + d2.path().string() + "|" + d3.path().string()));
   h.dev.type("    N");
   EXPECT_EQ(diskadd(ctx, kPassIndex), 1);
   ASSERT_EQ(ctx.cat.disk_count, 3);
@@ -598,7 +608,8 @@ TEST_F(RunTest, EmptyFoldersWithAProgressLineNeverWaitForAKey) {
   make_tables(ctx, 400, 400, 10);
   label(a, "FOLDERS");
   for (int top = 0; top < 20; ++top)
-    for (int sub = 0; sub < 14; ++sub) a.mkdir("t" + std::to_string(top) + "/s" + std::to_string(sub));
+    for (int sub = 0; sub < 14; ++sub)
+      a.mkdir("t" + std::to_string(top) + "/s" + std::to_string(sub));
   for (bool progress : {false, true}) {
     SCOPED_TRACE(progress);
     h.dev.out.clear();
@@ -613,7 +624,9 @@ TEST_F(RunTest, EmptyFoldersWithAProgressLineNeverWaitForAKey) {
     EXPECT_EQ(diskadd(ctx, kPassIndex, driving), 0);
     EXPECT_EQ(ctx.cat.subdir_count, 301);
     size_t more = 0;
-    for (size_t at = out().find("--More--"); at != std::string::npos; at = out().find("--More--", at + 1)) ++more;
+    for (size_t at = out().find("--More--"); at != std::string::npos;
+         at = out().find("--More--", at + 1))
+      ++more;
     if (progress) {
       EXPECT_EQ(more, 0u);
       EXPECT_FALSE(contains(out(), "No files match"));

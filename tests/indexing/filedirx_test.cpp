@@ -39,9 +39,10 @@ TEST_F(ReaderTest, WalkIsPreOrderWithSubdirectoryIdEntries) {
   a.write("zeta/w.doc", "w");
   walk();
 
-  EXPECT_EQ(entries(), (Strings{"Root:A.TXT", "Root:B.TXT", "\\DOS:.ID", "\\DOS:X.COM",
-                                "\\DOS\\UTIL:.ID", "\\DOS\\UTIL:Y.EXE", "\\EMPTY:.ID",
-                                "\\EMPTY\\SUB:.ID", "\\EMPTY\\SUB:Z.DAT", "\\ZETA:.ID", "\\ZETA:W.DOC"}));
+  EXPECT_EQ(entries(),
+            (Strings{"Root:A.TXT", "Root:B.TXT", "\\DOS:.ID", "\\DOS:X.COM", "\\DOS\\UTIL:.ID",
+                     "\\DOS\\UTIL:Y.EXE", "\\EMPTY:.ID", "\\EMPTY\\SUB:.ID", "\\EMPTY\\SUB:Z.DAT",
+                     "\\ZETA:.ID", "\\ZETA:W.DOC"}));
   EXPECT_EQ(subdirs(), (Strings{"\\DOS", "\\DOS\\UTIL", "\\EMPTY", "\\EMPTY\\SUB", "\\ZETA"}));
   EXPECT_NE(out().find("No files match A:\\EMPTY\\*.*"), std::string::npos);
   EXPECT_EQ(out().find("No files match A:\\DOS"), std::string::npos);
@@ -82,7 +83,8 @@ TEST_F(ReaderTest, HiddenFilesOnlyWithTheOption) {
     ctx.set.index_hidden = on;
     walk();
     if (on)
-      EXPECT_EQ(entries(), (Strings{"Root:SECRET~1.", "Root:PLAIN.TXT", "\\HID~1:.ID", "\\HID~1:IN.TXT"}));
+      EXPECT_EQ(entries(),
+                (Strings{"Root:SECRET~1.", "Root:PLAIN.TXT", "\\HID~1:.ID", "\\HID~1:IN.TXT"}));
     else
       EXPECT_EQ(entries(), (Strings{"Root:PLAIN.TXT"}));
   }
@@ -132,8 +134,10 @@ TEST_F(ReaderTest, CollectedNamesAndTheDotEntries) {
   a.mkdir("dir1/inner");
   a.write("dir1/g.txt", "g");
   EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\*.*", kSelectSubdirs, kPassIndex), (Strings{"INNER"}));
-  EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\*.*", kSelectSubdirs, kPassCollect), (Strings{"..", "INNER"}));
-  EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\*.*", kSelectFiles, kPassCollect), (Strings{"F.TXT", "G.TXT"}));
+  EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\*.*", kSelectSubdirs, kPassCollect),
+            (Strings{"..", "INNER"}));
+  EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\*.*", kSelectFiles, kPassCollect),
+            (Strings{"F.TXT", "G.TXT"}));
   EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\G*.*", kSelectFiles, kPassCollect), (Strings{"G.TXT"}));
   EXPECT_EQ(ctx.cat.file_count, 0) << "collecting records nothing";
   EXPECT_EQ(collect_names(ctx, "A:\\DIR1\\INNER\\*.*", kSelectSubdirs, kPassIndex), Strings{});
@@ -182,7 +186,9 @@ TEST_F(ReaderTest, PagerWaitsAtTheScreenHeight) {
   h.dev.keys({'x', 'x'});
   walk("A:\\", kPassList);
   size_t more = 0;
-  for (size_t at = out().find("--More--"); at != std::string::npos; at = out().find("--More--", at + 1)) ++more;
+  for (size_t at = out().find("--More--"); at != std::string::npos;
+       at = out().find("--More--", at + 1))
+    ++more;
   EXPECT_EQ(more, 1u) << out();
 }
 
@@ -252,7 +258,9 @@ TEST_F(ReaderTest, HostileTreeIsWalkedWithoutLeavingTheDrive) {
     EXPECT_EQ(e.find("S.TXT"), std::string::npos) << "left the drive: " << e;
     EXPECT_EQ(e.find("PIPE"), std::string::npos) << "a FIFO is not a file";
   }
-  auto has = [&](const std::string& e) { return std::find(got.begin(), got.end(), e) != got.end(); };
+  auto has = [&](const std::string& e) {
+    return std::find(got.begin(), got.end(), e) != got.end();
+  };
   EXPECT_TRUE(has("Root:OK.TXT"));
   EXPECT_TRUE(has("Root:NOREAD.TXT"));
   EXPECT_TRUE(has("Root:LOOP.")) << "a link is a file, never entered";
@@ -304,7 +312,8 @@ TEST_F(ReaderTest, TreeDeeperThanADosPathIsCutWithANotice) {
   walk();
   EXPECT_NE(out().find("Path too long, not read: A:\\ABCDEFGH\\"), std::string::npos);
   ASSERT_GT(ctx.cat.subdir_count, 20);
-  for (int i = 1; i < ctx.cat.subdir_count; ++i) EXPECT_LE(ctx.cat.subdirs[i].path.size() + 6, 255u);
+  for (int i = 1; i < ctx.cat.subdir_count; ++i)
+    EXPECT_LE(ctx.cat.subdirs[i].path.size() + 6, 255u);
   EXPECT_FALSE(ctx.idx.abort);
 }
 
@@ -317,7 +326,9 @@ struct EventLog : WalkSink {
     events.push_back("file " + name);
     return !stop_files;
   }
-  void files_done(const WalkPlace&, bool any) override { events.push_back(any ? "done" : "done, none"); }
+  void files_done(const WalkPlace&, bool any) override {
+    events.push_back(any ? "done" : "done, none");
+  }
   bool subdirectory(const std::string& child) override {
     events.push_back("subdir " + child);
     return true;
@@ -331,9 +342,9 @@ TEST_F(ReaderTest, WalkTellsItsSinkEachDirectoryFileAndSubdirectory) {
   a.write("d/x.txt", "x");
   EventLog log;
   walk_tree(ctx, run, "A:\\", false, log);
-  EXPECT_EQ(log.events, (Strings{"enter A:\\*.*", "file A.TXT", "file B.TXT", "done", "subdir A:\\D",
-                                 "enter A:\\D\\*.*", "file X.TXT", "done", "subdir A:\\D\\E",
-                                 "enter A:\\D\\E\\*.*", "file C.TXT", "done"}));
+  EXPECT_EQ(log.events, (Strings{"enter A:\\*.*", "file A.TXT", "file B.TXT", "done",
+                                 "subdir A:\\D", "enter A:\\D\\*.*", "file X.TXT", "done",
+                                 "subdir A:\\D\\E", "enter A:\\D\\E\\*.*", "file C.TXT", "done"}));
   // A sink that wants no more files of a directory still gets its subtree.
   EventLog first_only;
   first_only.stop_files = true;
@@ -366,7 +377,8 @@ void remove_below(int dirfd) {
   DIR* d = fdopendir(dup(dirfd));
   std::vector<std::pair<std::string, bool>> names;
   while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back({e->d_name, e->d_type == DT_DIR});
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+      names.push_back({e->d_name, e->d_type == DT_DIR});
   closedir(d);
   for (const auto& [name, is_dir] : names) {
     if (is_dir) {

@@ -1,9 +1,8 @@
 // Shared set-up of the indexing tests: a context with small catalogue tables,
 // drive A: on a temporary tree, and readable views of what was recorded.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>

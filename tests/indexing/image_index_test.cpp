@@ -20,7 +20,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-bool contains(const std::string& hay, std::string_view needle) { return hay.find(needle) != std::string::npos; }
+bool contains(const std::string& hay, std::string_view needle) {
+  return hay.find(needle) != std::string::npos;
+}
 
 bool have_tool(const char* name) {
   std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
@@ -57,8 +59,10 @@ struct UtcZone {
     tzset();
   }
   ~UtcZone() {
-    if (had) setenv("TZ", old.c_str(), 1);
-    else unsetenv("TZ");
+    if (had)
+      setenv("TZ", old.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 };
@@ -89,8 +93,9 @@ struct ImageTest : IndexingTest {
       if (e.is_member() || (std::string(e.ext) == "ID" && e.name[0] == 0)) continue;
       std::string name = std::string(e.name) + (e.ext[0] ? std::string(".") + e.ext : "");
       char line[200];
-      std::snprintf(line, sizeof line, "%s\\%s %u %04d-%02d-%02d", e.dir ? cat.subdirs[e.dir].path.c_str() : "", name.c_str(),
-                    e.size, (e.date >> 9) + 1980, (e.date >> 5) & 15, e.date & 31);
+      std::snprintf(line, sizeof line, "%s\\%s %u %04d-%02d-%02d",
+                    e.dir ? cat.subdirs[e.dir].path.c_str() : "", name.c_str(), e.size,
+                    (e.date >> 9) + 1980, (e.date >> 5) & 15, e.date & 31);
       std::string s = line;
       if (with_time) {
         std::snprintf(line, sizeof line, " %02d:%02d", e.time >> 11, (e.time >> 5) & 63);
@@ -110,7 +115,8 @@ struct ImageTest : IndexingTest {
 // label, the free bytes; long names mapped to their short ones.
 struct MdirView {
   std::set<std::string> files, dirs;
-  std::map<std::string, std::string> short_of;  // "\PATH\long name" (upper case) -> "\PATH\SHORT.EXT"
+  std::map<std::string, std::string>
+      short_of;  // "\PATH\long name" (upper case) -> "\PATH\SHORT.EXT"
   std::string label;
   uint64_t free = 0;
 };
@@ -201,8 +207,10 @@ uint64_t minfo_total(const std::string& text) {
 }
 
 TEST_F(ImageTest, FatImagesAgreeWithMtools) {
-  if (!have_tool("mdir") || !have_tool("minfo") || !have_tool("mattrib")) GTEST_SKIP() << "mtools not installed";
-  for (const char* fixture : {"fat/f360.img", "fat/f144.img", "fat/f16.img", "fat/f32.img", "fat/hdd.img"}) {
+  if (!have_tool("mdir") || !have_tool("minfo") || !have_tool("mattrib"))
+    GTEST_SKIP() << "mtools not installed";
+  for (const char* fixture :
+       {"fat/f360.img", "fat/f144.img", "fat/f16.img", "fat/f32.img", "fat/hdd.img"}) {
     SCOPED_TRACE(fixture);
     std::string path = image(fixture);
     std::string target = path;
@@ -236,18 +244,22 @@ TEST_F(ImageTest, FatImagesAgreeWithMtools) {
     }
     EXPECT_EQ(d.bytes_free, m.free);
     EXPECT_EQ(d.bytes_total, minfo_total(run_tool("minfo -i '" + target + "' ::")));
-    bool command = std::any_of(m.files.begin(), m.files.end(),
-                               [](const std::string& f) { return f.rfind("\\COMMAND.COM ", 0) == 0 || contains(f, "\\COMMAND.COM "); });
+    bool command = std::any_of(m.files.begin(), m.files.end(), [](const std::string& f) {
+      return f.rfind("\\COMMAND.COM ", 0) == 0 || contains(f, "\\COMMAND.COM ");
+    });
     EXPECT_EQ(d.bootable, command ? 'Y' : 'N');
 
     // Hidden and system files and directories left out, then backed-up ones.
-    auto expect_without = [&](const std::function<bool(const std::string&)>& skip, bool in_hidden_dirs) {
+    auto expect_without = [&](const std::function<bool(const std::string&)>& skip,
+                              bool in_hidden_dirs) {
       std::set<std::string> want;
       for (const auto& f : m.files) {
         std::string p = f.substr(0, f.find(' '));
         bool gone = skip(attrs[p]);
-        for (size_t cut = p.rfind('\\'); cut != 0 && cut != std::string::npos; cut = p.rfind('\\', cut - 1))
-          if (in_hidden_dirs && attrs[p.substr(0, cut)].find_first_of("HS") != std::string::npos) gone = true;
+        for (size_t cut = p.rfind('\\'); cut != 0 && cut != std::string::npos;
+             cut = p.rfind('\\', cut - 1))
+          if (in_hidden_dirs && attrs[p.substr(0, cut)].find_first_of("HS") != std::string::npos)
+            gone = true;
         if (!gone) want.insert(f);
       }
       make_tables(ctx, 200, 40, 10);
@@ -255,10 +267,13 @@ TEST_F(ImageTest, FatImagesAgreeWithMtools) {
       EXPECT_EQ(files(), want);
     };
     ctx.set.index_hidden = 0;
-    expect_without([](const std::string& attr) { return attr.find_first_of("HS") != std::string::npos; }, true);
+    expect_without(
+        [](const std::string& attr) { return attr.find_first_of("HS") != std::string::npos; },
+        true);
     ctx.set.index_hidden = 1;
     ctx.set.ignore_backed_up = 1;
-    expect_without([](const std::string& attr) { return attr.find('A') == std::string::npos; }, false);
+    expect_without([](const std::string& attr) { return attr.find('A') == std::string::npos; },
+                   false);
     ctx.set.ignore_backed_up = 0;
   }
 }
@@ -294,8 +309,10 @@ TEST_F(ImageTest, IsoImageAgreesWithIsoinfo) {
     name = name.substr(0, name.find(';'));
     if (!name.empty() && name.back() == '.') name.pop_back();
     size_t dot = name.find('.');
-    if (name.size() - (dot == std::string::npos ? name.size() : dot + 1) > 3 || std::min(dot, name.size()) > 8)
-      name = name.substr(0, 6) + "~1" + (dot == std::string::npos ? "" : "." + name.substr(dot + 1, 3));
+    if (name.size() - (dot == std::string::npos ? name.size() : dot + 1) > 3 ||
+        std::min(dot, name.size()) > 8)
+      name = name.substr(0, 6) + "~1" +
+             (dot == std::string::npos ? "" : "." + name.substr(dot + 1, 3));
     std::string p = dir + "\\" + name;
     if (line[0] == 'd') {
       want_dirs.insert(p);
@@ -345,9 +362,9 @@ TEST_F(ImageTest, ChangerOfFloppyImagesThenTheSameAgain) {
   EXPECT_EQ(disk(0), "SHELF1     ");
   EXPECT_EQ(disk(1), "SHELF2     ");
   EXPECT_EQ(disk(2), "SHELF3     ");
-  EXPECT_EQ(entries(), (Strings{"Root:.ID", "Root:FILE1.TXT", "\\DIR1:.ID", "\\DIR1:TOOL.EXE", "Root:.ID",
-                                "Root:FILE2.TXT", "\\DIR2:.ID", "\\DIR2:TOOL.EXE", "Root:.ID", "Root:FILE3.TXT",
-                                "\\DIR3:.ID", "\\DIR3:TOOL.EXE"}));
+  EXPECT_EQ(entries(), (Strings{"Root:.ID", "Root:FILE1.TXT", "\\DIR1:.ID", "\\DIR1:TOOL.EXE",
+                                "Root:.ID", "Root:FILE2.TXT", "\\DIR2:.ID", "\\DIR2:TOOL.EXE",
+                                "Root:.ID", "Root:FILE3.TXT", "\\DIR3:.ID", "\\DIR3:TOOL.EXE"}));
   EXPECT_NE(ctx.cat.files[0].date, 0) << "the label's own date";
   EXPECT_TRUE(contains(out(), "Drive not ready") || contains(out(), "Error reading drive A:"));
 
@@ -418,7 +435,8 @@ TEST_F(ImageTest, ArchivesInsideImagesAreRead) {
     mount(image(fixture));
     index_one();
     auto v = entries();
-    auto zip = std::find_if(v.begin(), v.end(), [](const std::string& s) { return contains(s, ".ZIP"); });
+    auto zip =
+        std::find_if(v.begin(), v.end(), [](const std::string& s) { return contains(s, ".ZIP"); });
     ASSERT_NE(zip, v.end());
     ASSERT_NE(zip + 1, v.end());
     EXPECT_EQ((zip + 1)->substr(0, 2), "+:") << "the members follow the archive";
@@ -500,7 +518,8 @@ std::vector<uint8_t> folder_past_partition_end(std::vector<uint8_t> img) {
 
 TEST_F(ImageTest, DamagedFolderKeepsWhatWasReadBeforeTheDamage) {
   const std::string path = (shelf.path() / "hdd.img").string();
-  ASSERT_TRUE(write_bytes(path, folder_past_partition_end(fixture_image(DV_SOURCE_DIR, "fat/hdd.img"))));
+  ASSERT_TRUE(
+      write_bytes(path, folder_past_partition_end(fixture_image(DV_SOURCE_DIR, "fat/hdd.img"))));
   mount(path);
   h.dev.type(" x");
   diskadd(ctx, kPassIndex);
@@ -514,7 +533,8 @@ TEST_F(ImageTest, DamagedFolderKeepsWhatWasReadBeforeTheDamage) {
   for (const std::string& e : entries())
     if (e.rfind("\\A:", 0) == 0) in_a.push_back(e.substr(3));
   Strings want = {".ID"};
-  for (int i = 1; i <= 14; ++i) want.push_back("FILE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DAT");
+  for (int i = 1; i <= 14; ++i)
+    want.push_back("FILE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DAT");
   EXPECT_EQ(in_a, want);
   EXPECT_TRUE(contains(entries().front(), "Root:")) << entries().front();
   EXPECT_EQ(subdirs(), (Strings{"\\DOS", "\\A"}));
@@ -571,7 +591,8 @@ TEST_F(ImageTest, NotAFileSystemIsUnknownMedia) {
 
 TEST_F(ImageTest, PartitionsByNumber) {
   std::string hdd = image("fat/hdd.img");
-  for (auto [what, name] : {std::pair{hdd, "PART1      "}, {hdd + "@1", "PART1      "}, {hdd + "@2", "PART2      "}}) {
+  for (auto [what, name] :
+       {std::pair{hdd, "PART1      "}, {hdd + "@1", "PART1      "}, {hdd + "@2", "PART2      "}}) {
     SCOPED_TRACE(what);
     make_tables(ctx, 200, 40, 10);
     mount(what);

@@ -2,6 +2,8 @@
 // twelve tables (layout, links, reachability, the settings behind the
 // items), every default as the menus show it, and the menus' effects on
 // leaving.
+#include "menus/config_menus.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,7 +15,6 @@
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "menus/config_menus.h"
 #include "menus/menu.h"
 #include "platform/dos.h"
 #include "tests/support/harness.h"
@@ -145,7 +146,9 @@ TEST_F(ConfigMenusTest, ItemTableMatchesTheMenus) {
       EXPECT_LE(c.def, c.max);
       EXPECT_EQ(c.choices[c.max + 1][0], 0);
     }
-    if (c.kind == ConfigKind::kNumber && c.max) { EXPECT_LE(c.def, c.max); }
+    if (c.kind == ConfigKind::kNumber && c.max) {
+      EXPECT_LE(c.def, c.max);
+    }
     if (c.menu == ConfigMenu::kNone) continue;
     const char* title = nullptr;
     for (const auto& [m, t] : titles)
@@ -224,49 +227,94 @@ TEST_F(ConfigMenusTest, DefaultsAsTheMenusShowThem) {
   const char* const F = "Output fields configuration menu";
   const char* const O = "Output format configuration menu";
   const Shown cases[] = {
-      {P, "Paper Width excluding right margin", "80"}, {P, "Paper Length", "66"},
-      {P, "Left Margin", "0"}, {P, "Top margin", "3"}, {P, "Bottom margin", "8"},
-      {P, "Use Form feeds", "YES"}, {P, "Pause at page breaks", "NO"},
+      {P, "Paper Width excluding right margin", "80"},
+      {P, "Paper Length", "66"},
+      {P, "Left Margin", "0"},
+      {P, "Top margin", "3"},
+      {P, "Bottom margin", "8"},
+      {P, "Use Form feeds", "YES"},
+      {P, "Pause at page breaks", "NO"},
       {P, "Printer port Name", "PRN"},
-      {S, "Use Postscript printer", "NO"}, {S, "Disk output also postscript", "NO"},
-      {S, "Landscape output", "NO"}, {S, "Font Size (points)", "10"},
+      {S, "Use Postscript printer", "NO"},
+      {S, "Disk output also postscript", "NO"},
+      {S, "Landscape output", "NO"},
+      {S, "Font Size (points)", "10"},
       {S, "Extra line spacing (points)", "2"},
-      {L, "Maximum number of Files", "3000"}, {L, "Maximum number of Subdirectories", "600"},
-      {L, "Maximum number of Disks", "300"}, {L, "Longest allowed Comment", "64"},
+      {L, "Maximum number of Files", "3000"},
+      {L, "Maximum number of Subdirectories", "600"},
+      {L, "Maximum number of Disks", "300"},
+      {L, "Longest allowed Comment", "64"},
       {L, "Longest allowed category", "64"},
-      {I, "Indexing drive number 1", "A"}, {I, "Indexing drive number 2", "A"},
+      {I, "Indexing drive number 1", "A"},
+      {I, "Indexing drive number 2", "A"},
       {I, "Make .ID entries (allows disk/subdir comments)", "YES"},
-      {I, "Ask Before replacing", "NO"}, {I, "Auto coMment after disk indexed", "NO"},
-      {I, "Auto caTegory for all files", "NO"}, {I, "Ask before eXtracting archive info", "NO"},
-      {I, "Extract comments from archive files", "NO"}, {I, "Auto cateGory string", "(none)"},
-      {A, "ARC", "YES"}, {A, "ARJ", "YES"}, {A, "ARK", "YES"}, {A, "HYP", "YES"},
-      {A, "LBR", "YES"}, {A, "LZH", "YES"}, {A, "LZS", "YES"}, {A, "PAK", "YES"},
-      {A, "PKA", "YES"}, {A, "SDN", "YES"}, {A, "ZIP", "YES"}, {A, "ZOO", "YES"},
-      {G, "BMP", "YES"}, {G, "GIF", "YES"}, {G, "PCX", "YES"}, {G, "TIF", "YES"},
-      {K, "MaNual cursor motion in menus", "NO"}, {K, "Function key layout matching IBM", "YES"},
-      {K, "Use BIOS to read Keyboard", "NO"}, {K, "Inverted meaning for PgUp/PgDn", "NO"},
-      {K, "Create .BAK files", "YES"}, {K, "Enable Alarm sound", "YES"},
-      {K, "Change Prompt in DOS shell", "YES"}, {K, "Strip High-bit when viewing files", "NO"},
-      {K, "Use Mouse", "NO"}, {K, "Mouse Sensitivity", "50"},
+      {I, "Ask Before replacing", "NO"},
+      {I, "Auto coMment after disk indexed", "NO"},
+      {I, "Auto caTegory for all files", "NO"},
+      {I, "Ask before eXtracting archive info", "NO"},
+      {I, "Extract comments from archive files", "NO"},
+      {I, "Auto cateGory string", "(none)"},
+      {A, "ARC", "YES"},
+      {A, "ARJ", "YES"},
+      {A, "ARK", "YES"},
+      {A, "HYP", "YES"},
+      {A, "LBR", "YES"},
+      {A, "LZH", "YES"},
+      {A, "LZS", "YES"},
+      {A, "PAK", "YES"},
+      {A, "PKA", "YES"},
+      {A, "SDN", "YES"},
+      {A, "ZIP", "YES"},
+      {A, "ZOO", "YES"},
+      {G, "BMP", "YES"},
+      {G, "GIF", "YES"},
+      {G, "PCX", "YES"},
+      {G, "TIF", "YES"},
+      {K, "MaNual cursor motion in menus", "NO"},
+      {K, "Function key layout matching IBM", "YES"},
+      {K, "Use BIOS to read Keyboard", "NO"},
+      {K, "Inverted meaning for PgUp/PgDn", "NO"},
+      {K, "Create .BAK files", "YES"},
+      {K, "Enable Alarm sound", "YES"},
+      {K, "Change Prompt in DOS shell", "YES"},
+      {K, "Strip High-bit when viewing files", "NO"},
+      {K, "Use Mouse", "NO"},
+      {K, "Mouse Sensitivity", "50"},
       {V, "Use DOS calls for prompts (for screen readers)", "NO"},
-      {V, "Suppress snoW on CGA", "NO"}, {V, "Raw Mode screen output", "NO"},
-      {V, "Use BIOS call to set screen size", "NO"}, {V, "AX value for BIOS call", "0"},
-      {V, "BX value for BIOS call", "0"}, {V, "Screen wIdth", "80"}, {V, "Screen Height", "25"},
+      {V, "Suppress snoW on CGA", "NO"},
+      {V, "Raw Mode screen output", "NO"},
+      {V, "Use BIOS call to set screen size", "NO"},
+      {V, "AX value for BIOS call", "0"},
+      {V, "BX value for BIOS call", "0"},
+      {V, "Screen wIdth", "80"},
+      {V, "Screen Height", "25"},
       {V, "AX value for BIOS call on exit or push-to-DOS", "0"},
       {V, "BX Value for BIOS call on exit or push-to-DOS", "0"},
-      {D, "Selection list", "(none)"}, {D, "Sort Keys", "(none)"},
-      {F, "DuPlicate flag", "NO"}, {F, "Size", "YES"}, {F, "Date", "YES"}, {F, "Time", "YES"},
-      {F, "SEconds", "YES"}, {F, "Volume", "YES"}, {F, "SuBdirectory", "YES"},
-      {F, "Archive file name", "YES"}, {F, "Comment", "YES"}, {F, "CateGory", "YES"},
+      {D, "Selection list", "(none)"},
+      {D, "Sort Keys", "(none)"},
+      {F, "DuPlicate flag", "NO"},
+      {F, "Size", "YES"},
+      {F, "Date", "YES"},
+      {F, "Time", "YES"},
+      {F, "SEconds", "YES"},
+      {F, "Volume", "YES"},
+      {F, "SuBdirectory", "YES"},
+      {F, "Archive file name", "YES"},
+      {F, "Comment", "YES"},
+      {F, "CateGory", "YES"},
       {O, "Number of Blank lines between headers", "0"},
-      {O, "Number of blank lines after Headers", "0"}, {O, "File name style", "FN  EXT"},
-      {O, "Date style", "mm/dd/yy"}, {O, "Archive file delImiter", "none"},
+      {O, "Number of blank lines after Headers", "0"},
+      {O, "File name style", "FN  EXT"},
+      {O, "Date style", "mm/dd/yy"},
+      {O, "Archive file delImiter", "none"},
       {O, "DeliMiter around first of comment/category", "none"},
-      {O, "Field width for Subdirectories", "0"}, {O, "Field width for Archive name", "0"},
+      {O, "Field width for Subdirectories", "0"},
+      {O, "Field width for Archive name", "0"},
       {O, "Field width for Comment or category", "0"},
       {O, "Print comments bEfore categories", "NO"},
       {O, "Always start New line for comment/category info", "NO"},
-      {O, "MaX wrapped print lines per file", "2"}, {O, "Indentation for Wrapped lines", "0"},
+      {O, "MaX wrapped print lines per file", "2"},
+      {O, "Indentation for Wrapped lines", "0"},
   };
   auto trim = [](std::string s) {
     s.erase(0, s.find_first_not_of(' '));
@@ -302,8 +350,9 @@ TEST_F(ConfigMenusTest, ExtendedEditionShowsAndChangesItsSettings) {
   ctx.prog.extended = true;
   const ExtendedSettings& x = ctx.set.extended;
   EXPECT_FALSE(run(menu("Today's archive formats"), {}));
-  for (const char* text : {"TGZ/TAR.GZ", "TAR.ZST", "JAR APK EPUB ODT ODS DOCX XLSX",
-                           "MiB read at most per archive", "Return to archive file extraction menu"})
+  for (const char* text :
+       {"TGZ/TAR.GZ", "TAR.ZST", "JAR APK EPUB ODT ODS DOCX XLSX", "MiB read at most per archive",
+        "Return to archive file extraction menu"})
     EXPECT_TRUE(h.on_screen(text)) << text;
   EXPECT_TRUE(h.on_screen("      4096")) << "the bound of 4 GiB in MiB";
 
@@ -375,7 +424,6 @@ TEST_F(ConfigMenusTest, VideoMenuAppliesTheMethodOnLeaving) {
   EXPECT_EQ(ctx.con.scr.method, kMethodDos);
 }
 
-
 // Tables of 100 files, 20 subdirectories and 10 disks holding one disk.
 void one_disk_in_small_tables(Context& x, int method) {
   set_config_defaults(x);
@@ -392,9 +440,7 @@ void one_disk_in_small_tables(Context& x, int method) {
 // database in memory only after the erase question, and No keeps the data
 // and puts the old limits back.
 TEST_F(ConfigMenusTest, SizeLimitsAreAllocatedOnlyAfterTheEraseQuestion) {
-  const struct {
-    int answer, max_files, disks;
-  } cases[] = {{'N', 100, 1}, {'Y', 250, 0}};
+  const struct { int answer, max_files, disks; } cases[] = {{'N', 100, 1}, {'Y', 250, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<char>(c.answer));
     Harness hh;

@@ -42,13 +42,15 @@ int main(int argc, char** argv) {
     name = fd.name;
   }
   dv::add_file(ctx, name, {}, 0, 0);
-  dv::extract_contents(ctx, "A:\\*.*", name, extended ? &fd : nullptr, &opts, file.filename().string());
-  std::printf("comment\t%s\ncategory\t%s\n", ctx.cat.files[0].comment.c_str(), ctx.cat.files[0].category.c_str());
+  dv::extract_contents(ctx, "A:\\*.*", name, extended ? &fd : nullptr, &opts,
+                       file.filename().string());
+  std::printf("comment\t%s\ncategory\t%s\n", ctx.cat.files[0].comment.c_str(),
+              ctx.cat.files[0].category.c_str());
   for (int i = 1; i < ctx.cat.file_count; ++i) {
     const dv::FileEntry& m = ctx.cat.files[i];
-    std::printf("%s.%s\t%u\t%04d-%02d-%02d %02d:%02d:%02d\t%s\n", m.name, m.ext, m.size, 1980 + (m.date >> 9),
-                m.date >> 5 & 15, m.date & 31, m.time >> 11, m.time >> 5 & 63, (m.time & 31) * 2,
-                m.comment.c_str());
+    std::printf("%s.%s\t%u\t%04d-%02d-%02d %02d:%02d:%02d\t%s\n", m.name, m.ext, m.size,
+                1980 + (m.date >> 9), m.date >> 5 & 15, m.date & 31, m.time >> 11, m.time >> 5 & 63,
+                (m.time & 31) * 2, m.comment.c_str());
   }
   std::printf("screen\t%s\n", h.dev.out.c_str());
   return 0;

@@ -13,8 +13,8 @@
 
 namespace {
 
-void walk(dv::platform::Drives& drives, const dv::platform::DirRef& dir, bool at_root, const std::string& path,
-          int depth) {
+void walk(dv::platform::Drives& drives, const dv::platform::DirRef& dir, bool at_root,
+          const std::string& path, int depth) {
   using namespace dv::platform;
   if (depth > 32) return;
   FindData fd;

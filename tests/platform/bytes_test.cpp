@@ -35,13 +35,15 @@ TEST(BytesTest, ScansSeeEveryPlace) {
   struct Case {
     char byte;
     bool printable;
-  } cases[] = {{'\x1f', false}, {' ', true}, {'~', true}, {'\x7f', false}, {'\x80', false}, {'\xff', false}, {'\0', false}};
+  } cases[] = {{'\x1f', false}, {' ', true},     {'~', true},  {'\x7f', false},
+               {'\x80', false}, {'\xff', false}, {'\0', false}};
   for (size_t length : {1, 7, 16, 33, 70})
     for (size_t at = 0; at < length; ++at)
       for (const Case& c : cases) {
         std::string text(length, 'a');
         text[at] = c.byte;
-        SCOPED_TRACE(testing::Message() << "length " << length << " at " << at << " byte " << int(c.byte));
+        SCOPED_TRACE(testing::Message()
+                     << "length " << length << " at " << at << " byte " << int(c.byte));
         EXPECT_EQ(printable_ascii(text), c.printable);
         EXPECT_EQ(is_printable_ascii(c.byte), c.printable);
         EXPECT_TRUE(contains_byte(text, c.byte));

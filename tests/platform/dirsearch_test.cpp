@@ -1,9 +1,10 @@
 // Directory search over real temporary trees: order, attributes (including
 // the Samba/Wine extended attribute), DOS attribute selection, wildcards,
 // clamped dates, big sizes, links and odd files, unreadable directories.
-#include <gtest/gtest.h>
+#include "platform/dirsearch.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/dirsearch.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/hostvol.h"

@@ -1,9 +1,10 @@
 // The drive table: DVXDRIVES parsing and its errors, path resolution inside
 // a drive's root, changers, vanished directories and free space.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "platform/drives.h"
 
+#include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 
 #include "platform/dirsearch.h"
 #include "platform/dos.h"
-#include "platform/drives.h"
 #include "platform/env.h"
 #include "tests/support/harness.h"
 
@@ -69,11 +69,14 @@ TEST(DrivesConfigure, EachBadEntryGivesOneLineAndLeavesItsLetterUnmounted) {
   } cases[] = {
       {"junk", 0, "DVXDRIVES: \"junk\" is not LETTER=PATH"},
       {"1=/tmp", 0, "DVXDRIVES: \"1=/tmp\" is not LETTER=PATH"},
-      {"Q=" + base + "/missing", 'Q', "DVXDRIVES: Q: " + base + "/missing: no such file or directory"},
+      {"Q=" + base + "/missing", 'Q',
+       "DVXDRIVES: Q: " + base + "/missing: no such file or directory"},
       {"R=", 'R', "DVXDRIVES: R: no path given"},
-      {"S=" + base + "/pipe", 'S', "DVXDRIVES: S: " + base + "/pipe: not a directory or a disk image"},
+      {"S=" + base + "/pipe", 'S',
+       "DVXDRIVES: S: " + base + "/pipe: not a directory or a disk image"},
       {"T=" + base + "/*.none", 'T', "DVXDRIVES: T: " + base + "/*.none: nothing matches"},
-      {"U=" + base + "/ok||" + base, 'U', "DVXDRIVES: U: " + base + "/ok||" + base + ": empty path in the list"},
+      {"U=" + base + "/ok||" + base, 'U',
+       "DVXDRIVES: U: " + base + "/ok||" + base + ": empty path in the list"},
       {"C=" + base + "/gone", 'C', "DVXDRIVES: C: " + base + "/gone: no such file or directory"},
   };
   std::string spec = "B=" + base + "/ok";
@@ -126,7 +129,8 @@ TEST_F(ResolveTest, PathsResolveInsideTheRoot) {
       {"A:\\LONGDI~1\\DEEPER\\leaf.dat", false, kOk, "/Long Directory/deeper/LEAF.DAT"},
       {"A:\\..\\..\\TOP.TXT", false, kOk, "/top.txt"},
       {"A:\\LONGDI~1\\..\\..\\..\\TOP.TXT", false, kOk, "/top.txt"},
-      {"A:\\.\\LONGDI~1\\.\\DEEPER\\..\\INNERF~1.TXT", false, kOk, "/Long Directory/inner file.txt"},
+      {"A:\\.\\LONGDI~1\\.\\DEEPER\\..\\INNERF~1.TXT", false, kOk,
+       "/Long Directory/inner file.txt"},
       {"A:\\..\\..\\..", false, kOk, ""},
       {"A:\\LONGDI~1\\New.Txt", true, kOk, "/Long Directory/New.Txt"},
       {"A:\\TOP.TXT", true, kOk, "/top.txt"},
@@ -166,11 +170,13 @@ TEST_F(ResolveTest, SymbolicLinksNeverLeadOutOfTheRoot) {
 
 TEST(Changer, DisksInOrderThenNotReady) {
   test::TempDir t;
-  for (const char* d : {"disk-c", "disk-a", "disk-b"}) t.write(std::string(d) + "/" + d + ".txt", "x");
+  for (const char* d : {"disk-c", "disk-a", "disk-b"})
+    t.write(std::string(d) + "/" + d + ".txt", "x");
   Drives drives;
   std::string err;
   ASSERT_TRUE(drives.mount('A', t.path().string() + "/disk-?", &err)) << err;
-  ASSERT_TRUE(drives.mount('B', (t.path() / "disk-b").string() + "|" + (t.path() / "disk-a").string(), &err))
+  ASSERT_TRUE(drives.mount(
+      'B', (t.path() / "disk-b").string() + "|" + (t.path() / "disk-a").string(), &err))
       << err;
   EXPECT_EQ(drives.mount_of('A').kind, Mount::kChanger);
   ASSERT_EQ(drives.mount_of('B').disks.size(), 2u);
@@ -222,7 +228,8 @@ TEST(Drives, FreeSpaceFromStatvfs) {
   };
   EXPECT_EQ(f.total_clusters, expect(vfs.f_blocks));
   // Free space moves as other programs write: allow a little slack.
-  EXPECT_NEAR(static_cast<double>(f.free_clusters), static_cast<double>(expect(vfs.f_bavail)), 4096.0);
+  EXPECT_NEAR(static_cast<double>(f.free_clusters), static_cast<double>(expect(vfs.f_bavail)),
+              4096.0);
   EXPECT_LE(f.free_clusters, f.total_clusters);
 
   EXPECT_EQ(drives.disk_free(2).sectors_per_cluster, 0xFFFF);

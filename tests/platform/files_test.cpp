@@ -1,13 +1,14 @@
 // Files through the drive table: text-mode conversion both ways, buffered
 // binary I/O with seeks, a full disk found at close, write-protected drives,
 // and delete/rename/exists.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "platform/files.h"
 
 #include <fcntl.h>
-#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -15,7 +16,6 @@
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/faults.h"
-#include "platform/files.h"
 #include "tests/support/harness.h"
 
 namespace dv::platform {
@@ -50,7 +50,9 @@ TEST_F(FilesTest, TextModeReadsLineEndsAndStopsAtCtrlZ) {
       {"one\r\ntwo\r\n", "one\ntwo\n"},
       {"lone\rcr\n", "lone\rcr\n"},
       {"end\r", "end\r"},
-      {"a\r\nb\x1A" "after", "a\nb"},
+      {"a\r\nb\x1A"
+       "after",
+       "a\nb"},
       {"\x1A", ""},
       {"\r\r\n", "\r\n"},
   };
@@ -144,7 +146,8 @@ TEST_F(FilesTest, BytesSeenInPlaceAndRoomFilledInPlace) {
   std::memcpy(room, "XYZ", 3);
   ASSERT_EQ(f.commit_write(3), kOk);
   ASSERT_EQ(f.close(), kOk);
-  EXPECT_EQ(dir.read("P.BIN"), bytes.substr(0, bytes.size() - 6) + "XYZ" + bytes.substr(bytes.size() - 3));
+  EXPECT_EQ(dir.read("P.BIN"),
+            bytes.substr(0, bytes.size() - 6) + "XYZ" + bytes.substr(bytes.size() - 3));
 
   // A full disk refuses the room once the buffer it filled could not go out.
   faults.set_write_budget(10);
@@ -193,7 +196,8 @@ TEST_F(FilesTest, ALinkSwappedInAfterTheSearchLeadsNowhere) {
   ASSERT_EQ(found.name, "INSIDE.TXT");
   ASSERT_EQ(find_first(drives, "A:\\SUB\\*.*", 0, inner), kOk);
   std::filesystem::remove(dir.path() / "sub/a.zip");
-  ASSERT_EQ(symlink((outside.path() / "secret.txt").c_str(), (dir.path() / "sub/a.zip").c_str()), 0);
+  ASSERT_EQ(symlink((outside.path() / "secret.txt").c_str(), (dir.path() / "sub/a.zip").c_str()),
+            0);
   DosFile f;
   EXPECT_NE(f.open_found(drives, inner), kOk);
   EXPECT_FALSE(f.is_open());
@@ -317,9 +321,12 @@ TEST_F(FilesTest, ThroughALinkToItsFile) {
   std::filesystem::create_symlink(outside.path() / "FAR.DIR", dir.path() / "OFF.DIR");
   std::filesystem::create_symlink("GONE.DIR", dir.path() / "DANGLE.DIR");
   const std::pair<const char*, const char*> cases[] = {
-      {"A:\\LINK.DIR", "A:\\SUB\\ALONGN~1.DIR"}, {"a:\\chain.dir", "A:\\SUB\\ALONGN~1.DIR"},
-      {"A:\\OFF.DIR", "A:\\OFF.DIR"},            {"A:\\DANGLE.DIR", "A:\\DANGLE.DIR"},
-      {"A:\\PLAIN.DIR", "A:\\PLAIN.DIR"},        {"A:\\NEW.DIR", "A:\\NEW.DIR"},
+      {"A:\\LINK.DIR", "A:\\SUB\\ALONGN~1.DIR"},
+      {"a:\\chain.dir", "A:\\SUB\\ALONGN~1.DIR"},
+      {"A:\\OFF.DIR", "A:\\OFF.DIR"},
+      {"A:\\DANGLE.DIR", "A:\\DANGLE.DIR"},
+      {"A:\\PLAIN.DIR", "A:\\PLAIN.DIR"},
+      {"A:\\NEW.DIR", "A:\\NEW.DIR"},
   };
   for (const auto& [given, file] : cases) EXPECT_EQ(dos_through_link(drives, given), file) << given;
 }

@@ -23,7 +23,9 @@ namespace {
 
 using test::fixture_image;
 
-std::vector<uint8_t> fat_image(const std::string& name) { return fixture_image(DV_SOURCE_DIR, "fat/" + name); }
+std::vector<uint8_t> fat_image(const std::string& name) {
+  return fixture_image(DV_SOURCE_DIR, "fat/" + name);
+}
 std::vector<uint8_t> iso_image() { return fixture_image(DV_SOURCE_DIR, "iso/cdrom.iso"); }
 
 std::string read_host(const std::string& path) {
@@ -34,7 +36,8 @@ std::string read_host(const std::string& path) {
 // The bytes make_fat.sh and make_iso.sh give a source file of that size.
 std::string pattern(size_t n, int mul, int mod) {
   std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * static_cast<size_t>(mul) + n) % static_cast<size_t>(mod));
+  for (size_t i = 0; i < n; ++i)
+    s[i] = static_cast<char>((i * static_cast<size_t>(mul) + n) % static_cast<size_t>(mod));
   return s;
 }
 
@@ -51,8 +54,8 @@ Opened open_bytes(std::vector<uint8_t> bytes, int partition = 0) {
 
 std::string date_text(uint16_t d, uint16_t t) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", (d >> 9) + 1980, (d >> 5) & 15, d & 31, t >> 11,
-                (t >> 5) & 63, (t & 31) * 2);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", (d >> 9) + 1980, (d >> 5) & 15,
+                d & 31, t >> 11, (t >> 5) & 63, (t & 31) * 2);
   return buf;
 }
 
@@ -65,7 +68,8 @@ int walk(ImageFs& fs, const ImageEntry* dir, const std::string& path, std::vecto
   for (const auto& e : entries) {
     if (e.name == "." || e.name == "..") continue;
     char line[128];
-    std::snprintf(line, sizeof line, "%s\\%s %02X %u", path.c_str(), e.name.c_str(), e.attr, e.size);
+    std::snprintf(line, sizeof line, "%s\\%s %02X %u", path.c_str(), e.name.c_str(), e.attr,
+                  e.size);
     out.push_back(line);
     if (dates) dates->push_back(path + "\\" + e.name + " " + date_text(e.date, e.time));
     if (e.attr & kAttrDirectory)
@@ -94,12 +98,23 @@ TEST(FatImage, FloppyTreeAsStored) {
   std::vector<std::string> tree, dates;
   ASSERT_EQ(walk(*o.fs, nullptr, "", tree, &dates), kCritNone);
   // Deleted and long-name entries are not there; the short name is.
-  const std::vector<std::string> want = {
-      "\\IO.SYS 27 40566",      "\\COMMAND.COM 20 54619", "\\AUTOEXEC.BAT 20 120", "\\CONFIG.SYS 20 64",
-      "\\HIDDEN.TXT 22 10",     "\\READONLY.TXT 21 2000", "\\BACKEDUP.TXT 00 3000", "\\DOCS.ZIP 20 399",
-      "\\LONGFI~1.TXT 20 777",  "\\DOS 10 0",             "\\DOS\\UTIL 10 0",       "\\DOS\\UTIL\\TOOL.EXE 20 1234",
-      "\\DOS\\FORMAT.COM 20 22916", "\\DOS\\XCOPY.EXE 20 15820", "\\GAMES 10 0", "\\SECRET 12 0",
-      "\\SECRET\\INSIDE.TXT 20 42"};
+  const std::vector<std::string> want = {"\\IO.SYS 27 40566",
+                                         "\\COMMAND.COM 20 54619",
+                                         "\\AUTOEXEC.BAT 20 120",
+                                         "\\CONFIG.SYS 20 64",
+                                         "\\HIDDEN.TXT 22 10",
+                                         "\\READONLY.TXT 21 2000",
+                                         "\\BACKEDUP.TXT 00 3000",
+                                         "\\DOCS.ZIP 20 399",
+                                         "\\LONGFI~1.TXT 20 777",
+                                         "\\DOS 10 0",
+                                         "\\DOS\\UTIL 10 0",
+                                         "\\DOS\\UTIL\\TOOL.EXE 20 1234",
+                                         "\\DOS\\FORMAT.COM 20 22916",
+                                         "\\DOS\\XCOPY.EXE 20 15820",
+                                         "\\GAMES 10 0",
+                                         "\\SECRET 12 0",
+                                         "\\SECRET\\INSIDE.TXT 20 42"};
   EXPECT_EQ(tree, want);
   EXPECT_EQ(dates[0], "\\IO.SYS 1993-05-31 06:00:00");
   EXPECT_EQ(dates[11], "\\DOS\\UTIL\\TOOL.EXE 1999-12-31 23:59:58");
@@ -121,7 +136,8 @@ TEST(FatImage, FilesReadWholeAcrossClusters) {
   ASSERT_EQ(o.crit, kCritNone);
   std::vector<ImageEntry> root;
   ASSERT_EQ(o.fs->list(nullptr, root), kCritNone);
-  EXPECT_EQ(read_all(*o.fs, *find(root, "DOCS.ZIP")), read_host(DV_SOURCE_DIR "/tests/fixtures/zip/comments.zip"));
+  EXPECT_EQ(read_all(*o.fs, *find(root, "DOCS.ZIP")),
+            read_host(DV_SOURCE_DIR "/tests/fixtures/zip/comments.zip"));
   EXPECT_EQ(read_all(*o.fs, *find(root, "COMMAND.COM")), pattern(54619, 7, 251));
   // A read from the middle, and past the end.
   const ImageEntry& cmd = *find(root, "COMMAND.COM");
@@ -182,7 +198,8 @@ TEST(FatImage, LabelWrittenIntoRootAndBootSector) {
     auto src = memory_source(fat_image(image));
     std::unique_ptr<ImageFs> fs;
     ASSERT_EQ(open_image_fs(src, 0, fs), kCritNone);
-    ASSERT_EQ(fs->write_label("NEW NAME", pack_dos_date(2020, 5, 6), pack_dos_time(7, 8, 10)), kCritNone);
+    ASSERT_EQ(fs->write_label("NEW NAME", pack_dos_date(2020, 5, 6), pack_dos_time(7, 8, 10)),
+              kCritNone);
     ASSERT_EQ(open_image_fs(src, 0, fs), kCritNone);
     VolumeLabel label;
     ASSERT_EQ(fs->read_label(label), kCritNone);
@@ -214,18 +231,29 @@ TEST(IsoImage, PrimaryTreeWithShortNames) {
   ASSERT_EQ(o.crit, kCritNone);
   std::vector<std::string> tree, dates;
   ASSERT_EQ(walk(*o.fs, nullptr, "", tree, &dates), kCritNone);
-  const std::vector<std::string> want = {
-      "\\DOCS 10 0", "\\DOCS\\GUIDES 10 0", "\\DOCS\\GUIDES\\DEEP 10 0", "\\DOCS\\GUIDES\\DEEP\\NOTE.TXT 21 1",
-      "\\DOCS\\GUIDES\\USER.DOC 21 9000", "\\DOCS\\INDEX.HTM 21 4096", "\\EMPTY 10 0", "\\HIDE.ME 23 20",
-      "\\LONGFI~1.TEX 21 300", "\\NOEXT 21 10", "\\README.TXT 21 1500", "\\SETUP.EXE 21 70000",
-      "\\TOOLS 10 0", "\\TOOLS\\ARCHIVE.ZIP 21 399", "\\TOOLS\\TOOL.COM 21 2048"};
+  const std::vector<std::string> want = {"\\DOCS 10 0",
+                                         "\\DOCS\\GUIDES 10 0",
+                                         "\\DOCS\\GUIDES\\DEEP 10 0",
+                                         "\\DOCS\\GUIDES\\DEEP\\NOTE.TXT 21 1",
+                                         "\\DOCS\\GUIDES\\USER.DOC 21 9000",
+                                         "\\DOCS\\INDEX.HTM 21 4096",
+                                         "\\EMPTY 10 0",
+                                         "\\HIDE.ME 23 20",
+                                         "\\LONGFI~1.TEX 21 300",
+                                         "\\NOEXT 21 10",
+                                         "\\README.TXT 21 1500",
+                                         "\\SETUP.EXE 21 70000",
+                                         "\\TOOLS 10 0",
+                                         "\\TOOLS\\ARCHIVE.ZIP 21 399",
+                                         "\\TOOLS\\TOOL.COM 21 2048"};
   EXPECT_EQ(tree, want);
   // Dates are local time; the fixture was made in UTC.
   EXPECT_EQ(dates[10].substr(0, 11), "\\README.TXT");
   std::vector<ImageEntry> root, tools;
   ASSERT_EQ(o.fs->list(nullptr, root), kCritNone);
   ASSERT_EQ(o.fs->list(find(root, "TOOLS"), tools), kCritNone);
-  EXPECT_EQ(read_all(*o.fs, *find(tools, "ARCHIVE.ZIP")), read_host(DV_SOURCE_DIR "/tests/fixtures/zip/comments.zip"));
+  EXPECT_EQ(read_all(*o.fs, *find(tools, "ARCHIVE.ZIP")),
+            read_host(DV_SOURCE_DIR "/tests/fixtures/zip/comments.zip"));
   EXPECT_EQ(read_all(*o.fs, *find(root, "SETUP.EXE")), pattern(70000, 5, 253));
 
   VolumeLabel label;
@@ -235,7 +263,8 @@ TEST(IsoImage, PrimaryTreeWithShortNames) {
   DiskFree df;
   ASSERT_EQ(o.fs->space(df), kCritNone);
   EXPECT_EQ(df.free_clusters, 0u);
-  EXPECT_EQ(uint64_t{df.total_clusters} * df.sectors_per_cluster * df.bytes_per_sector, 240u * 2048);
+  EXPECT_EQ(uint64_t{df.total_clusters} * df.sectors_per_cluster * df.bytes_per_sector,
+            240u * 2048);
   EXPECT_EQ(o.fs->write_label("X", 0, 0), kCritWriteProtect);
 }
 
@@ -326,12 +355,17 @@ TEST(IsoImage, RecordTimesInLocalTimeAcrossZoneChanges) {
   struct When {
     int y, mo, d, h, mi, s, quarters;
   };
-  const When cases[] = {{1995, 6, 15, 12, 30, 44, 0},  {2021, 3, 28, 0, 59, 58, 0}, {2021, 3, 28, 1, 0, 0, 0},
-                        {2021, 10, 31, 0, 59, 58, 0}, {2021, 10, 31, 1, 0, 2, 0}, {2000, 2, 29, 23, 0, 0, -20},
+  const When cases[] = {{1995, 6, 15, 12, 30, 44, 0},  {2021, 3, 28, 0, 59, 58, 0},
+                        {2021, 3, 28, 1, 0, 0, 0},     {2021, 10, 31, 0, 59, 58, 0},
+                        {2021, 10, 31, 1, 0, 2, 0},    {2000, 2, 29, 23, 0, 0, -20},
                         {1979, 12, 31, 23, 59, 58, 0}, {2107, 12, 31, 23, 0, 0, 0}};
   for (const auto& w : cases) {
-    uint8_t rec[7] = {static_cast<uint8_t>(w.y - 1900), static_cast<uint8_t>(w.mo), static_cast<uint8_t>(w.d),
-                      static_cast<uint8_t>(w.h), static_cast<uint8_t>(w.mi), static_cast<uint8_t>(w.s),
+    uint8_t rec[7] = {static_cast<uint8_t>(w.y - 1900),
+                      static_cast<uint8_t>(w.mo),
+                      static_cast<uint8_t>(w.d),
+                      static_cast<uint8_t>(w.h),
+                      static_cast<uint8_t>(w.mi),
+                      static_cast<uint8_t>(w.s),
                       static_cast<uint8_t>(static_cast<int8_t>(w.quarters))};
     struct tm tm {};
     tm.tm_year = w.y - 1900;
@@ -344,10 +378,13 @@ TEST(IsoImage, RecordTimesInLocalTimeAcrossZoneChanges) {
     uint16_t d = 0, tt = 0, hd = 0, ht = 0;
     iso_record_time(rec, d, tt);
     pack_host_time(t, hd, ht);
-    EXPECT_EQ(date_text(d, tt), date_text(hd, ht)) << w.y << "-" << w.mo << "-" << w.d << " " << w.h;
+    EXPECT_EQ(date_text(d, tt), date_text(hd, ht))
+        << w.y << "-" << w.mo << "-" << w.d << " " << w.h;
   }
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
@@ -369,14 +406,18 @@ TEST(DamagedImage, ReadFaultOrUnknownMedia) {
       {"zero sectors per cluster", [](auto& v) { v[13] = 0; }, kCritUnknownMedia, 0},
       {"sector size not a power of two", [&](auto& v) { put16(v, 11, 500); }, kCritUnknownMedia, 0},
       {"FAT too small for the clusters", [&](auto& v) { put16(v, 22, 1); }, kCritUnknownMedia, 0},
-      {"more sectors than fit the numbers", [&](auto& v) { put16(v, 19, 0); }, kCritUnknownMedia, 0},
-      {"reserved sectors past the end", [&](auto& v) { put16(v, 14, 0xFFFF); }, kCritUnknownMedia, 0},
-      {"not a boot sector", [](auto& v) { std::fill(v.begin(), v.begin() + 512, 0); }, kCritUnknownMedia, 0},
+      {"more sectors than fit the numbers", [&](auto& v) { put16(v, 19, 0); }, kCritUnknownMedia,
+       0},
+      {"reserved sectors past the end", [&](auto& v) { put16(v, 14, 0xFFFF); }, kCritUnknownMedia,
+       0},
+      {"not a boot sector", [](auto& v) { std::fill(v.begin(), v.begin() + 512, 0); },
+       kCritUnknownMedia, 0},
       {"truncated to its boot sector", [](auto& v) { v.resize(1024); }, kCritNone, kCritReadFault},
-      {"directory chain loops", [](auto& v) { test::loop_first_cluster_144(v, "DOS        "); }, kCritNone,
-       kCritReadFault},
+      {"directory chain loops", [](auto& v) { test::loop_first_cluster_144(v, "DOS        "); },
+       kCritNone, kCritReadFault},
       {"subdirectory beyond the data area",
-       [&](auto& v) { put16(v, test::root_entry_144(v, "GAMES      ") + 26, 4000); }, kCritNone, kCritReadFault},
+       [&](auto& v) { put16(v, test::root_entry_144(v, "GAMES      ") + 26, 4000); }, kCritNone,
+       kCritReadFault},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -429,7 +470,8 @@ TEST(DamagedImage, ReadFaultOrUnknownMedia) {
 // sector does: every later call reports the read fault.
 class FailingSource : public ImageSource {
  public:
-  FailingSource(std::shared_ptr<ImageSource> inner, int reads) : inner_(std::move(inner)), left_(reads) {}
+  FailingSource(std::shared_ptr<ImageSource> inner, int reads)
+      : inner_(std::move(inner)), left_(reads) {}
   uint64_t size() const override { return inner_->size(); }
   int read(uint64_t off, void* buf, size_t n) override {
     ++used_;
@@ -459,7 +501,8 @@ TEST(DamagedImage, ReadErrorsReachTheCaller) {
     };
     int needed = 0;
     ASSERT_EQ(open_and_walk(1 << 20, &needed), kCritNone);
-    for (int reads = 0; reads < needed; ++reads) EXPECT_EQ(open_and_walk(reads, nullptr), kCritReadFault) << reads;
+    for (int reads = 0; reads < needed; ++reads)
+      EXPECT_EQ(open_and_walk(reads, nullptr), kCritReadFault) << reads;
   }
   // A path that is gone is a drive without a disk; a pipe is no disk.
   test::TempDir tmp;

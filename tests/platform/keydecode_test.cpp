@@ -94,8 +94,14 @@ TEST(KeyDecoder, TerminalSequencesGiveDosKeys) {
       {"Alt+Shift+X", "\x1bX", {0x2D00}},
       {"Alt+Q", "\x1bq", {0x1000}},
       {"Alt+M", "\x1bm", {0x3200}},
-      {"Alt+1", "\x1b" "1", {0x7800}},
-      {"Alt+0", "\x1b" "0", {0x8100}},
+      {"Alt+1",
+       "\x1b"
+       "1",
+       {0x7800}},
+      {"Alt+0",
+       "\x1b"
+       "0",
+       {0x8100}},
       // ESC on its own and at the edges of sequences.
       {"lone Escape", "\x1b", {27}},
       {"Escape Escape", "\x1b\x1b", {27, 27}},
@@ -118,7 +124,10 @@ TEST(KeyDecoder, TerminalSequencesGiveDosKeys) {
       {"CJK dropped", "\xe6\x97\xa5x", {'x'}},
       {"emoji dropped", "\xf0\x9f\x98\x80", {}},
       {"broken UTF-8 keeps the next byte", "\xc3(", {'('}},
-      {"stray continuation byte", "\x80" "a", {'a'}},
+      {"stray continuation byte",
+       "\x80"
+       "a",
+       {'a'}},
       {"half a character at the end", "\xe2\x96", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_all(c.bytes), c.keys) << c.what;
@@ -180,9 +189,15 @@ TEST(KeyDecoder, MouseReportsGivePressesAndMickeys) {
       {"SGR right press", "\x1b[<2;10;5M", {0, 1, 0, 0}},
       {"SGR middle press ignored", "\x1b[<1;10;5M", {0, 0, 0, 0}},
       {"SGR press and release", "\x1b[<0;10;5M\x1b[<0;10;5m", {1, 0, 0, 0}},
-      {"SGR motion", "\x1b[<35;10;5M\x1b[<35;12;4M", {0, 0, 2 * kMickeysPerColumn, -kMickeysPerRow}},
-      {"SGR drag with left held is no press", "\x1b[<32;3;3M\x1b[<32;1;3M", {0, 0, -2 * kMickeysPerColumn, 0}},
-      {"SGR press after a move", "\x1b[<35;1;1M\x1b[<0;2;3M", {1, 0, kMickeysPerColumn, 2 * kMickeysPerRow}},
+      {"SGR motion",
+       "\x1b[<35;10;5M\x1b[<35;12;4M",
+       {0, 0, 2 * kMickeysPerColumn, -kMickeysPerRow}},
+      {"SGR drag with left held is no press",
+       "\x1b[<32;3;3M\x1b[<32;1;3M",
+       {0, 0, -2 * kMickeysPerColumn, 0}},
+      {"SGR press after a move",
+       "\x1b[<35;1;1M\x1b[<0;2;3M",
+       {1, 0, kMickeysPerColumn, 2 * kMickeysPerRow}},
       {"X10 left press", "\x1b[M !!", {1, 0, 0, 0}},
       {"X10 right press", "\x1b[M\"!!", {0, 1, 0, 0}},
       {"X10 release", "\x1b[M#!!", {0, 0, 0, 0}},

@@ -1,7 +1,6 @@
 // Volume labels of directory drives (the label file, its date, code page 437
 // text, write protection, changers) and starting the command processor.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +61,11 @@ TEST_F(LabelsTest, LabelFileTextIsCutAndConverted) {
     bool present;
   } cases[] = {
       {"short\nsecond line\n", "short", true},
-      {"\xC3\x9C" "ber Labels Extra\r\n", "\x9A" "ber Labels", true},
+      {"\xC3\x9C"
+       "ber Labels Extra\r\n",
+       "\x9A"
+       "ber Labels",
+       true},
       {"\xE6\x97\xA5 disk", "? disk", true},
       {"\n", "", false},
       {"", "", false},
@@ -162,9 +165,11 @@ TEST(Shell, RunsTheProgramWithTheGivenEnvironment) {
 TEST(Shell, StoppedWaitRunsTheRescueThenHangsUpTheShell) {
   test::TempDir t;
   // (Its output away from the test's, which it may outlive.)
-  t.write("shell", "#!/bin/sh\nexec >/dev/null 2>&1\necho $$ > \"$PIDFILE\"\n"
-                   "if [ -n \"$IGNORE\" ]; then trap '' HUP; else trap 'echo hup > \"$PIDFILE.hup\"; exit 0' HUP; fi\n"
-                   "sleep 3 & wait; wait\n");
+  t.write("shell",
+          "#!/bin/sh\nexec >/dev/null 2>&1\necho $$ > \"$PIDFILE\"\n"
+          "if [ -n \"$IGNORE\" ]; then trap '' HUP; else trap 'echo hup > \"$PIDFILE.hup\"; exit "
+          "0' HUP; fi\n"
+          "sleep 3 & wait; wait\n");
   const std::string shell = (t.path() / "shell").string();
   chmod(shell.c_str(), 0755);
   for (bool ignores : {false, true}) {
@@ -195,7 +200,9 @@ TEST(Shell, StoppedWaitRunsTheRescueThenHangsUpTheShell) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(run_program(shell, env, ws), kProgramStopped);
     later.join();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count(),
               2500);
     EXPECT_EQ(rescues, 1);
     EXPECT_TRUE(alive_at_rescue);

@@ -17,7 +17,9 @@
 namespace dv::platform {
 namespace {
 
-std::vector<uint8_t> fixture(const std::string& name) { return test::fixture_image(DV_SOURCE_DIR, "long/" + name); }
+std::vector<uint8_t> fixture(const std::string& name) {
+  return test::fixture_image(DV_SOURCE_DIR, "long/" + name);
+}
 
 // Every entry's path of short names and its long name ("" when none), for
 // the whole tree; `crit` keeps the first failure of a long-name read.
@@ -26,19 +28,19 @@ std::map<std::string, std::string> long_names(std::vector<uint8_t> bytes, int* c
   EXPECT_EQ(open_image_fs(memory_source(std::move(bytes)), 0, fs), kCritNone);
   std::map<std::string, std::string> out;
   if (!fs) return out;
-  std::function<void(const ImageEntry*, const std::string&, int)> walk = [&](const ImageEntry* dir,
-                                                                          const std::string& path, int depth) {
-    std::vector<ImageEntry> all, items;
-    fs->list(dir, all);
-    for (auto& e : all)
-      if (e.name != "." && e.name != "..") items.push_back(std::move(e));
-    const int c = fs->long_names(dir, items);
-    if (crit && c && !*crit) *crit = c;
-    for (const auto& e : items) {
-      out[path + e.name] = e.long_name;
-      if ((e.attr & kAttrDirectory) && depth < 8) walk(&e, path + e.name + "\\", depth + 1);
-    }
-  };
+  std::function<void(const ImageEntry*, const std::string&, int)> walk =
+      [&](const ImageEntry* dir, const std::string& path, int depth) {
+        std::vector<ImageEntry> all, items;
+        fs->list(dir, all);
+        for (auto& e : all)
+          if (e.name != "." && e.name != "..") items.push_back(std::move(e));
+        const int c = fs->long_names(dir, items);
+        if (crit && c && !*crit) *crit = c;
+        for (const auto& e : items) {
+          out[path + e.name] = e.long_name;
+          if ((e.attr & kAttrDirectory) && depth < 8) walk(&e, path + e.name + "\\", depth + 1);
+        }
+      };
   walk(nullptr, "\\", 0);
   return out;
 }
@@ -62,7 +64,8 @@ void put32(std::vector<uint8_t>& img, size_t at, uint32_t v) {
 }
 void put32_both(std::vector<uint8_t>& img, size_t at, uint32_t v) {
   put32(img, at, v);
-  for (int i = 0; i < 4; ++i) img[at + 7 - static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    img[at + 7 - static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 TEST(LongNames, ShortNameRuleReadBackwards) {
@@ -85,7 +88,8 @@ TEST(LongNames, ShortNameRuleReadBackwards) {
       {"Quarterly", "QUARTE~0.DOC", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(short_name_made_from(c.text, c.short_name), c.made) << c.text << " / " << c.short_name;
+    EXPECT_EQ(short_name_made_from(c.text, c.short_name), c.made)
+        << c.text << " / " << c.short_name;
 }
 
 TEST(LongNames, VfatNamesWithTheirChecksums) {
@@ -115,7 +119,7 @@ TEST(LongNames, VfatNamesWithTheirChecksums) {
   } damages[] = {
       {"Quarterly Rep", 13, 0x00, "\\QUARTE~1.DOC"},  // checksum
       {"Strand in Kü", 0, 0xE5, "\\STRAND~1.JPG"},    // a deleted part
-      {"Empty Folder", 0, 0x02, "\\EMPTYF~1"},       // numbered wrong
+      {"Empty Folder", 0, 0x02, "\\EMPTYF~1"},        // numbered wrong
   };
   for (const auto& d : damages) {
     auto img = fixture("vfat.img");
@@ -131,7 +135,8 @@ TEST(LongNames, VfatNamesWithTheirChecksums) {
 
 TEST(LongNames, RockRidgeNamesAndContinuationAreas) {
   const auto names = long_names(fixture("longnames.iso"));
-  const std::string very_long = std::string(60, 'A') + " very long name kept in a continuation area " +
+  const std::string very_long = std::string(60, 'A') +
+                                " very long name kept in a continuation area " +
                                 std::string(100, 'b') + ".txt";
   EXPECT_EQ(names.at("\\STRAND_I.JPG"), "Strand in Kühlungsborn.jpg");
   EXPECT_EQ(names.at("\\README.TXT"), "readme.txt");
@@ -151,7 +156,8 @@ TEST(LongNames, RockRidgeNamesAndContinuationAreas) {
   for (int variant = 0; variant < 2; ++variant) {
     auto img = fixture("longnames.iso");
     size_t ce = std::string::npos;
-    for (size_t at = find_bytes(img, "CE\x1c\x01"); at != std::string::npos; at = find_bytes(img, "CE\x1c\x01", at + 1))
+    for (size_t at = find_bytes(img, "CE\x1c\x01"); at != std::string::npos;
+         at = find_bytes(img, "CE\x1c\x01", at + 1))
       ce = at;  // the last one: the long name's (the first is the root's)
     ASSERT_NE(ce, std::string::npos);
     if (variant == 0) {
@@ -186,7 +192,8 @@ TEST(LongNames, JolietTreeMatchedByExtent) {
     ASSERT_TRUE(names.count(path)) << path;
     EXPECT_EQ(names.at(path), name) << path;
   }
-  EXPECT_EQ(names.at("\\DOCS\\AAAAAAAA.TXT").substr(0, 61), std::string(60, 'A') + " ");  // cut at Joliet's limit
+  EXPECT_EQ(names.at("\\DOCS\\AAAAAAAA.TXT").substr(0, 61),
+            std::string(60, 'A') + " ");  // cut at Joliet's limit
 
   // A Joliet root that is no directory gives no Joliet names; one whose
   // subdirectory is the Joliet root itself gives none below it.
@@ -205,7 +212,8 @@ TEST(LongNames, JolietTreeMatchedByExtent) {
     const uint32_t jroot = img[17 * 2048 + 156 + 2] | img[17 * 2048 + 156 + 3] << 8;
     const std::string jname = ucs2be("Long Directory Name");
     size_t rec = find_bytes(img, jname);
-    while (rec != std::string::npos && img[rec - 1] != jname.size()) rec = find_bytes(img, jname, rec + 1);
+    while (rec != std::string::npos && img[rec - 1] != jname.size())
+      rec = find_bytes(img, jname, rec + 1);
     ASSERT_NE(rec, std::string::npos);  // the directory record, not the path table's
     put32_both(img, rec - 33 + 2, jroot);
     auto damaged = long_names(img);
@@ -226,13 +234,15 @@ TEST(LongNames, HostNamesOnlyWhenAsked) {
   for (bool ask : {false, true}) {
     std::map<std::string, std::string> got;
     FindData fd;
-    for (int rc = find_first_in(drives, root, at_root, "*.*", 0, fd, true, ask); rc == kOk; rc = find_next(drives, fd))
+    for (int rc = find_first_in(drives, root, at_root, "*.*", 0, fd, true, ask); rc == kOk;
+         rc = find_next(drives, fd))
       got[fd.name] = fd.long_name;
     const std::map<std::string, std::string> want =
         ask ? std::map<std::string, std::string>{{"PLAIN.TXT", ""},
                                                  {"QUARTE~1.DOC", "Quarterly Report 1992.doc"},
                                                  {"README.TXT", "readme.txt"}}
-            : std::map<std::string, std::string>{{"PLAIN.TXT", ""}, {"QUARTE~1.DOC", ""}, {"README.TXT", ""}};
+            : std::map<std::string, std::string>{
+                  {"PLAIN.TXT", ""}, {"QUARTE~1.DOC", ""}, {"README.TXT", ""}};
     EXPECT_EQ(got, want) << ask;
   }
 }

@@ -5,7 +5,6 @@
 #include "platform/printer.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,18 +50,22 @@ TEST(Printer, FailuresAreReported) {
 // code page's pictures), ASCII, and the upper half.
 TEST(Printer, TextForATextPrinterKeepsThePageControls) {
   const std::string cp437 = "\r\n\f\t\x01\x1b\x7f A~\x90\xc9\xcd\xbb\xb3\xe1\xff";
-  EXPECT_EQ(cp437_text_to_utf8(cp437), "\r\n\f\t\u263A\u2190\u2302 A~\u00C9\u2554\u2550\u2557\u2502\u00DF\u00A0");
+  EXPECT_EQ(cp437_text_to_utf8(cp437),
+            "\r\n\f\t\u263A\u2190\u2302 A~\u00C9\u2554\u2550\u2557\u2502\u00DF\u00A0");
 }
 
 TEST(Printer, LpoptionsValues) {
   const std::string listing =
-      "copies=1 device-uri=socket://127.0.0.1:9/?snmp=false printer-info=My\\ desk printer-location "
-      "printer-make-and-model='Generic CUPS-PDF Printer (w/ options)' quoted=\"a 'b'\" esc='it\\'s'\n";
+      "copies=1 device-uri=socket://127.0.0.1:9/?snmp=false printer-info=My\\ desk "
+      "printer-location "
+      "printer-make-and-model='Generic CUPS-PDF Printer (w/ options)' quoted=\"a 'b'\" "
+      "esc='it\\'s'\n";
   EXPECT_EQ(lpoptions_value(listing, "copies"), "1");
   EXPECT_EQ(lpoptions_value(listing, "device-uri"), "socket://127.0.0.1:9/?snmp=false");
   EXPECT_EQ(lpoptions_value(listing, "printer-info"), "My desk");
   EXPECT_EQ(lpoptions_value(listing, "printer-location"), "");
-  EXPECT_EQ(lpoptions_value(listing, "printer-make-and-model"), "Generic CUPS-PDF Printer (w/ options)");
+  EXPECT_EQ(lpoptions_value(listing, "printer-make-and-model"),
+            "Generic CUPS-PDF Printer (w/ options)");
   EXPECT_EQ(lpoptions_value(listing, "quoted"), "a 'b'");
   EXPECT_EQ(lpoptions_value(listing, "esc"), "it's");
   EXPECT_EQ(lpoptions_value(listing, "printer"), std::nullopt);
@@ -72,8 +75,11 @@ TEST(Printer, LpoptionsValues) {
 // arguments and input, lpoptions says what the test's queue is.
 TEST(Printer, DefaultLpIsToldWhatTheJobIs) {
   test::TempDir dir;
-  dir.write("bin/lp", "#!/bin/sh\nfor a; do printf '%s|' \"$a\"; done > \"$OUT.args\"\ncat > \"$OUT\"\n");
-  dir.write("bin/lpoptions", "#!/bin/sh\n[ -n \"$MODEL\" ] || exit 1\necho \"copies=1 printer-make-and-model=$MODEL\"\n");
+  dir.write("bin/lp",
+            "#!/bin/sh\nfor a; do printf '%s|' \"$a\"; done > \"$OUT.args\"\ncat > \"$OUT\"\n");
+  dir.write(
+      "bin/lpoptions",
+      "#!/bin/sh\n[ -n \"$MODEL\" ] || exit 1\necho \"copies=1 printer-make-and-model=$MODEL\"\n");
   for (const char* p : {"bin/lp", "bin/lpoptions"}) chmod((dir.path() / p).c_str(), 0755);
   const std::string out = (dir.path() / "job").string();
   const std::string listing = "CAF\x90     TXT\r\n\f";
@@ -90,11 +96,14 @@ TEST(Printer, DefaultLpIsToldWhatTheJobIs) {
       {"", PrintFormat::kText, "", listing},
       {"'Generic CUPS-PDF Printer (w/ options)'", PrintFormat::kPostScript,
        "-o|document-format=application/postscript|", listing},
-      {"'Local Raw Printer'", PrintFormat::kPostScript, "-o|document-format=application/postscript|", listing},
+      {"'Local Raw Printer'", PrintFormat::kPostScript,
+       "-o|document-format=application/postscript|", listing},
   };
   for (const Case& c : cases) {
     Environment env;
-    env.isolate({{"PATH", (dir.path() / "bin").string() + ":/usr/bin:/bin"}, {"OUT", out}, {"MODEL", c.model}});
+    env.isolate({{"PATH", (dir.path() / "bin").string() + ":/usr/bin:/bin"},
+                 {"OUT", out},
+                 {"MODEL", c.model}});
     ASSERT_EQ(print_text(env, "PRN", listing, c.format), kOk) << c.model;
     EXPECT_EQ(dir.read("job.args"), c.args) << c.model;
     EXPECT_EQ(dir.read("job"), c.job) << c.model;
@@ -117,9 +126,10 @@ TEST(Printer, StopEndsTheWaitAtOnce) {
   test::TempDir dir;
   // Reads its input or not, then lingers; says when it is ready and when
   // it is ended.
-  dir.write("slow.sh",
-            "#!/bin/sh\n[ \"$1\" = all ] && cat >/dev/null\ntrap 'echo ended > \"$2\"; exit 1' TERM\n"
-            ": > \"$2.ready\"\nsleep 5 & wait\n");
+  dir.write(
+      "slow.sh",
+      "#!/bin/sh\n[ \"$1\" = all ] && cat >/dev/null\ntrap 'echo ended > \"$2\"; exit 1' TERM\n"
+      ": > \"$2.ready\"\nsleep 5 & wait\n");
   const std::string script = (dir.path() / "slow.sh").string();
   chmod(script.c_str(), 0755);
   Environment env;
@@ -142,8 +152,11 @@ TEST(Printer, StopEndsTheWaitAtOnce) {
       (void)ignored;
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(print_text(env, "PRN", std::string(c.size, 'x'), PrintFormat::kText, stop[0]), kWriteFault);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+    EXPECT_EQ(print_text(env, "PRN", std::string(c.size, 'x'), PrintFormat::kText, stop[0]),
+              kWriteFault);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count(),
               4000);
     later.join();
     EXPECT_EQ(std::filesystem::exists(mark), c.ended);

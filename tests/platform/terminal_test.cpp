@@ -3,21 +3,21 @@
 // key input with the Escape pause, the end of input, streams and the mouse.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <fcntl.h>
-#include <poll.h>
 #include <regex>
 #include <string>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/platform.h"
 #include "tests/support/pty.h"
@@ -31,12 +31,13 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 int elapsed_ms(steady_clock::time_point since) {
-  return static_cast<int>(std::chrono::duration_cast<milliseconds>(steady_clock::now() - since).count());
+  return static_cast<int>(
+      std::chrono::duration_cast<milliseconds>(steady_clock::now() - since).count());
 }
 
 bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
-         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 class TerminalTest : public ::testing::Test {
@@ -84,17 +85,20 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
   v.cursor_col = 40;
   dev.present(v);
   std::string full = small.output();
-  EXPECT_NE(full.find("\033[0;1;97;44m\xe2\x95\x94"), std::string::npos) << "corner as UTF-8 in its colours";
+  EXPECT_NE(full.find("\033[0;1;97;44m\xe2\x95\x94"), std::string::npos)
+      << "corner as UTF-8 in its colours";
   EXPECT_NE(full.find('E'), std::string::npos);
   EXPECT_EQ(full.find('W'), std::string::npos);
   EXPECT_EQ(full.find('Z'), std::string::npos);
   std::regex cup("\033\\[(\\d+);(\\d+)H");
-  for (auto it = std::sregex_iterator(full.begin(), full.end(), cup); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(full.begin(), full.end(), cup); it != std::sregex_iterator();
+       ++it) {
     EXPECT_LE(std::stoi((*it)[1]), 5) << full;
     EXPECT_LE(std::stoi((*it)[2]), 10) << full;
   }
   EXPECT_NE(full.find("\033[5;10H\033[?25h"), std::string::npos) << "cursor clamped into view";
-  EXPECT_NE(full.find("\033[5;1H\033[0;30;47mTerminal s"), std::string::npos) << "the note in the last row";
+  EXPECT_NE(full.find("\033[5;1H\033[0;30;47mTerminal s"), std::string::npos)
+      << "the note in the last row";
 
   v.at(2, 4) = {'X', 0x07};
   v.cursor_row = v.cursor_col = 0;
@@ -119,7 +123,8 @@ TEST_F(TerminalTest, DrawsChangedCellsOnlyClippedToTheTerminal) {
 TEST_F(TerminalTest, WrittenTextOrItsGridWhenTheTerminalCannotShowIt) {
   VideoBuffer grid;  // 25 x 80
   const std::string text = "0123456789ABCDEF";
-  for (size_t c = 0; c < text.size(); ++c) grid.at(0, static_cast<int>(c)) = {static_cast<uint8_t>(text[c]), 0x07};
+  for (size_t c = 0; c < text.size(); ++c)
+    grid.at(0, static_cast<int>(c)) = {static_cast<uint8_t>(text[c]), 0x07};
   {
     TerminalDevice dev(pty.slave, pty.slave);
     pty.output();
@@ -228,7 +233,8 @@ TEST_F(TerminalTest, MouseReportsAndWaits) {
   later.join();
 
   dev.suspend();
-  EXPECT_NE(pty.output().find("\033[?1000l"), std::string::npos) << "mouse reporting off when leaving";
+  EXPECT_NE(pty.output().find("\033[?1000l"), std::string::npos)
+      << "mouse reporting off when leaving";
 }
 
 TEST_F(TerminalTest, OutsideInterruptSetsTheBreakFlagOnce) {

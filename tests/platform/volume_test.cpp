@@ -30,7 +30,10 @@ class MemStream : public FileStream {
   }
   int write(const void*, size_t) override { return kWriteFault; }
   int seek(int64_t offset, int whence, int64_t& pos) override {
-    pos_ = static_cast<size_t>((whence == SEEK_SET ? 0 : whence == SEEK_CUR ? pos_ : data_.size()) + offset);
+    pos_ = static_cast<size_t>((whence == SEEK_SET   ? 0
+                                : whence == SEEK_CUR ? pos_
+                                                     : data_.size()) +
+                               offset);
     pos = static_cast<int64_t>(pos_);
     return kOk;
   }
@@ -111,10 +114,10 @@ class MemVolume : public Volume {
 TEST(Volume, TheDriveTableNeedsNothingButTheInterface) {
   Drives drives;
   drives.mount_volumes('A', {std::make_shared<MemVolume>(Tree{
-                                 {"README.TXT", {kAttrArchive, "hello\r\nworld\r\n"}},
-                                 {"SUB", {kAttrDirectory, ""}},
-                                 {"SUB\\DATA.BIN", {kAttrArchive | kAttrReadOnly, "xyz"}},
-                             })});
+                                {"README.TXT", {kAttrArchive, "hello\r\nworld\r\n"}},
+                                {"SUB", {kAttrDirectory, ""}},
+                                {"SUB\\DATA.BIN", {kAttrArchive | kAttrReadOnly, "xyz"}},
+                            })});
   FindData d;
   ASSERT_EQ(find_first(drives, "A:\\SUB\\*.*", kAttrDirectory, d), kOk);
   EXPECT_EQ(d.name, ".");

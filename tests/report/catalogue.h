@@ -10,8 +10,8 @@
 
 #include "core/context.h"
 #include "platform/dos.h"
-#include "tests/support/harness.h"
 #include "tests/support/disk_word.h"
+#include "tests/support/harness.h"
 
 namespace dv::test {
 
@@ -74,8 +74,8 @@ inline void make_catalogue(Context& ctx) {
   add_file(ctx, "", "ID", 0, 0, 0, 0, 0, "Main work disk");
   add_file(ctx, "README", "TXT", 1234, d92, t1, 0, 0, "Read me first, please", "TEXT");
   add_file(ctx, "ARCHIVE", "ZIP", 20000, pack_dos_date(2001, 12, 31), pack_dos_time(9, 0, 0), 0, 1);
-  add_file(ctx, "NOTES", "DOC", 300, pack_dos_date(1999, 1, 2), pack_dos_time(23, 59, 58), kMemberWord, 2,
-           "Inside the zip");
+  add_file(ctx, "NOTES", "DOC", 300, pack_dos_date(1999, 1, 2), pack_dos_time(23, 59, 58),
+           kMemberWord, 2, "Inside the zip");
   add_file(ctx, "", "ID", 0, 0, 0, 0, 1, "Documents");
   add_file(ctx, "README", "TXT", 1234, d92, t1, 1, 0);
   add_file(ctx, "", "ID", 0, 0, 0, 1, 0, "", "SPARE");

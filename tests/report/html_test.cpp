@@ -194,7 +194,8 @@ TEST_F(HtmlSiteTest, LargeDisksListTheirFoldersOnPagesOfTheirOwn) {
   const Where rows[] = {
       {"disks/1-1.html", "<tr id=f2><td>PACK.ZIP<td>5000"},
       {"disks/1-1.html", "<tr class=m id=f3><td>INSIDE.TXT"},
-      {"disks/1-2.html", "<tr id=f1><td>README.TXT<td>1234<td>1994-06-02<td>13:45<td>read me first"},
+      {"disks/1-2.html",
+       "<tr id=f1><td>README.TXT<td>1234<td>1994-06-02<td>13:45<td>read me first"},
       {"disks/1-2.html", "<tr id=f5><td>OLDPACK.ZIP"},
       {"disks/2-1.html", "<tr id=f8><td>PROBE.TXT"},
       {"disks/2-2.html", "<tr id=f6><td>SETUP.EXE"},
@@ -251,7 +252,8 @@ bool program_match(const std::string& query, const FileEntry& e) {
     std::string t = platform::utf8_to_cp437(typed, '?', &lossy);
     for (char& c : t)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const bool wild = typed.find_first_of("*?") != std::string::npos;  // a '?' the conversion made is none
+    const bool wild =
+        typed.find_first_of("*?") != std::string::npos;  // a '?' the conversion made is none
     const bool spec = (wild || t.find('.') != std::string::npos) && !e.is_id() &&
                       any_spec({split_filespec(t)}, e);
     const std::string p = "*" + t;

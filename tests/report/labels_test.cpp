@@ -53,7 +53,8 @@ class LabelsTest : public ::testing::Test {
     test::add_file(ctx, "", "ID", 0, 0, 0, 2, 2, "In the subdirectory");
     for (int i = 1; i <= 12; ++i) {
       const std::string name = (i < 10 ? "FILE0" : "FILE") + std::to_string(i);
-      test::add_file(ctx, name.c_str(), "DAT", 1000u * static_cast<unsigned>(i), pack_dos_date(2000, 1, 1), 0, 2, i > 6 ? 2 : 0);
+      test::add_file(ctx, name.c_str(), "DAT", 1000u * static_cast<unsigned>(i),
+                     pack_dos_date(2000, 1, 1), 0, 2, i > 6 ? 2 : 0);
     }
     Settings& s = ctx.set;
     s.out_size = 1;
@@ -64,10 +65,19 @@ class LabelsTest : public ::testing::Test {
     PrinterDef& d = ctx.printer;
     d.loaded = true;
     d.label_id = "DIRVAULT DISK";
-    d.multi_init = "\x1b" "M";
-    d.label_init = std::string("\x1b" "L\0", 3);
-    d.cover_init = "\x1b" "C\n";
-    d.deinit = "\x1b" "@";
+    d.multi_init =
+        "\x1b"
+        "M";
+    d.label_init = std::string(
+        "\x1b"
+        "L\0",
+        3);
+    d.cover_init =
+        "\x1b"
+        "C\n";
+    d.deinit =
+        "\x1b"
+        "@";
     d.label_margin = 2, d.label_columns = 2, d.label_width = 31, d.label_separation = 2;
     d.label_length = 11, d.label_printable = 10;
     d.cover_margin = 2, d.cover_width = 60, d.cover_length = 12;
@@ -77,7 +87,8 @@ class LabelsTest : public ::testing::Test {
   }
   bool shown(std::string_view text) const { return h.on_screen(text); }
   // Lines of equal length side by side as a label row prints them.
-  static std::vector<std::string> row(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  static std::vector<std::string> row(const std::vector<std::string>& a,
+                                      const std::vector<std::string>& b) {
     std::vector<std::string> out;
     for (size_t i = 0; i < a.size(); ++i) {
       std::string line = a[i];
@@ -108,26 +119,54 @@ TEST_F(LabelsTest, AlignmentRecordThenOneLabelPerDisk) {
   // All disks; a disk file with headers; one alignment row, then the labels.
   h.dev.type("\rdC:\\LABELS.TXT\r\ryn");
   ASSERT_EQ(print_labels(ctx), 0);
-  const std::vector<std::string> sample = {"DIRVAULTSMP   360K, 123K free", "01/01/80  222 files, 2 subdirs", "",
-                                           "Comment about this disk", "",
-                                           "Filename Ext   123456  01/01/80", "Filename Ext   123456  01/01/80",
-                                           "Filename Ext   123456  01/01/80", "", "DIRVAULT DISK"};
+  const std::vector<std::string> sample = {"DIRVAULTSMP   360K, 123K free",
+                                           "01/01/80  222 files, 2 subdirs",
+                                           "",
+                                           "Comment about this disk",
+                                           "",
+                                           "Filename Ext   123456  01/01/80",
+                                           "Filename Ext   123456  01/01/80",
+                                           "Filename Ext   123456  01/01/80",
+                                           "",
+                                           "DIRVAULT DISK"};
   // Sorted by disk name, the largest files first; the comments of the
   // disk's .ID entries before its files, cut to the label width.
-  const std::vector<std::string> backup = {"BACKUP       1457K, 1200K free", "2/ 3/94  3 files", "",
-                                           "README   TXT     1234   3/ 5/92", "LETTER   DOC       77   7/14/95",
-                                           "", "", "", "", "DIRVAULT DISK"};
-  const std::vector<std::string> many = {"MANYFILES    2000K, 100K free", "12/ 1/26  12 files,  2 subdirs", "",
-                                         "Data files", "In the subdirectory", "",
-                                         "FILE12   DAT    12000   1/ 1/ 0", "FILE11   DAT    11000   1/ 1/ 0",
-                                         "", "DIRVAULT DISK"};
-  const std::vector<std::string> work = {"WORK1        1457K, 123K free", "6/15/93  5 files,  1 subdirs", "",
-                                         "Main work disk with the letters", "Documents", "",
-                                         "ARCHIVE  ZIP    20000  12/31/ 1", "README   TXT     1234   3/ 5/92",
-                                         "", "DIRVAULT DISK"};
-  test::expect_same_lines(dir->read("LABELS.TXT"), std::string("\x1b" "L\0", 3) +
-                                            lines({row(sample, sample), row(backup, many), row(work, {})}) +
-                                            "\x1b@");
+  const std::vector<std::string> backup = {"BACKUP       1457K, 1200K free",
+                                           "2/ 3/94  3 files",
+                                           "",
+                                           "README   TXT     1234   3/ 5/92",
+                                           "LETTER   DOC       77   7/14/95",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "DIRVAULT DISK"};
+  const std::vector<std::string> many = {"MANYFILES    2000K, 100K free",
+                                         "12/ 1/26  12 files,  2 subdirs",
+                                         "",
+                                         "Data files",
+                                         "In the subdirectory",
+                                         "",
+                                         "FILE12   DAT    12000   1/ 1/ 0",
+                                         "FILE11   DAT    11000   1/ 1/ 0",
+                                         "",
+                                         "DIRVAULT DISK"};
+  const std::vector<std::string> work = {"WORK1        1457K, 123K free",
+                                         "6/15/93  5 files,  1 subdirs",
+                                         "",
+                                         "Main work disk with the letters",
+                                         "Documents",
+                                         "",
+                                         "ARCHIVE  ZIP    20000  12/31/ 1",
+                                         "README   TXT     1234   3/ 5/92",
+                                         "",
+                                         "DIRVAULT DISK"};
+  test::expect_same_lines(dir->read("LABELS.TXT"),
+                          std::string("\x1b"
+                                      "L\0",
+                                      3) +
+                              lines({row(sample, sample), row(backup, many), row(work, {})}) +
+                              "\x1b@");
 }
 
 TEST_F(LabelsTest, ShortLabelsAndTheMonthNameStyle) {
@@ -140,8 +179,10 @@ TEST_F(LabelsTest, ShortLabelsAndTheMonthNameStyle) {
   } cases[] = {
       {4, "ID", {"BACKUP       1457K, 1200K free", " 3-Feb-94  3 files", "", "ID"}},
       // A file line of the month-name style is one longer than the label.
-      {5, "", {"BACKUP       1457K, 1200K free", " 3-Feb-94  3 files", "", "README   TXT     1234   5-Mar-9",
-               "LETTER   DOC       77  14-Jul-9"}},
+      {5,
+       "",
+       {"BACKUP       1457K, 1200K free", " 3-Feb-94  3 files", "",
+        "README   TXT     1234   5-Mar-9", "LETTER   DOC       77  14-Jul-9"}},
   };
   ctx.set.date_style = 3;
   for (const auto& c : cases) {
@@ -193,8 +234,8 @@ TEST_F(LabelsTest, CoversForThreeDisks) {
     std::snprintf(buf, sizeof buf, "FILE%02d   DAT   %5d", i, i * 1000);
     return std::string(buf);
   };
-  const std::vector<std::string> many_head = {"MANYFILES    2000K,  100K free", "12/ 1/26  12 files,  2 subdirs", "",
-                                              "Data files", ""};
+  const std::vector<std::string> many_head = {
+      "MANYFILES    2000K,  100K free", "12/ 1/26  12 files,  2 subdirs", "", "Data files", ""};
   std::vector<std::string> many1 = many_head, many2 = many_head;
   many1.push_back(pair("Subdirectory \\SUB", file(5)));
   for (int i = 1; i <= 4; ++i) many1.push_back(pair(file(i), file(i + 5)));
@@ -208,7 +249,9 @@ TEST_F(LabelsTest, CoversForThreeDisks) {
              "Main work disk with the letters, the accounts and the ", "", "Subdirectory \\DOCS",
              "ARCHIVE  ZIP   20000", "NOTES    DOC     300", "README   TXT    1234"}),
   };
-  std::string expected = "\x1b" "C\n";
+  std::string expected =
+      "\x1b"
+      "C\n";
   for (const auto& c : covers) {
     for (const auto& l : c) expected += l + "\r\n";
     expected += "\f";
@@ -282,7 +325,9 @@ TEST_F(LabelsTest, ControlStringsOnlyOnPaperWithHeaders) {
       {"2\rs\r\r ", "", kListCovers, false},
       {"\rsn ", "", -1, false},
   };
-  ctx.printer.label_init = "\x1b" "L";
+  ctx.printer.label_init =
+      "\x1b"
+      "L";
   for (const auto& c : cases) {
     h.dev.type(c.keys);
     ASSERT_EQ(c.kind < 0 ? print_labels(ctx) : list_columns(ctx, c.kind), 0) << c.keys;
@@ -291,7 +336,12 @@ TEST_F(LabelsTest, ControlStringsOnlyOnPaperWithHeaders) {
       continue;
     }
     const std::string got = dir->read(c.file);
-    const std::string init = c.kind < 0 ? "\x1b" "L" : c.kind == kListCovers ? "\x1b" "C\n" : "\x1b" "M";
+    const std::string init = c.kind < 0              ? "\x1b"
+                                                       "L"
+                             : c.kind == kListCovers ? "\x1b"
+                                                       "C\n"
+                                                     : "\x1b"
+                                                       "M";
     EXPECT_EQ(got.compare(0, init.size(), init) == 0, c.strings) << c.file;
     EXPECT_EQ(got.size() >= 2 && got.compare(got.size() - 2, 2, "\x1b@") == 0, c.strings) << c.file;
     if (c.strings) {
@@ -301,7 +351,9 @@ TEST_F(LabelsTest, ControlStringsOnlyOnPaperWithHeaders) {
 }
 
 TEST_F(LabelsTest, OutsideTextCannotBreakACell) {
-  ctx.cat.files[6].comment = "line\x01" "break\x1b[2J";
+  ctx.cat.files[6].comment =
+      "line\x01"
+      "break\x1b[2J";
   ctx.printer.label_columns = 1;
   h.dev.type("1\rBACKUP\rdC:\\CTL.TXT\r\rn");
   ASSERT_EQ(print_labels(ctx), 0);
@@ -336,7 +388,8 @@ namespace {
 // Ghostscript renders one page a cover without an error, finds the text
 // again, and the marks of every page end where the box's edges must be.
 TEST_F(LabelsTest, PostScriptCoversFromTheSample) {
-  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) not installed";
+  if (std::system("gs --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Ghostscript (gs) not installed";
   std::ifstream f(std::string(DV_SOURCE_DIR) + "/share/DV35A4PS.DEF", std::ios::binary);
   std::ostringstream sample;
   sample << f.rdbuf();
@@ -349,8 +402,8 @@ TEST_F(LabelsTest, PostScriptCoversFromTheSample) {
   ASSERT_EQ(list_columns(ctx, kListCovers), 0);
   const std::string base = (dir->path() / "COVER").string();
   auto run = [&](const std::string& device, const std::string& out) {
-    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=a4 -sDEVICE=" + device + " " + out + " " +
-                            base + ".PS >" + base + ".log 2>&1";
+    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=a4 -sDEVICE=" + device +
+                            " " + out + " " + base + ".PS >" + base + ".log 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << dir->read("COVER.log");
     return dir->read("COVER.log");
   };
@@ -374,7 +427,10 @@ TEST_F(LabelsTest, PostScriptCoversFromTheSample) {
   int pages = 0;
   for (std::string line; std::getline(boxes, line);) {
     double x0, y0, x1, y1;
-    if (std::sscanf(line.c_str(), "%%%%HiResBoundingBox: %lf %lf %lf %lf", &x0, &y0, &x1, &y1) != 4 || x1 == 0) continue;
+    if (std::sscanf(line.c_str(), "%%%%HiResBoundingBox: %lf %lf %lf %lf", &x0, &y0, &x1, &y1) !=
+            4 ||
+        x1 == 0)
+      continue;
     ++pages;
     EXPECT_NEAR(x0, left, 0.5) << line;
     EXPECT_NEAR(x1, right, 0.5) << line;

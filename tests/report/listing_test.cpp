@@ -3,8 +3,9 @@
 // feeds), export checked by a CSV reader, the printer through the print
 // command, the multi-column listing, and the faults: a file that cannot be
 // made, a full disk, a failing print command, Ctrl-C and Ctrl-S.
-#include <gtest/gtest.h>
+#include "report/listing.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -13,7 +14,6 @@
 
 #include "console/keyboard.h"
 #include "platform/files.h"
-#include "report/listing.h"
 #include "tests/report/catalogue.h"
 
 namespace dv {
@@ -62,23 +62,24 @@ TEST_F(ListingTest, DiskFileLineForLine) {
 
   const std::string m = "  ";  // the left margin
   const std::string wrap = m + "   ";
-  const std::string header = m + "DIRVAULT.DIR File Listing 12/21/26" + std::string(36, ' ') + "page   ";
+  const std::string header =
+      m + "DIRVAULT.DIR File Listing 12/21/26" + std::string(36, ' ') + "page   ";
   const std::string titles = m + "  File name     Size    Last updated   Disk volume Subdirectory";
   const std::string expected =
       crlf({"", header + "1", "", titles,
             m + "Volume label                           BACKUP       Root  SPARE",
             m + "LETTER   DOC      77   7/14/95   8:05  BACKUP       Root  A letter to the bank",
             wrap + "about the account that was closed without notice last spring",
-            m + "README   TXT    1234   3/ 5/92  14:07  BACKUP       Root",
-            "",
+            m + "README   TXT    1234   3/ 5/92  14:07  BACKUP       Root", "",
             m + "Volume label                           WORK1        Root  Main work disk",
             m + "Subdirectory                           WORK1        \\DOCS  Documents",
             m + "ARCHIVE  ZIP   20000  12/31/ 1   9:00  WORK1        \\DOCS",
             m + "NOTES    DOC     300   1/ 2/99  23:59  WORK1        \\DOCS  ARCHIVE.ZIP  Inside",
             wrap + "the zip"}) +
-      "\f" + crlf({"", header + "2", "", titles,
-                   m + "README   TXT    1234   3/ 5/92  14:07  WORK1        Root  TEXT  Read me first,",
-                   wrap + "please"}) +
+      "\f" +
+      crlf({"", header + "2", "", titles,
+            m + "README   TXT    1234   3/ 5/92  14:07  WORK1        Root  TEXT  Read me first,",
+            wrap + "please"}) +
       "\f";
   test::expect_same_lines(file("OUT.TXT"), expected);
   EXPECT_FALSE(ctx.cat.unsaved);
@@ -103,7 +104,8 @@ TEST_F(ListingTest, DiskFileWithoutHeadersOrFormFeeds) {
   ASSERT_EQ(list_files(ctx, kListSelect), 0);
   std::string got = file("PAGED.TXT");
   const std::string m = "    ";
-  const std::string header = m + "DIRVAULT.DIR File Listing 12/21/26" + std::string(34, ' ') + "page   ";
+  const std::string header =
+      m + "DIRVAULT.DIR File Listing 12/21/26" + std::string(34, ' ') + "page   ";
   const std::string titles = m + "  File name";
   EXPECT_EQ(got, crlf({"", "", header + "1", titles, m + "BACKUP", m + "WORK1", m + "\\DOCS",
                        m + "ARCHIVE  ZIP", "", "", "", "", header + "2", titles, m + "LETTER   DOC",
@@ -130,7 +132,8 @@ TEST_F(ListingTest, ExportReadByCsv) {
             "|.ID|||||||||WORK1      |Root|||Main work disk\n"
             "|.ID|||||||||WORK1      |\\DOCS|||Documents\n"
             "ARCHIVE|ZIP| |20000|12|31|1|9|0|0|WORK1      |\\DOCS|||\n"
-            "LETTER|DOC| |77|7|14|95|8|5|4|BACKUP     |Root|||A letter to the bank about the account that was "
+            "LETTER|DOC| |77|7|14|95|8|5|4|BACKUP     |Root|||A letter to the bank about the "
+            "account that was "
             "closed without notice last spring\n"
             "NOTES|DOC| |300|1|2|99|23|59|58|WORK1      |\\DOCS|ARCHIVE.ZIP||Inside the zip\n"
             "README|TXT| |1234|3|5|92|14|7|30|BACKUP     |Root|||\n"
@@ -240,15 +243,24 @@ TEST_F(ListingTest, PagerKeysTurnThePagesTheyStandFor) {
     bool inverted;
     int page;  // the page shown when the listing is left
   } cases[] = {
-      {{kKeyPgDn, 'q'}, false, 2},          {{kKeySpace, 'q'}, false, 2},
-      {{kKeyDown, 'q'}, false, 2},          {{'j', 'q'}, false, 2},
-      {{kKeyPgDn, kKeyPgUp, 'q'}, false, 1}, {{kKeyPgDn, kKeyUp, 'q'}, false, 1},
-      {{kKeyPgDn, 'k', 'q'}, false, 1},     {{kKeyUp, 'k', 'q'}, false, 1},
-      {{'q'}, false, 1},                    {{kKeyEscape}, false, 1},
-      {{'Q'}, false, 1},                    {{kCtrlL, 'x', 'q'}, false, 1},
-      {{kKeyPgDn, kKeyEscape}, false, 2},   {{kKeyPgUp, 'q'}, true, 2},
-      {{'k', 'q'}, true, 2},                {{kKeyUp, 'q'}, true, 2},
-      {{kKeySpace, kKeyDown, 'j', 'q'}, true, 1}, {{kKeyPgUp, kKeySpace, 'q'}, true, 1},
+      {{kKeyPgDn, 'q'}, false, 2},
+      {{kKeySpace, 'q'}, false, 2},
+      {{kKeyDown, 'q'}, false, 2},
+      {{'j', 'q'}, false, 2},
+      {{kKeyPgDn, kKeyPgUp, 'q'}, false, 1},
+      {{kKeyPgDn, kKeyUp, 'q'}, false, 1},
+      {{kKeyPgDn, 'k', 'q'}, false, 1},
+      {{kKeyUp, 'k', 'q'}, false, 1},
+      {{'q'}, false, 1},
+      {{kKeyEscape}, false, 1},
+      {{'Q'}, false, 1},
+      {{kCtrlL, 'x', 'q'}, false, 1},
+      {{kKeyPgDn, kKeyEscape}, false, 2},
+      {{kKeyPgUp, 'q'}, true, 2},
+      {{'k', 'q'}, true, 2},
+      {{kKeyUp, 'q'}, true, 2},
+      {{kKeySpace, kKeyDown, 'j', 'q'}, true, 1},
+      {{kKeyPgUp, kKeySpace, 'q'}, true, 1},
   };
   for (const Case& c : cases) {
     ctx.con.kbd.invert_pages = c.inverted;
@@ -258,7 +270,8 @@ TEST_F(ListingTest, PagerKeysTurnThePagesTheyStandFor) {
     for (int k : c.keys) what += " " + std::to_string(k);
     EXPECT_EQ(list_files(ctx, kListSelect), 0) << what;
     EXPECT_TRUE(h.dev.input.empty()) << what;
-    EXPECT_NE(h.row(0).find("page   " + std::to_string(c.page)), std::string::npos) << what << "\n" << h.row(0);
+    EXPECT_NE(h.row(0).find("page   " + std::to_string(c.page)), std::string::npos) << what << "\n"
+                                                                                    << h.row(0);
     h.dev.input.clear();
   }
 }
@@ -297,18 +310,15 @@ TEST_F(ListingTest, MultiColumn) {
   // Three columns of 25 on 80: the comment wraps within its column.
   h.dev.type("3\rdC:\\COLS.TXT\r\r\r1\r\r");
   ASSERT_EQ(list_columns(ctx, kListSelect), 0);
-  const std::string header = "DIRVAULT.DIR File Listing 12/21/26" + std::string(37, ' ') + "page   ";
+  const std::string header =
+      "DIRVAULT.DIR File Listing 12/21/26" + std::string(37, ' ') + "page   ";
   const std::string titles = "  File name                  File name                  File name";
   EXPECT_EQ(file("COLS.TXT"),
-            crlf({"", header + "1", titles,
-                  "BACKUP                     NOTES    DOC  Inside the",
-                  "WORK1         Main work    zip",
-                  "disk                       README   TXT",
+            crlf({"", header + "1", titles, "BACKUP                     NOTES    DOC  Inside the",
+                  "WORK1         Main work    zip", "disk                       README   TXT",
                   "\\DOCS         Documents    README   TXT  Read me",
-                  "ARCHIVE  ZIP               first, please",
-                  "LETTER   DOC  A letter to",
-                  "the bank about the",
-                  "account that was closed w"}));
+                  "ARCHIVE  ZIP               first, please", "LETTER   DOC  A letter to",
+                  "the bank about the", "account that was closed w"}));
   // Eight columns are too narrow.
   h.dev.type("8\rs ");
   EXPECT_EQ(list_columns(ctx, kListSelect), 1);
@@ -329,16 +339,18 @@ TEST_F(ListingTest, MultiColumnFullPageWithAnEmptyRowAndAMargin) {
   h.dev.type("1\rdC:\\COLS.TXT\r\r\r\r1\r\r");
   ASSERT_EQ(list_columns(ctx, kListSelect), 0);
   const std::string m = "  ";
-  const std::string header = m + "DIRVAULT.DIR File Listing 12/21/26" + std::string(36, ' ') + "page   ";
+  const std::string header =
+      m + "DIRVAULT.DIR File Listing 12/21/26" + std::string(36, ' ') + "page   ";
   const std::string titles = m + "  File name";
-  EXPECT_EQ(file("COLS.TXT"),
-            crlf({"", header + "1", titles, m + "BACKUP", m + "WORK1         Main work disk",
-                  m + "\\DOCS         Documents", m + "ARCHIVE  ZIP", ""}) +
-                "\f" +
-                crlf({"", header + "2", titles,
-                      m + "LETTER   DOC  A letter to the bank about the account that was closed without",
-                      m + "notice last spring", m + "NOTES    DOC  Inside the zip", m + "README   TXT",
-                      m + "README   TXT  Read me first, please"}));
+  EXPECT_EQ(
+      file("COLS.TXT"),
+      crlf({"", header + "1", titles, m + "BACKUP", m + "WORK1         Main work disk",
+            m + "\\DOCS         Documents", m + "ARCHIVE  ZIP", ""}) +
+          "\f" +
+          crlf({"", header + "2", titles,
+                m + "LETTER   DOC  A letter to the bank about the account that was closed without",
+                m + "notice last spring", m + "NOTES    DOC  Inside the zip", m + "README   TXT",
+                m + "README   TXT  Read me first, please"}));
 }
 
 TEST_F(ListingTest, MultiColumnDuplicatesAskForBlankLines) {

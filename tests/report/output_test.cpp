@@ -24,7 +24,8 @@ class OutputTest : public ::testing::Test {
 
 TEST_F(OutputTest, PagesOfEachDestination) {
   Settings& s = ctx.set;
-  s.paper_width = 100, s.paper_length = 70, s.top_margin = 4, s.bottom_margin = 6, s.left_margin = 5;
+  s.paper_width = 100, s.paper_length = 70, s.top_margin = 4, s.bottom_margin = 6,
+  s.left_margin = 5;
   struct Case {
     const char* what;
     const char* keys;
@@ -81,7 +82,8 @@ TEST_F(OutputTest, ExportQuestions) {
 
 TEST_F(OutputTest, NameQuestionAndEscape) {
   // Escape at the first question, at the separator and at the name.
-  for (std::vector<int> keys : {std::vector<int>{kKeyEscape}, {'e', kKeyEscape}, {'d', kKeyEscape}}) {
+  for (std::vector<int> keys :
+       {std::vector<int>{kKeyEscape}, {'e', kKeyEscape}, {'d', kKeyEscape}}) {
     for (int k : keys) h.dev.keys({k});
     OutputTarget out;
     EXPECT_EQ(open_output(ctx, out, kExportAllowed), 1);
@@ -106,7 +108,14 @@ TEST_F(OutputTest, NameQuestionAndEscape) {
 // the margin, the text and the new line written one by one, with line
 // breaks (wrap indentation and margin after them) and line feeds inside.
 TEST_F(OutputTest, WholeLinesAsTheWritersGiveThem) {
-  const std::string_view texts[] = {"plain", "", "a\x01" "b", "a\nb\x01" "c\n", "\x01", "\x01\x01x"};
+  const std::string_view texts[] = {"plain",
+                                    "",
+                                    "a\x01"
+                                    "b",
+                                    "a\nb\x01"
+                                    "c\n",
+                                    "\x01",
+                                    "\x01\x01x"};
   for (const char* keys : {"p", "dC:\\L.TXT\r\r\r"}) {
     std::string got[2];
     for (int way = 0; way < 2; ++way) {
@@ -134,8 +143,9 @@ TEST_F(OutputTest, WholeLinesAsTheWritersGiveThem) {
       if (keys[0] == 'd') got[way] = d.read("L.TXT");
     }
     EXPECT_EQ(got[0], got[1]) << keys;
-    EXPECT_EQ(got[0], "   plain\r\n   \r\n   a\r\n     b\r\n   a\r\nb\r\n     c\r\n\r\n   \r\n     \r\n"
-                      "   \r\n     \r\n     x\r\n")
+    EXPECT_EQ(got[0],
+              "   plain\r\n   \r\n   a\r\n     b\r\n   a\r\nb\r\n     c\r\n\r\n   \r\n     \r\n"
+              "   \r\n     \r\n     x\r\n")
         << keys;
   }
 }

@@ -16,13 +16,30 @@ namespace {
 
 // The prologue, every line ended CR LF as the text stream writes it.
 std::string prologue(int font, int pitch, bool landscape) {
-  std::string lines[] = {
-      "\x04", "/p", "{\t/y currentpoint exch pop def y pgtop lt", " {0.0 coffset sub 0 translate",
-      " /temp coffset def", " /coffset noffset def", " /noffset temp def", " coffset 0 translate",
-      " copypage erasepage newpath 0 pgtop moveto} if", "} def", "/n", "{ spacing 0 3 -1 roll ashow",
-      " 0 linepitch rmoveto", " /y currentpoint exch pop def", " y 0 lt", " { p }", " { 0 y moveto } ifelse",
-      "} def", "/r", "{ spacing 0 3 -1 roll ashow", " /y currentpoint exch pop def", " 0 y moveto", "} def",
-      "/L { spacing 0 3 -1 roll ashow } def"};
+  std::string lines[] = {"\x04",
+                         "/p",
+                         "{\t/y currentpoint exch pop def y pgtop lt",
+                         " {0.0 coffset sub 0 translate",
+                         " /temp coffset def",
+                         " /coffset noffset def",
+                         " /noffset temp def",
+                         " coffset 0 translate",
+                         " copypage erasepage newpath 0 pgtop moveto} if",
+                         "} def",
+                         "/n",
+                         "{ spacing 0 3 -1 roll ashow",
+                         " 0 linepitch rmoveto",
+                         " /y currentpoint exch pop def",
+                         " y 0 lt",
+                         " { p }",
+                         " { 0 y moveto } ifelse",
+                         "} def",
+                         "/r",
+                         "{ spacing 0 3 -1 roll ashow",
+                         " /y currentpoint exch pop def",
+                         " 0 y moveto",
+                         "} def",
+                         "/L { spacing 0 3 -1 roll ashow } def"};
   std::string s;
   for (const auto& l : lines) s += l + "\r\n";
   s += "/Courier findfont " + std::to_string(font) + " scalefont setfont\r\n";
@@ -66,7 +83,8 @@ TEST_F(PostScriptTest, ListingBytes) {
   // Line ends close the string, show it and open the next; the wrapped
   // comment's continuation starts with the wrap indentation in blanks.
   const std::string body =
-      ") n\r\n(WORK1         Main work disk) n\r\n(\\\\DOCS         Documents) n\r\n(ARCHIVE  ZIP) n\r\n("
+      ") n\r\n(WORK1         Main work disk) n\r\n(\\\\DOCS         Documents) n\r\n(ARCHIVE  ZIP) "
+      "n\r\n("
       "LETTER   DOC  A letter to the bank about the account that was closed without) n\r\n("
       "  notice last spring) n\r\n(NOTES    DOC  Inside the zip) n\r\n(README   TXT) n\r\n("
       "README   TXT  Read \\(me\\) \\\\first?) n\r\n(";
@@ -80,12 +98,15 @@ TEST_F(PostScriptTest, CharactersAndBlocks) {
   out.destination = 'P';
   out.postscript = true;
   out.wrap_indent = 1, out.left_margin = 2;
-  for (int c : std::initializer_list<int>{'a', '(', ')', '\\', 1, '\n', '\f', 0, 9, 27, 127, 128, 255}) ps_char(ctx, out, static_cast<unsigned char>(c));
+  for (int c :
+       std::initializer_list<int>{'a', '(', ')', '\\', 1, '\n', '\f', 0, 9, 27, 127, 128, 255})
+    ps_char(ctx, out, static_cast<unsigned char>(c));
   EXPECT_EQ(out.printed, "a\\(\\)\\\\) n\r\n(   ) n\r\n() n p\r\n(???\x7f??");
   out.printed.clear();
   ps_raw_block(ctx, out, "0 0 moveto\x1b");
   ps_page_advance(ctx, out, "showpage");
-  EXPECT_EQ(out.printed, ") L\r\ngsave 12 \r\n0 0 moveto? stroke grestore\r\n( ) L\r\nshowpage\r\n(");
+  EXPECT_EQ(out.printed,
+            ") L\r\ngsave 12 \r\n0 0 moveto? stroke grestore\r\n( ) L\r\nshowpage\r\n(");
   // Without PostScript the strings go as they are, line feeds and all.
   out.printed.clear();
   out.postscript = false;
@@ -113,7 +134,8 @@ TEST_F(PostScriptTest, OnlyWhereConfigured) {
 // Ghostscript reads what we write: portrait and landscape render without
 // an error, and the text comes back out of the text device.
 TEST_F(PostScriptTest, GhostscriptRendersIt) {
-  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) not installed";
+  if (std::system("gs --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Ghostscript (gs) not installed";
   for (int landscape : {0, 1}) {
     ctx.set.ps_landscape = landscape;
     const std::string name = landscape ? "LAND.PS" : "PORT.PS";
@@ -122,18 +144,22 @@ TEST_F(PostScriptTest, GhostscriptRendersIt) {
     std::string got = dir->read(name);
     EXPECT_EQ(got.find("90 rotate") != std::string::npos, landscape == 1);
     const std::string png = ps + ".png", txt = ps + ".txt", log = ps + ".log";
-    auto slurp = [&](const std::string& path) { return dir->read(std::filesystem::path(path).filename()); };
-    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r50 -sOutputFile=" + png + " " + ps +
-                      " >" + log + " 2>&1";
+    auto slurp = [&](const std::string& path) {
+      return dir->read(std::filesystem::path(path).filename());
+    };
+    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r50 -sOutputFile=" + png +
+                      " " + ps + " >" + log + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(log);
     EXPECT_EQ(slurp(log).find("Error"), std::string::npos) << slurp(log);
     std::string image = slurp(png);
     ASSERT_GT(image.size(), 8u);
     EXPECT_EQ(image.substr(1, 3), "PNG");
-    cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" + txt + " " + ps + " >" + log + " 2>&1";
+    cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" + txt + " " + ps +
+          " >" + log + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(log);
     std::string text = slurp(txt);
-    for (const char* s : {"BACKUP", "ARCHIVE  ZIP", "Read (me) \\first?", "account that was closed"})
+    for (const char* s :
+         {"BACKUP", "ARCHIVE  ZIP", "Read (me) \\first?", "account that was closed"})
       EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
   }
 }

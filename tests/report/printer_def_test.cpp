@@ -21,8 +21,14 @@ TEST(PrinterDefTokens, ValuesAndFaults) {
     std::string bytes;  // expected, or empty with bad >= 0
     int bad;            // position of the bad character, -1 when none
   } cases[] = {
-      {"27,E", "\x1b" "E", -1},
-      {"\\E E", "\x1b" "E", -1},
+      {"27,E",
+       "\x1b"
+       "E",
+       -1},
+      {"\\E E",
+       "\x1b"
+       "E",
+       -1},
       {"0X1B 033 0x1b", "\x1b\x1b\x1b", -1},
       {"0, 0", std::string("\0\0", 2), -1},
       {"255 1 9", "\xff\x01\x09", -1},
@@ -49,24 +55,29 @@ TEST(PrinterDefTokens, ValuesAndFaults) {
     size_t bad = 0;
     bool ok = parse_def_line(c.line, bytes, bad);
     EXPECT_EQ(ok, c.bad < 0) << c.line;
-    if (ok) EXPECT_EQ(bytes, c.bytes) << c.line;
-    else EXPECT_EQ(static_cast<int>(bad), c.bad) << c.line;
+    if (ok)
+      EXPECT_EQ(bytes, c.bytes) << c.line;
+    else
+      EXPECT_EQ(static_cast<int>(bad), c.bad) << c.line;
   }
 }
 
 // Titles of the fields in file order, as the messages name them.
-const char* const kTitles[] = {"printer 1,2,... init", "printer label init", "printer cover init",
-                               "printer deinit", "label margin", "label columns", "label width",
-                               "label separation", "label length", "label printable length", "cover margin",
-                               "cover width", "cover length", "cover page advance", "box side", "box top",
-                               "box upper left", "box upper right", "box lower left", "box lower right"};
+const char* const kTitles[] = {
+    "printer 1,2,... init", "printer label init",     "printer cover init", "printer deinit",
+    "label margin",         "label columns",          "label width",        "label separation",
+    "label length",         "label printable length", "cover margin",       "cover width",
+    "cover length",         "cover page advance",     "box side",           "box top",
+    "box upper left",       "box upper right",        "box lower left",     "box lower right"};
 // A value for each field, every kind of token among them.
-const char* const kValues[] = {"\\E E", "27,0X26,0154", "\\E,\\\\", "\\F",   "3", "2", "0X1A", "2",
-                               "6",     "5",            "010",      "72",    "20", "\\F", "|", "-",
-                               "+",     "+",            "+",        "+"};
+const char* const kValues[] = {
+    "\\E E", "27,0X26,0154", "\\E,\\\\", "\\F", "3", "2", "0X1A", "2", "6", "5",
+    "010",   "72",           "20",       "\\F", "|", "-", "+",    "+", "+", "+"};
 
 std::string def_file(int fields = 20, int bad_field = -1, const char* bad_value = "09") {
-  std::string s = "Free comment lines\r\nmore of them\r\n---- end of comments\r\nPrinter name\r\nTest Printer\r\n";
+  std::string s =
+      "Free comment lines\r\nmore of them\r\n---- end of comments\r\nPrinter name\r\nTest "
+      "Printer\r\n";
   s += "Label id\r\nfrom DIRVAULT\r\n";
   for (int i = 0; i < fields; ++i)
     s += std::string(kTitles[i]) + "\r\n" + (i == bad_field ? bad_value : kValues[i]) + "\r\n";
@@ -97,7 +108,9 @@ TEST_F(PrinterDefTest, EveryField) {
   EXPECT_TRUE(shown("Configured for Test Printer"));
   EXPECT_EQ(d.printer_name, "Test Printer");
   EXPECT_EQ(d.label_id, "from DIRVAULT");
-  EXPECT_EQ(d.multi_init, "\x1b" "E");
+  EXPECT_EQ(d.multi_init,
+            "\x1b"
+            "E");
   EXPECT_EQ(d.label_init, "\x1b&l");
   EXPECT_EQ(d.cover_init, "\x1b\\");
   EXPECT_EQ(d.deinit, "\f");
@@ -171,13 +184,17 @@ TEST_F(PrinterDefTest, TruncatedAndHostileFiles) {
       {"----\r\nPrinter name\r\nP\r\n", "Error reading label id field"},
       {"----\r\nPrinter name\r\nP\r\nLabel id\r\n", "Error reading label id field"},
       {"----\r\nPrinter name\r\nP\r\nLabel id\r\n\r\n", "Error reading printer 1,2,... init field"},
-      {def_file(20, 4, "1234567890123456789012345678901234567890"), "Error interpreting label margin field"},
-      {def_file(20, 0, std::string(100000, '\\').c_str()), "Error interpreting printer 1,2,... init"},
-      {def_file(20, 3, [] {
-         std::string v;
-         for (int k = 0; k < 50000; ++k) v += k % 100 == 99 ? "\\\r\n" : "\\E ";
-         return v;
-       }().c_str()),
+      {def_file(20, 4, "1234567890123456789012345678901234567890"),
+       "Error interpreting label margin field"},
+      {def_file(20, 0, std::string(100000, '\\').c_str()),
+       "Error interpreting printer 1,2,... init"},
+      {def_file(20, 3,
+                [] {
+                  std::string v;
+                  for (int k = 0; k < 50000; ++k) v += k % 100 == 99 ? "\\\r\n" : "\\E ";
+                  return v;
+                }()
+                    .c_str()),
        "Field printer deinit in printer configuration file is too long"},
       {def_file(20, 5, std::string(100000, '7').c_str()), "Error interpreting label columns field"},
       {std::string("\0\xff\x1b[2J----", 9), "Unable to find string ----"},

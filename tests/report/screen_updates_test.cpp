@@ -129,7 +129,8 @@ TEST(ScreenUpdates, EachUpdateIsOneWriteWithTheSameBytes) {
         EXPECT_LE(s.writes[i], c.most) << c.what << ", method " << method << ", update " << i;
       std::string expected = on_fake_console(fake, c.keys, c.work);
       // The terminal's line discipline starts each new line at column 0.
-      for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) expected.insert(at, "\r");
+      for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2)
+        expected.insert(at, "\r");
       if (method == kMethodDos) {
         EXPECT_EQ(s.shown, expected) << c.what;
       }
@@ -146,8 +147,8 @@ TEST(ScreenUpdates, EachUpdateIsOneWriteWithTheSameBytes) {
 TEST(ScreenUpdates, PauseShowsWhatWasWritten) {
   for (int method : {kMethodDos, kMethodVga}) {
     Program p(method);
-    const std::vector<Key> keys = {typed('\r'), typed('1'), typed('\r'), {'s', "s\x13"}, typed('x'),
-                                   typed('q')};
+    const std::vector<Key> keys = {typed('\r'),    typed('1'), typed('\r'),
+                                   {'s', "s\x13"}, typed('x'), typed('q')};
     Session s = at_terminal(p, keys, run_listing);
     ASSERT_EQ(s.updates.size(), keys.size());
     // What reached the terminal from the start of the listing until the
@@ -155,7 +156,8 @@ TEST(ScreenUpdates, PauseShowsWhatWasWritten) {
     test::ScreenModel screen;
     for (size_t i = 0; i <= 4; ++i) screen.feed(s.updates[i]);
     const std::vector<std::string> rows = screen.rows();
-    EXPECT_EQ(rows[0].substr(0, 25), "DIRVAULT.DIR File Listing") << method << "\n" << screen.text();
+    EXPECT_EQ(rows[0].substr(0, 25), "DIRVAULT.DIR File Listing") << method << "\n"
+                                                                  << screen.text();
     EXPECT_NE(rows[2].find("Documents"), std::string::npos) << method << "\n" << screen.text();
     EXPECT_LE(s.writes[4], 2) << method;
   }

@@ -27,7 +27,8 @@ class VolumeTest : public ::testing::Test {
     s.left_margin = 0, s.top_margin = 0, s.bottom_margin = 0, s.paper_length = 60, s.form_feeds = 0;
     s.blank_between_headers = 0, s.blank_after_headers = 1;
     DiskEntry& w = ctx.cat.disks[0];
-    w.bytes_free = 1024, w.bytes_total = 1457664, w.subdir_count = 1, w.date_indexed = pack_dos_date(1993, 4, 9);
+    w.bytes_free = 1024, w.bytes_total = 1457664, w.subdir_count = 1,
+    w.date_indexed = pack_dos_date(1993, 4, 9);
     w.bootable = 'Y';
     DiskEntry& b = ctx.cat.disks[1];
     b.bytes_free = 362496, b.bytes_total = 362496, b.date_indexed = pack_dos_date(2001, 11, 30);
@@ -51,11 +52,14 @@ TEST_F(VolumeTest, DiskFileWithComments) {
   h.dev.type("dC:\\VOL.TXT\r\r");
   ASSERT_EQ(vollist(ctx, kVolumesFull), 0);
   EXPECT_TRUE(h.dev.input.empty());
-  const std::string header = "DIRVAULT.DIR Volume Listing 12/21/26" + std::string(36, ' ') + "page   1";
-  EXPECT_EQ(dir->read("VOL.TXT"),
-            crlf({header, "  Volume     bytes free   bytes total   files   subdirs   indexed   bootable", "",
-                  "BACKUP          362496       362496        3        0    11/30/ 1      N  SPARE",
-                  "WORK1             1024      1457664        5        1     4/ 9/93      Y  Main", "work disk"}));
+  const std::string header =
+      "DIRVAULT.DIR Volume Listing 12/21/26" + std::string(36, ' ') + "page   1";
+  EXPECT_EQ(
+      dir->read("VOL.TXT"),
+      crlf({header, "  Volume     bytes free   bytes total   files   subdirs   indexed   bootable",
+            "", "BACKUP          362496       362496        3        0    11/30/ 1      N  SPARE",
+            "WORK1             1024      1457664        5        1     4/ 9/93      Y  Main",
+            "work disk"}));
   EXPECT_FALSE(ctx.prog.previous_subset);
 }
 
@@ -70,7 +74,8 @@ TEST_F(VolumeTest, ExportReadByCsv) {
              "with open(sys.argv[1], newline='', encoding='cp437') as f:\n"
              "    for row in csv.reader(f, delimiter=';'):\n"
              "        print('|'.join(row))\n");
-  std::string cmd = "python3 " + (dir->path() / "read.py").string() + " " + path + " > " + path + ".rows";
+  std::string cmd =
+      "python3 " + (dir->path() / "read.py").string() + " " + path + " > " + path + ".rows";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(dir->read("VOL.CSV.rows"),
             "WORK1      |1024|1457664|5|1|9|4|93|Y||Main work disk\n"
@@ -79,14 +84,16 @@ TEST_F(VolumeTest, ExportReadByCsv) {
   h.dev.type("Un");
   h.dev.type("e,nC:\\VOL2.CSV\r");
   ASSERT_EQ(vollist(ctx, kVolumesFull), 0);
-  EXPECT_EQ(dir->read("VOL2.CSV"), "\"WORK1      \",1024,1457664,5,1,9,4,93,Y\r\n"
-                                   "\"BACKUP     \",362496,362496,3,0,30,11,1,N\r\n");
+  EXPECT_EQ(dir->read("VOL2.CSV"),
+            "\"WORK1      \",1024,1457664,5,1,9,4,93,Y\r\n"
+            "\"BACKUP     \",362496,362496,3,0,30,11,1,N\r\n");
   // With every string quoted, a missing text is the separator alone.
   h.dev.type("Uy");
   h.dev.type("e,yC:\\VOL3.CSV\r");
   ASSERT_EQ(vollist(ctx, kVolumesFull), 0);
-  EXPECT_EQ(dir->read("VOL3.CSV"), "\"WORK1      \",1024,1457664,5,1,9,4,93,Y,,\"Main work disk\"\r\n"
-                                   "\"BACKUP     \",362496,362496,3,0,30,11,1,N,\"SPARE\",\r\n");
+  EXPECT_EQ(dir->read("VOL3.CSV"),
+            "\"WORK1      \",1024,1457664,5,1,9,4,93,Y,,\"Main work disk\"\r\n"
+            "\"BACKUP     \",362496,362496,3,0,30,11,1,N,\"SPARE\",\r\n");
 }
 
 // The order of the names in the listing for each sort option.
@@ -121,7 +128,8 @@ TEST_F(VolumeTest, Orders) {
       size_t e = text.find("\r\n", p);
       std::string line = text.substr(p, e - p);
       size_t first = line.find_first_not_of(' ');
-      got += line.substr(first, 11).substr(0, line.substr(first, 11).find_last_not_of(' ') + 1) + ",";
+      got +=
+          line.substr(first, 11).substr(0, line.substr(first, 11).find_last_not_of(' ') + 1) + ",";
       p = e + 2;
     }
     EXPECT_EQ(got, k.names) << k.key;
@@ -133,7 +141,8 @@ TEST_F(VolumeTest, Orders) {
 
 TEST_F(VolumeTest, CtrlCAbortsTheListing) {
   Catalog& c = ctx.cat;
-  for (int i = c.disk_count; i < 5; ++i) set_disk_name(c.disks[static_cast<size_t>(i)], "MORE" + std::to_string(i));
+  for (int i = c.disk_count; i < 5; ++i)
+    set_disk_name(c.disks[static_cast<size_t>(i)], "MORE" + std::to_string(i));
   c.disk_count = 5;
   h.dev.type("0ndC:\\V.TXT\rn");
   h.dev.keys({3, 'y'});
@@ -152,7 +161,8 @@ TEST_F(VolumeTest, QuickListAndDuplicatesAfterAMerge) {
   // Names all distinct.
   h.dev.out.clear();
   ASSERT_EQ(vollist(ctx, kVolumesDuplicates), 0);
-  EXPECT_NE(screen_text().find("No duplicated volume names found"), std::string::npos) << screen_text();
+  EXPECT_NE(screen_text().find("No duplicated volume names found"), std::string::npos)
+      << screen_text();
 
   // Merging a database that holds BACKUP (and WORK1) again.
   install_command_hooks(ctx);

@@ -62,7 +62,8 @@ int save(dv::test::Harness& h, const char* name) {
 void config_version(dv::Context& ctx, int v) { ctx.set.make_bak = v; }
 
 // One save of version `v` under `name`, slowed down; the exit status.
-int save_once(dv::test::Harness& h, const std::string& mode, const std::string& name, int v, long delay_us) {
+int save_once(dv::test::Harness& h, const std::string& mode, const std::string& name, int v,
+              long delay_us) {
   dv::Context& ctx = *h.ctx;
   const std::string dos = "C:\\" + name;
   h.os.files.set_write_delay_us(delay_us);
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
     }
     for (int v = 0; v < 2; ++v) {
       config_version(ctx, v);
-      std::ofstream(std::string(argv[1]) + (v ? "/B.CRF" : "/A.CRF"), std::ios::binary) << dv::config_file_bytes(ctx);
+      std::ofstream(std::string(argv[1]) + (v ? "/B.CRF" : "/A.CRF"), std::ios::binary)
+          << dv::config_file_bytes(ctx);
     }
     return 0;
   }

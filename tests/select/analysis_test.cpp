@@ -48,8 +48,14 @@ TEST_F(Analysis, DuplicatesAndUnique) {
     Strings expected;
   } cases[] = {
       {5, 'Y', 'Y', {"SAME.TXT@A", "SAME.TXT@B"}},
-      {6, 'Y', 'Y', {"ALONE.TXT@A", "SAME.DOC@B", "SIZE.TXT@A", "SIZE.TXT@B", "TIME.TXT@A", "TIME.TXT@B"}},
-      {5, 'N', 'N', {"SAME.TXT@A", "SAME.TXT@B", "SIZE.TXT@A", "SIZE.TXT@B", "TIME.TXT@A", "TIME.TXT@B"}},
+      {6,
+       'Y',
+       'Y',
+       {"ALONE.TXT@A", "SAME.DOC@B", "SIZE.TXT@A", "SIZE.TXT@B", "TIME.TXT@A", "TIME.TXT@B"}},
+      {5,
+       'N',
+       'N',
+       {"SAME.TXT@A", "SAME.TXT@B", "SIZE.TXT@A", "SIZE.TXT@B", "TIME.TXT@A", "TIME.TXT@B"}},
       {6, 'N', 'N', {"ALONE.TXT@A", "SAME.DOC@B"}},
       {5, 'N', 'Y', {"SAME.TXT@A", "SAME.TXT@B", "TIME.TXT@A", "TIME.TXT@B"}},
       {5, '\r', 'N', {"SAME.TXT@A", "SAME.TXT@B", "SIZE.TXT@A", "SIZE.TXT@B"}},
@@ -59,7 +65,8 @@ TEST_F(Analysis, DuplicatesAndUnique) {
     h.dev.out.clear();
     EXPECT_EQ(duplicates(c.kind, c.date, c.size), 0);
     EXPECT_EQ(where(), c.expected);
-    EXPECT_TRUE(shown(std::to_string(c.expected.size()) + " of these match dup/unique/backedup criteria\n"));
+    EXPECT_TRUE(shown(std::to_string(c.expected.size()) +
+                      " of these match dup/unique/backedup criteria\n"));
     EXPECT_TRUE(shown("Require matching date and time before files are considered duplicates: "));
     EXPECT_TRUE(shown("Require matching size before files are considered duplicates: "));
   }

@@ -17,9 +17,9 @@ TEST(DiskSizeClass, FloppiesAndOthers) {
     int size_class;
   };
   const Case cases[] = {
-      {362496, kDisk525},  {699999, kDisk525},  {700000, kDisk35},     {730112, kDisk35},
-      {739999, kDisk35},   {740000, kDiskOther}, {1099999, kDiskOther}, {1100000, kDisk525},
-      {1213952, kDisk525}, {1299999, kDisk525}, {1300000, kDisk35},    {1457664, kDisk35},
+      {362496, kDisk525},  {699999, kDisk525},    {700000, kDisk35},        {730112, kDisk35},
+      {739999, kDisk35},   {740000, kDiskOther},  {1099999, kDiskOther},    {1100000, kDisk525},
+      {1213952, kDisk525}, {1299999, kDisk525},   {1300000, kDisk35},       {1457664, kDisk35},
       {2999999, kDisk35},  {3000000, kDiskOther}, {0xFFFFFFFF, kDiskOther}, {0, kDisk525},
   };
   for (const Case& c : cases) EXPECT_EQ(disk_size_class(c.bytes), c.size_class) << c.bytes;
@@ -31,7 +31,8 @@ struct DiskSelect : test::SelectTest {
       const char* name;
       uint32_t total;
       int day;
-    } disks[] = {{"GAMES 1", 362496, 1}, {"WORK", 1457664, 2}, {"EMPTY", 730112, 3}, {"HARD", 40000000, 4}};
+    } disks[] = {
+        {"GAMES 1", 362496, 1}, {"WORK", 1457664, 2}, {"EMPTY", 730112, 3}, {"HARD", 40000000, 4}};
     for (const auto& d : disks) {
       int i = disk(d.name);
       ctx.cat.disks[static_cast<size_t>(i)].bytes_total = d.total;

@@ -32,9 +32,14 @@ struct SelectTest : ::testing::Test {
     return ctx.cat.subdir_count++;
   }
   struct File {
-    File(std::string n, std::string e, uint32_t sz = 0, uint16_t d = 0, uint16_t t = 0, std::string c = "",
-         std::string cat = "")
-        : name(std::move(n)), ext(std::move(e)), size(sz), date(d), time(t), comment(std::move(c)),
+    File(std::string n, std::string e, uint32_t sz = 0, uint16_t d = 0, uint16_t t = 0,
+         std::string c = "", std::string cat = "")
+        : name(std::move(n)),
+          ext(std::move(e)),
+          size(sz),
+          date(d),
+          time(t),
+          comment(std::move(c)),
           category(std::move(cat)) {}
     std::string name, ext;
     uint32_t size;
@@ -63,7 +68,9 @@ struct SelectTest : ::testing::Test {
     ctx.cat.files[i].member = 1;
     return i;
   }
-  int id_entry(int d, int dir, const std::string& comment = "") { return file(d, dir, {"", "ID", 0, 0, 0, comment, ""}); }
+  int id_entry(int d, int dir, const std::string& comment = "") {
+    return file(d, dir, {"", "ID", 0, 0, 0, comment, ""});
+  }
 
   // The selection as "NAME.EXT" (".ID" for .ID entries).
   Strings selected() const {

@@ -13,26 +13,43 @@ TEST(Wildcard, Matches) {
     const char* text;
     bool match;
   } cases[] = {
-      {"ABC", "ABC", true},        {"ABC", "ABCD", false},      {"ABC", "AB", false},
-      {"ABC", "abc", true},        // the text is folded, the pattern is upper case
-      {"abc", "abc", false},       {"ABC*", "ABCDEF", true},    {"ABC*", "AB", false},
-      {"A*C", "AXYZ", true},       // whatever follows the first * is ignored
-      {"*BC", "XXBCYY", true},     {"*BC", "XXB", false},       {"*BC", "", false},
-      {"*", "", true},             {"*", "ANY", true},          {"*?X", "A?X", true},  // rest is plain text
-      {"*?X", "ABX", false},       {"READ??", "READ", true},    {"READ??", "README", true},
-      {"READ??", "READMEX", false}, {"?", "", true},            {"", "", true},
-      {"", "A", false},            {"A?C", "AXC", true},        {"A?C", "AC", false},
+      {"ABC", "ABC", true},
+      {"ABC", "ABCD", false},
+      {"ABC", "AB", false},
+      {"ABC", "abc", true},  // the text is folded, the pattern is upper case
+      {"abc", "abc", false},
+      {"ABC*", "ABCDEF", true},
+      {"ABC*", "AB", false},
+      {"A*C", "AXYZ", true},  // whatever follows the first * is ignored
+      {"*BC", "XXBCYY", true},
+      {"*BC", "XXB", false},
+      {"*BC", "", false},
+      {"*", "", true},
+      {"*", "ANY", true},
+      {"*?X", "A?X", true},  // rest is plain text
+      {"*?X", "ABX", false},
+      {"READ??", "READ", true},
+      {"READ??", "README", true},
+      {"READ??", "READMEX", false},
+      {"?", "", true},
+      {"", "", true},
+      {"", "A", false},
+      {"A?C", "AXC", true},
+      {"A?C", "AC", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(wild_match(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(wild_match(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
 TEST(Wildcard, ReadyPatternsAnswerAsTheListDoes) {
   // Every pattern against every field, one spec at a time and all at once:
   // plain texts of each length, lower case on either side, stray bytes
   // after a terminator and fields that have none.
-  const std::vector<std::string> names = {"*", "", "README", "READ??", "READ*", "*EAD", "F0123456",
-                                          "F012345", "F01234567", "abc", "A", "ÄBC", "?"};
-  const std::vector<std::string> exts = {"*", "", "TXT", "TX", "T", "T?T", "*X", "txt", "ID", "TXTX"};
+  const std::vector<std::string> names = {"*",    "",         "README",  "READ??",    "READ*",
+                                          "*EAD", "F0123456", "F012345", "F01234567", "abc",
+                                          "A",    "ÄBC",      "?"};
+  const std::vector<std::string> exts = {"*",   "",   "TXT", "TX", "T",
+                                         "T?T", "*X", "txt", "ID", "TXTX"};
   auto entry = [](std::string_view name, std::string_view ext, char tail) {
     FileEntry e;
     std::memcpy(e.name, name.data(), std::min(name.size(), sizeof e.name));
@@ -42,7 +59,8 @@ TEST(Wildcard, ReadyPatternsAnswerAsTheListDoes) {
     return e;
   };
   std::vector<FileEntry> entries;
-  for (const char* n : {"README", "readme", "READ", "READMEX", "F0123456", "F012345", "F01234567", "", "ABC", "A"})
+  for (const char* n :
+       {"README", "readme", "READ", "READMEX", "F0123456", "F012345", "F01234567", "", "ABC", "A"})
     for (const char* x : {"TXT", "txt", "TX", "T", "", "ID", "TXTX", "T\xc4T"})
       for (char tail : {'\0', 'Z'}) entries.push_back(entry(n, x, tail));
   std::vector<FileSpec> all;
@@ -51,8 +69,9 @@ TEST(Wildcard, ReadyPatternsAnswerAsTheListDoes) {
       const std::vector<FileSpec> one = {{n, x}};
       const SpecTest ready(one);
       for (const FileEntry& e : entries)
-        ASSERT_EQ(ready.any(e), any_spec(one, e)) << n << "." << x << " / " << std::string_view(e.name, 9) << "."
-                                                  << std::string_view(e.ext, 4);
+        ASSERT_EQ(ready.any(e), any_spec(one, e))
+            << n << "." << x << " / " << std::string_view(e.name, 9) << "."
+            << std::string_view(e.ext, 4);
       all.push_back({n, x});
     }
   all.erase(all.begin());  // without *.*
@@ -104,9 +123,10 @@ struct SelectCase {
 };
 
 TEST_F(Selection, OptionsTable) {
-  const Strings all_named = {"README.", "READM.", "READ.", "README.TXT", "OLD.BAK", "PKG.ZIP", "A.TXT", "b.c",
-                             "PIC.GIF", "TOOL.ARJ", "COMMAND.COM", "DATA.DAT", "BIG.DAT", "NOTE.TXT", "M.TXT",
-                             "ZED.TXT"};
+  const Strings all_named = {"README.", "READM.",   "READ.",       "README.TXT",
+                             "OLD.BAK", "PKG.ZIP",  "A.TXT",       "b.c",
+                             "PIC.GIF", "TOOL.ARJ", "COMMAND.COM", "DATA.DAT",
+                             "BIG.DAT", "NOTE.TXT", "M.TXT",       "ZED.TXT"};
   Strings all = all_named;
   all.insert(all.begin(), ".ID");
   all.insert(all.begin() + 12, ".ID");
@@ -115,20 +135,37 @@ TEST_F(Selection, OptionsTable) {
       {"spec *.BAK", {1}, "*.BAK\r\r", {"OLD.BAK"}},
       {"spec READ?? has no extension", {1}, "READ??\r\r", {"README.", "READM.", "READ."}},
       {"two specs; M alone has no extension", {1}, "M\rZED.*\rM.*\r\r", {"M.TXT", "ZED.TXT"}},
-      {"rejection specs", {-1}, "*.TXT\r*.\r\r",
-       {".ID", "OLD.BAK", "PKG.ZIP", "b.c", "PIC.GIF", "TOOL.ARJ", "COMMAND.COM", ".ID", "DATA.DAT", "BIG.DAT"}},
-      {"subdirectory, members by their archive", {2}, "\\SRC\r", {"PKG.ZIP", "A.TXT", "b.c", "PIC.GIF", "TOOL.ARJ"}},
-      {"disk ABC is exactly ABC", {3}, "ABC\r",
-       {".ID", "README.", "READM.", "READ.", "README.TXT", "OLD.BAK", "PKG.ZIP", "A.TXT", "b.c", "PIC.GIF",
-        "TOOL.ARJ", "COMMAND.COM"}},
+      {"rejection specs",
+       {-1},
+       "*.TXT\r*.\r\r",
+       {".ID", "OLD.BAK", "PKG.ZIP", "b.c", "PIC.GIF", "TOOL.ARJ", "COMMAND.COM", ".ID", "DATA.DAT",
+        "BIG.DAT"}},
+      {"subdirectory, members by their archive",
+       {2},
+       "\\SRC\r",
+       {"PKG.ZIP", "A.TXT", "b.c", "PIC.GIF", "TOOL.ARJ"}},
+      {"disk ABC is exactly ABC",
+       {3},
+       "ABC\r",
+       {".ID", "README.", "READM.", "READ.", "README.TXT", "OLD.BAK", "PKG.ZIP", "A.TXT", "b.c",
+        "PIC.GIF", "TOOL.ARJ", "COMMAND.COM"}},
       {"disk ABC* ", {3, 1}, "ABC*\r*.DAT\r\r", {"DATA.DAT", "BIG.DAT"}},
       {"disk *BC contains BC", {3, 1}, "*BC\r*.TXT\r\r", {"README.TXT", "A.TXT", "NOTE.TXT"}},
       {"disk rejection", {-3, 14}, "ABC*\r", {"NOTE.TXT", "M.TXT", "ZED.TXT"}},
-      {"names from M: lower case after upper", {4, 3}, "M\rABC\r",
-       {"README.", "READM.", "READ.", "README.TXT", "OLD.BAK", "PKG.ZIP", "b.c", "PIC.GIF", "TOOL.ARJ"}},
-      {"names from M rejected", {-4, 14}, "M\r", {".ID", "COMMAND.COM", ".ID", "DATA.DAT", "BIG.DAT"}},
+      {"names from M: lower case after upper",
+       {4, 3},
+       "M\rABC\r",
+       {"README.", "READM.", "READ.", "README.TXT", "OLD.BAK", "PKG.ZIP", "b.c", "PIC.GIF",
+        "TOOL.ARJ"}},
+      {"names from M rejected",
+       {-4, 14},
+       "M\r",
+       {".ID", "COMMAND.COM", ".ID", "DATA.DAT", "BIG.DAT"}},
       {"empty initial name: no restriction", {4, 3}, "\rXBC\r", {"NOTE.TXT"}},
-      {"extensions from T", {5}, "T\r", {"README.TXT", "PKG.ZIP", "A.TXT", "b.c", "NOTE.TXT", "M.TXT", "ZED.TXT"}},
+      {"extensions from T",
+       {5},
+       "T\r",
+       {"README.TXT", "PKG.ZIP", "A.TXT", "b.c", "NOTE.TXT", "M.TXT", "ZED.TXT"}},
       {"subdirs from \\S", {6, -5}, "\\S\rT\r", {"PIC.GIF", "TOOL.ARJ"}},
       {"disks from X", {7}, "X\r", {"NOTE.TXT"}},
       {"disks from X rejected", {-7, 3}, "X\rDISK 12\r", {"M.TXT", "ZED.TXT"}},
@@ -138,26 +175,37 @@ TEST_F(Selection, OptionsTable) {
       {"comment *", {9}, "*\r", {".ID", "README.", "A.TXT", "NOTE.TXT"}},
       {"comment substring", {9}, "*BAR\r", {"NOTE.TXT"}},
       {"comment empty keeps the uncommented", {9, 3}, "\rABCD\r", {".ID", "DATA.DAT", "BIG.DAT"}},
-      {"comment rejected", {-9, 3}, "*\rABC\r",
-       {"READM.", "READ.", "README.TXT", "OLD.BAK", "PKG.ZIP", "b.c", "PIC.GIF", "TOOL.ARJ", "COMMAND.COM"}},
+      {"comment rejected",
+       {-9, 3},
+       "*\rABC\r",
+       {"READM.", "READ.", "README.TXT", "OLD.BAK", "PKG.ZIP", "b.c", "PIC.GIF", "TOOL.ARJ",
+        "COMMAND.COM"}},
       {"category prefix, folded text", {10}, "MI*\r", {"DATA.DAT"}},
-      {"category rejected", {-10, 14, 3}, "*\rABC\r", {".ID", "README.", "READM.", "READ.", "README.TXT",
-                                                     "PKG.ZIP", "TOOL.ARJ", "COMMAND.COM"}},
+      {"category rejected",
+       {-10, 14, 3},
+       "*\rABC\r",
+       {".ID", "README.", "READM.", "READ.", "README.TXT", "PKG.ZIP", "TOOL.ARJ", "COMMAND.COM"}},
       {"dates, both ends in", {11}, "1/1/90\r12/31/99\r", {"README.", "READM.", "READ."}},
-      {"dates 1/1/00 is the year 2000", {11}, "\r1/1/00\r",
+      {"dates 1/1/00 is the year 2000",
+       {11},
+       "\r1/1/00\r",
        {".ID", "README.", "READM.", "READ.", "README.TXT", ".ID"}},
       {"dates without limits", {11, 3}, "\r\rXBC\r", {"NOTE.TXT"}},
       {"sizes up to 0", {12}, "\r0\r", {".ID", "READ.", ".ID", "DATA.DAT"}},
       {"sizes, largest values", {12}, "3000000000\r4294967295\r", {"BIG.DAT"}},
       {"sizes, defaults", {12, 3}, "\r\rABCD\r", {".ID", "DATA.DAT"}},
-      {"exceptions excluded", {13, 3}, "ABC\r",
-       {".ID", "README.", "READM.", "READ.", "README.TXT", "OLD.BAK", "PKG.ZIP", "A.TXT", "b.c", "PIC.GIF",
-        "TOOL.ARJ"}},
+      {"exceptions excluded",
+       {13, 3},
+       "ABC\r",
+       {".ID", "README.", "READM.", "READ.", "README.TXT", "OLD.BAK", "PKG.ZIP", "A.TXT", "b.c",
+        "PIC.GIF", "TOOL.ARJ"}},
       {"members excluded", {14, 6}, "\\\r", {"PKG.ZIP", "PIC.GIF", "TOOL.ARJ"}},
       {"archives and members, not A??", {15}, "", {"PKG.ZIP", "A.TXT", "b.c", "PIC.GIF"}},
       {"by archive name", {16}, "PKG.ZIP\r", {"PKG.ZIP", "A.TXT", "b.c"}},
       {"by archive name with wildcards", {16}, "P*\r", {"PKG.ZIP", "A.TXT", "b.c", "PIC.GIF"}},
-      {"universal in name, ext, comment, category", {17}, "DAT\rBAR\r480\r\r",
+      {"universal in name, ext, comment, category",
+       {17},
+       "DAT\rBAR\r480\r\r",
        {"PIC.GIF", "DATA.DAT", "BIG.DAT", "NOTE.TXT"}},
       {"universal NAME.EXT matches nothing", {17, 3}, "OLD.BAK\r\rABC\r", {}},
       {"17 then 3: a hit is kept on any disk", {17, 3}, "FOO\r\rABC\r", {"NOTE.TXT"}},
@@ -211,8 +259,8 @@ TEST_F(Selection, EscapeOrEmptyNumberEndsAndKeepsTheList) {
     std::vector<int> options;
     std::vector<int> keys;
   } cases[] = {
-      {{3}, {27}}, {{8}, {'\r'}}, {{-8}, {'X', '\r'}}, {{16}, {'\r'}}, {{11}, {27}}, {{12}, {'5', 27}},
-      {{17}, {27}}, {{1}, {27}},
+      {{3}, {27}},  {{8}, {'\r'}},     {{-8}, {'X', '\r'}}, {{16}, {'\r'}},
+      {{11}, {27}}, {{12}, {'5', 27}}, {{17}, {27}},        {{1}, {27}},
   };
   for (const auto& c : cases) {
     ctx.sel.options = c.options;
@@ -231,7 +279,8 @@ TEST_F(Selection, OptionOneKeepsItsListAndAsksAgainWhileEmpty) {
   EXPECT_EQ(selected(), (Strings{"PKG.ZIP"}));
   EXPECT_EQ(ctx.sel.specs.size(), 1u);
   size_t first = out().find("Enter file selection specs (one per line):\n");
-  EXPECT_NE(out().find("Enter file selection specs (one per line):\n", first + 1), std::string::npos);
+  EXPECT_NE(out().find("Enter file selection specs (one per line):\n", first + 1),
+            std::string::npos);
   // The editor is offered the kept list: TAB shows it, F10 takes it.
   h.dev.keys({kKeyTab, kKeyF10});
   ASSERT_EQ(select_files(ctx, true), 0);
@@ -252,7 +301,8 @@ TEST_F(Selection, MenuText) {
       "   (-)8 - disks numerically from        17 - name, comment or category\n"
       "   (-)9 - comment";
   EXPECT_EQ(selection_menu_text(false), base + "\n");
-  EXPECT_EQ(selection_menu_text(true), base + "                       18 - select from previous subset\n");
+  EXPECT_EQ(selection_menu_text(true),
+            base + "                       18 - select from previous subset\n");
 
   ctx.set.default_selection = "3";
   h.dev.type("\rXBC\r");
@@ -293,7 +343,8 @@ TEST_F(Selection, ListMessagesShowTheMenuAgain) {
     EXPECT_EQ(select_files(ctx, false), 1);
     size_t msg = out().find(c.message);
     ASSERT_NE(msg, std::string::npos);
-    EXPECT_NE(out().find("Available selection options", msg), std::string::npos) << "the menu again";
+    EXPECT_NE(out().find("Available selection options", msg), std::string::npos)
+        << "the menu again";
     EXPECT_NE(out().find('\a'), std::string::npos);
   }
   // On the screen the message stays above the menu shown again.
@@ -357,9 +408,10 @@ TEST_F(Selection, BackupCheckModeLimitsOptionTwo) {
   ctx.sel.options = {2, 14};
   h.dev.type("\\SRC\r");
   ASSERT_EQ(select_files(ctx, true), 0);
-  EXPECT_TRUE(shown("Subdirectory selection will only be applied to disk being checked for backups\n"));
-  EXPECT_EQ(selected(), (Strings{"PKG.ZIP", "PIC.GIF", "TOOL.ARJ", ".ID", "DATA.DAT", "BIG.DAT", "NOTE.TXT",
-                                 "M.TXT", "ZED.TXT"}));
+  EXPECT_TRUE(
+      shown("Subdirectory selection will only be applied to disk being checked for backups\n"));
+  EXPECT_EQ(selected(), (Strings{"PKG.ZIP", "PIC.GIF", "TOOL.ARJ", ".ID", "DATA.DAT", "BIG.DAT",
+                                 "NOTE.TXT", "M.TXT", "ZED.TXT"}));
   // The rejection form applies on every disk.
   ctx.sel.options = {-2};
   h.dev.out.clear();

@@ -39,26 +39,48 @@ struct KeyCase {
 
 TEST_F(Sorting, KeysTable) {
   const KeyCase cases[] = {
-      {"name, then largest first", {1, -6}, {".ID", ".ID", "A.TXT", "BIG.ISO", "ONE.TXT", "ONE.TXT", "PKG.ZIP", "ZED.DOC", "b.C"}},
-      {".ID first in decreasing order too", {-1}, {".ID", ".ID", "b.C", "ZED.DOC", "PKG.ZIP", "ONE.TXT", "ONE.TXT", "BIG.ISO", "A.TXT"}},
-      {"3 GB after 1 byte", {6}, {".ID", ".ID", "ONE.TXT", "ZED.DOC", "b.C", "A.TXT", "PKG.ZIP", "ONE.TXT", "BIG.ISO"}},
-      {"archive then its members, names up", {10, 11, 1},
+      {"name, then largest first",
+       {1, -6},
+       {".ID", ".ID", "A.TXT", "BIG.ISO", "ONE.TXT", "ONE.TXT", "PKG.ZIP", "ZED.DOC", "b.C"}},
+      {".ID first in decreasing order too",
+       {-1},
+       {".ID", ".ID", "b.C", "ZED.DOC", "PKG.ZIP", "ONE.TXT", "ONE.TXT", "BIG.ISO", "A.TXT"}},
+      {"3 GB after 1 byte",
+       {6},
+       {".ID", ".ID", "ONE.TXT", "ZED.DOC", "b.C", "A.TXT", "PKG.ZIP", "ONE.TXT", "BIG.ISO"}},
+      {"archive then its members, names up",
+       {10, 11, 1},
        {".ID", ".ID", "BIG.ISO", "ONE.TXT", "ONE.TXT", "PKG.ZIP", "A.TXT", "b.C", "ZED.DOC"}},
-      {"archive then its members, names down", {10, 11, -1},
+      {"archive then its members, names down",
+       {10, 11, -1},
        {".ID", ".ID", "BIG.ISO", "ONE.TXT", "ONE.TXT", "PKG.ZIP", "b.C", "A.TXT", "ZED.DOC"}},
-      {"first key 0 leaves the order", {0, 3}, {".ID", "ONE.TXT", "BIG.ISO", "ONE.TXT", "PKG.ZIP", "b.C", "A.TXT", "ZED.DOC", ".ID"}},
-      {"categories: none first, folded", {8, 1},
+      {"first key 0 leaves the order",
+       {0, 3},
+       {".ID", "ONE.TXT", "BIG.ISO", "ONE.TXT", "PKG.ZIP", "b.C", "A.TXT", "ZED.DOC", ".ID"}},
+      {"categories: none first, folded",
+       {8, 1},
        {".ID", ".ID", "A.TXT", "BIG.ISO", "ZED.DOC", "b.C", "ONE.TXT", "ONE.TXT", "PKG.ZIP"}},
-      {"categories decreasing: none last", {-8, 1},
+      {"categories decreasing: none last",
+       {-8, 1},
        {"PKG.ZIP", "ONE.TXT", "ONE.TXT", ".ID", ".ID", "A.TXT", "BIG.ISO", "ZED.DOC", "b.C"}},
-      {"comment", {9, 2}, {".ID", ".ID", "b.C", "ZED.DOC", "BIG.ISO", "ONE.TXT", "ONE.TXT", "PKG.ZIP", "A.TXT"}},
-      {"disk number, not disk name", {4, 1},
+      {"comment",
+       {9, 2},
+       {".ID", ".ID", "b.C", "ZED.DOC", "BIG.ISO", "ONE.TXT", "ONE.TXT", "PKG.ZIP", "A.TXT"}},
+      {"disk number, not disk name",
+       {4, 1},
        {".ID", "BIG.ISO", "ONE.TXT", "A.TXT", "ONE.TXT", "PKG.ZIP", "b.C", ".ID", "ZED.DOC"}},
-      {"disk name in byte order", {3, 1}, {"A.TXT", "ONE.TXT", "PKG.ZIP", "b.C", ".ID", "BIG.ISO", "ONE.TXT", ".ID", "ZED.DOC"}},
-      {"subdirectory of members is their archive's", {-5, 1},
+      {"disk name in byte order",
+       {3, 1},
+       {"A.TXT", "ONE.TXT", "PKG.ZIP", "b.C", ".ID", "BIG.ISO", "ONE.TXT", ".ID", "ZED.DOC"}},
+      {"subdirectory of members is their archive's",
+       {-5, 1},
        {"BIG.ISO", ".ID", ".ID", "A.TXT", "ONE.TXT", "ONE.TXT", "PKG.ZIP", "ZED.DOC", "b.C"}},
-      {"date then time", {7, 1}, {".ID", ".ID", "A.TXT", "b.C", "ZED.DOC", "BIG.ISO", "ONE.TXT", "ONE.TXT", "PKG.ZIP"}},
-      {"extension", {2, -3, 1}, {".ID", ".ID", "b.C", "ZED.DOC", "BIG.ISO", "ONE.TXT", "A.TXT", "ONE.TXT", "PKG.ZIP"}},
+      {"date then time",
+       {7, 1},
+       {".ID", ".ID", "A.TXT", "b.C", "ZED.DOC", "BIG.ISO", "ONE.TXT", "ONE.TXT", "PKG.ZIP"}},
+      {"extension",
+       {2, -3, 1},
+       {".ID", ".ID", "b.C", "ZED.DOC", "BIG.ISO", "ONE.TXT", "A.TXT", "ONE.TXT", "PKG.ZIP"}},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,17 +146,19 @@ TEST_F(Sorting, KeyPromptAndMessages) {
 TEST_F(Sorting, KeyPromptAcceptsAndSorts) {
   h.dev.type("3 -6\r");
   ASSERT_EQ(sort_options(ctx, 0), 0);
-  EXPECT_TRUE(shown("\nAvailable sorting options (change sign for decreasing order):\n"
-                    "   1 - filename             7 - date and time\n"
-                    "   2 - extension            8 - category\n"
-                    "   3 - disk name            9 - comment\n"
-                    "   4 - disk name as number  10 - archive file name\n"
-                    "   5 - subdirectory         11 - archive file extension\n"
-                    "   6 - size\n"
-                    "Enter/edit sort options separated by commas (none for unsorted) or ESC:\n"));
+  EXPECT_TRUE(
+      shown("\nAvailable sorting options (change sign for decreasing order):\n"
+            "   1 - filename             7 - date and time\n"
+            "   2 - extension            8 - category\n"
+            "   3 - disk name            9 - comment\n"
+            "   4 - disk name as number  10 - archive file name\n"
+            "   5 - subdirectory         11 - archive file extension\n"
+            "   6 - size\n"
+            "Enter/edit sort options separated by commas (none for unsorted) or ESC:\n"));
   EXPECT_TRUE(shown("Sorting..."));
   EXPECT_EQ(ctx.sel.sort.count, 2);
-  EXPECT_EQ(selected(), (Strings{"ONE.TXT", "PKG.ZIP", "A.TXT", "b.C", "BIG.ISO", "ONE.TXT", ".ID", "ZED.DOC", ".ID"}));
+  EXPECT_EQ(selected(), (Strings{"ONE.TXT", "PKG.ZIP", "A.TXT", "b.C", "BIG.ISO", "ONE.TXT", ".ID",
+                                 "ZED.DOC", ".ID"}));
 
   // An empty answer: unsorted; the default keys are offered.
   h.dev.out.clear();
@@ -205,8 +229,9 @@ TEST(SortEngine, OrderedReversedAndEqualListsSortFast) {
 TEST(SortEngine, ShortListsByTheInsertionPassAlone) {
   // Equal keys keep their order in a list of up to 6 entries.
   std::vector<std::pair<int, int>> v = {{3, 0}, {1, 1}, {3, 2}, {2, 3}, {1, 4}, {3, 5}};
-  quick_insertion_sort(v.data(), static_cast<int>(v.size()),
-                       [](const auto& a, const auto& b) { return (a.first > b.first) - (a.first < b.first); });
+  quick_insertion_sort(v.data(), static_cast<int>(v.size()), [](const auto& a, const auto& b) {
+    return (a.first > b.first) - (a.first < b.first);
+  });
   const std::vector<std::pair<int, int>> want = {{1, 1}, {1, 4}, {2, 3}, {3, 0}, {3, 2}, {3, 5}};
   EXPECT_EQ(v, want);
   std::vector<int> none;
@@ -240,7 +265,8 @@ TEST(SortFullCatalogue, InOrderAndReversedStayFast) {
   }
   ctx.cat.file_count = n;
   for (int shape = 0; shape < 2; ++shape) {
-    for (int i = 0; i < n; ++i) ctx.cat.selection[i] = static_cast<uint32_t>(shape == 0 ? i : n - 1 - i);
+    for (int i = 0; i < n; ++i)
+      ctx.cat.selection[i] = static_cast<uint32_t>(shape == 0 ? i : n - 1 - i);
     ctx.cat.selection_count = n;
     set_sort_keys(ctx, {1});
     g_compares = 0;
@@ -270,7 +296,8 @@ TEST(SortFullCatalogue, WorkedOutKeysGiveTheSameOrder) {
   make_tables(ctx, n, 40, 12);
   std::mt19937 rng(7);
   auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
-  const char* disks[] = {"DISK 2", "DISK 10", "disk 2", "DISK 2", "", "N2000000000", "A", "B", "A B", "Z", "10", "9"};
+  const char* disks[] = {"DISK 2", "DISK 10", "disk 2", "DISK 2", "",   "N2000000000",
+                         "A",      "B",       "A B",    "Z",      "10", "9"};
   for (int d = 0; d < 12; ++d) set_disk_name(ctx.cat.disks[d], disks[d]);
   ctx.cat.disk_count = 11;  // disk 11 is out of the table
   const char* dirs[] = {"Root", "\\A", "\\A\\B", "\\a", "\\A", "\\Z"};
@@ -304,7 +331,8 @@ TEST(SortFullCatalogue, WorkedOutKeysGiveTheSameOrder) {
     SortKeys& keys = ctx.sel.sort;
     keys.count = 1 + pick(4);
     for (int e = 0; e < keys.count; ++e)
-      keys.keys[e] = {static_cast<int16_t>(e == 0 ? 1 + pick(12) : pick(13)), static_cast<int8_t>(pick(2) ? 1 : -1)};
+      keys.keys[e] = {static_cast<int16_t>(e == 0 ? 1 + pick(12) : pick(13)),
+                      static_cast<int8_t>(pick(2) ? 1 : -1)};
     std::vector<uint32_t> fast = base, slow = base;
     sort_selection(ctx, fast.data(), n, compare_files);
     sort_selection(ctx, slow.data(), n, texts_compare);

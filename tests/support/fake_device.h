@@ -54,8 +54,8 @@ class FakeDevice : public platform::ConsoleDevice {
 
   std::deque<int> input;  // key bytes
   std::deque<platform::MouseReport> mouse_events;
-  std::string out;        // everything written to standard output
-  int terminating = 0;    // a deferred SIGTERM or SIGHUP
+  std::string out;           // everything written to standard output
+  int terminating = 0;       // a deferred SIGTERM or SIGHUP
   bool rescue_held = false;  // between rescue_running(true) and (false)
   platform::VideoBuffer shown;
   platform::VideoBuffer written;  // the DOS method's grid as last handed over

@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "config/config_file.h"
 #include "config/config_items.h"
@@ -47,7 +47,9 @@ std::string TempDir::read(const std::string& rel) const {
   return s.str();
 }
 
-void TempDir::mkdir(const std::string& rel) const { std::filesystem::create_directories(path_ / rel); }
+void TempDir::mkdir(const std::string& rel) const {
+  std::filesystem::create_directories(path_ / rel);
+}
 
 void make_tables(Context& ctx, int files, int subdirs, int disks) {
   Catalog& cat = ctx.cat;

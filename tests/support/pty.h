@@ -1,16 +1,16 @@
 // A pseudo-terminal for tests of the real terminal device: the device
 // gets the slave side, the test plays the terminal on the master side.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
-#include <string>
-#include <string_view>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace dv::test {
 
@@ -33,7 +33,9 @@ struct Pty {
     if (master >= 0) close(master);
     master = -1;
   }
-  void send(std::string_view bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void send(std::string_view bytes) const {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   // Everything the device has written so far: what arrives until the
   // terminal has been quiet for quiet_ms.
   std::string output(int quiet_ms = 50) const {

@@ -12,7 +12,8 @@ namespace dv::test {
 
 class ScreenModel {
  public:
-  ScreenModel(int rows = 25, int columns = 80) : rows_(rows), columns_(columns), cells_(rows, blank()) {}
+  ScreenModel(int rows = 25, int columns = 80)
+      : rows_(rows), columns_(columns), cells_(rows, blank()) {}
 
   void feed(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -60,9 +61,12 @@ class ScreenModel {
   // A CSI sequence from `i` (after ESC [); returns the index of its last byte.
   size_t control(std::string_view s, size_t i) {
     std::vector<int> p(1, 0);
-    while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ';' || s[i] == '?' || s[i] == '=')) {
-      if (s[i] == ';') p.push_back(0);
-      else if (std::isdigit(static_cast<unsigned char>(s[i]))) p.back() = p.back() * 10 + (s[i] - '0');
+    while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ';' ||
+                            s[i] == '?' || s[i] == '=')) {
+      if (s[i] == ';')
+        p.push_back(0);
+      else if (std::isdigit(static_cast<unsigned char>(s[i])))
+        p.back() = p.back() * 10 + (s[i] - '0');
       ++i;
     }
     if (i >= s.size()) return i;
@@ -75,7 +79,9 @@ class ScreenModel {
         if (p[0] == 2) cells_.assign(static_cast<size_t>(rows_), blank());
         break;
       case 'K':
-        if (col_ < columns_) cells_[static_cast<size_t>(row_)].replace(static_cast<size_t>(col_), std::string::npos, static_cast<size_t>(columns_ - col_), ' ');
+        if (col_ < columns_)
+          cells_[static_cast<size_t>(row_)].replace(static_cast<size_t>(col_), std::string::npos,
+                                                    static_cast<size_t>(columns_ - col_), ' ');
         break;
       case 'C':
         col_ = std::min(col_ + std::max(p[0], 1), columns_ - 1);

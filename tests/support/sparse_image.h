@@ -40,7 +40,8 @@ inline std::vector<uint8_t> fixture_image(const std::string& source_dir, const s
 
 inline bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -58,7 +59,8 @@ inline void loop_first_cluster_144(std::vector<uint8_t>& img, const char* name11
   uint16_t c = static_cast<uint16_t>(img[at + 26] | (img[at + 27] << 8));
   size_t off = 512 + c + c / 2;
   uint16_t w = static_cast<uint16_t>(img[off] | (img[off + 1] << 8));
-  w = (c & 1) ? static_cast<uint16_t>((w & 0x000F) | (c << 4)) : static_cast<uint16_t>((w & 0xF000) | c);
+  w = (c & 1) ? static_cast<uint16_t>((w & 0x000F) | (c << 4))
+              : static_cast<uint16_t>((w & 0xF000) | c);
   img[off] = static_cast<uint8_t>(w);
   img[off + 1] = static_cast<uint8_t>(w >> 8);
 }

@@ -29,7 +29,9 @@ inline constexpr uint32_t kBigDisks = 4, kBigPerDisk = 1500;
 inline void for_each_big_record(const std::function<void(const BigRecord&)>& fn) {
   for (uint32_t d = 0, g = 0; d < kBigDisks; ++d) {
     for (uint32_t j = 0; j < kBigPerDisk; ++j, ++g) {
-      BigRecord r{d, j, g, "F" + std::to_string(g), j % 20 == 18 ? "ZIP" : "TXT", j % 3 != 0, j % 20 == 19, {}, {}};
+      BigRecord r{
+          d,  j, g, "F" + std::to_string(g), j % 20 == 18 ? "ZIP" : "TXT", j % 3 != 0, j % 20 == 19,
+          {}, {}};
       const size_t len = g * 389 % 1024;
       if (len > 0) r.comment = std::string(len - 1, static_cast<char>('a' + g % 26)) + "!";
       if (g % 7 == 2) r.category = "CAT" + std::to_string(g);
@@ -42,7 +44,8 @@ inline void for_each_big_record(const std::function<void(const BigRecord&)>& fn)
 
 // Appends a record with `disk` and `dir` as they stand in that file; with
 // `odd_markers`, the markers as the input has them (a writer makes them "C").
-inline void put_big_record(DbBytes& b, const BigRecord& r, uint32_t disk, uint32_t dir, bool odd_markers = false) {
+inline void put_big_record(DbBytes& b, const BigRecord& r, uint32_t disk, uint32_t dir,
+                           bool odd_markers = false) {
   const size_t at = b.bytes.size();
   b.file(r.name, r.ext, disk, dir, r.member, r.comment, r.category);
   if (!odd_markers) return;
@@ -54,7 +57,8 @@ inline void put_big_record(DbBytes& b, const BigRecord& r, uint32_t disk, uint32
 // The input: header, disks, subdirectories and records; `damage` may spoil
 // a record on the way.
 using BigDamage = std::function<void(BigRecord&, uint32_t& disk, uint32_t& dir)>;
-inline DbBytes big_input(bool large, const BigDamage& damage = {}, const std::string& disk_prefix = "D") {
+inline DbBytes big_input(bool large, const BigDamage& damage = {},
+                         const std::string& disk_prefix = "D") {
   DbBytes b(large);
   b.header(kBigDisks, 1 + kBigDisks, kBigDisks * kBigPerDisk);
   for (uint32_t d = 0; d < kBigDisks; ++d) b.disk(disk_prefix + std::to_string(d), kBigPerDisk, 1);
@@ -74,8 +78,8 @@ inline ::testing::AssertionResult same_bytes(const std::string& got, const std::
   if (got == want) return ::testing::AssertionSuccess();
   size_t at = 0;
   while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-  return ::testing::AssertionFailure() << got.size() << " bytes, " << want.size() << " expected; they differ from byte "
-                                       << at;
+  return ::testing::AssertionFailure()
+         << got.size() << " bytes, " << want.size() << " expected; they differ from byte " << at;
 }
 
 }  // namespace dv::test

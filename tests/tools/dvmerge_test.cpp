@@ -30,7 +30,8 @@ DbBytes bytes_of(const Db& db, bool large) {
   for (const auto& d : db.disks) b.disk(d, 7, 1);
   b.subdir(0, "Root");
   for (const auto& [disk, path] : db.subdirs) b.subdir(disk, path);
-  for (const Rec& r : db.files) b.file(r.name, r.ext, r.disk, r.dir, r.member, r.comment, r.category);
+  for (const Rec& r : db.files)
+    b.file(r.name, r.ext, r.disk, r.dir, r.member, r.comment, r.category);
   return b;
 }
 
@@ -53,7 +54,8 @@ Db make_db(const std::string& prefix, int disks, int files) {
 // first's counts, its files without a category given `category`.
 Db merged(const Db& a, const Db& b, std::optional<std::string> category) {
   Db out = a;
-  const uint32_t d1 = static_cast<uint32_t>(a.disks.size()), s1 = static_cast<uint32_t>(a.subdirs.size() + 1),
+  const uint32_t d1 = static_cast<uint32_t>(a.disks.size()),
+                 s1 = static_cast<uint32_t>(a.subdirs.size() + 1),
                  f1 = static_cast<uint32_t>(a.files.size());
   for (const auto& d : b.disks) out.disks.push_back(d);
   for (const auto& [disk, path] : b.subdirs) out.subdirs.push_back({disk + d1, path});
@@ -93,7 +95,7 @@ TEST_F(DvmergeTest, SecondInputFollowsWithShiftedIndicesAndItsCommonCategory) {
   EXPECT_FALSE(shown("Enter"));
   EXPECT_FALSE(shown("duplicate"));
   Db want = merged(one, two, "PHOTOS");
-  EXPECT_EQ(want.files[130].dir, 6u);   // the second input's subdirectory 2
+  EXPECT_EQ(want.files[130].dir, 6u);    // the second input's subdirectory 2
   EXPECT_EQ(want.files[111].dir, 110u);  // its member of archive 10
   EXPECT_EQ(drive.read("OUT.DIR"), bytes_of(want, false).bytes);
   EXPECT_EQ(files(), (std::vector<std::string>{"DIRVAULT.CNF", "ONE.DIR", "OUT.DIR", "TWO.DIR"}));
@@ -135,16 +137,21 @@ TEST_F(DvmergeTest, LargeInputsLargerThanTheirBuffersGiveAStandardFile) {
   DbBytes expect(false);
   expect.header(2 * kBigDisks, 1 + 2 * kBigDisks, 2 * kBigDisks * kBigPerDisk);
   for (const char* prefix : {"D", "E"})
-    for (uint32_t d = 0; d < kBigDisks; ++d) expect.disk(prefix + std::to_string(d), kBigPerDisk, 1);
+    for (uint32_t d = 0; d < kBigDisks; ++d)
+      expect.disk(prefix + std::to_string(d), kBigPerDisk, 1);
   expect.subdir(0, "Root");
   for (uint32_t k = 0; k < 2; ++k)
-    for (uint32_t d = 0; d < kBigDisks; ++d) expect.subdir(d + k * kBigDisks, "\\SUB" + std::to_string(d));
+    for (uint32_t d = 0; d < kBigDisks; ++d)
+      expect.subdir(d + k * kBigDisks, "\\SUB" + std::to_string(d));
   for (uint32_t k = 0; k < 2; ++k) {
     for_each_big_record([&](const BigRecord& record) {
       BigRecord r = record;
       if (k == 1 && !r.category) r.category = "NEW";
       const uint32_t shift = k * kBigDisks, files = k * kBigDisks * kBigPerDisk;
-      put_big_record(expect, r, r.disk + shift, r.member ? r.index - 1 + files : r.in_subdir ? r.disk + 1 + shift : 0);
+      put_big_record(expect, r, r.disk + shift,
+                     r.member      ? r.index - 1 + files
+                     : r.in_subdir ? r.disk + 1 + shift
+                                   : 0);
     });
   }
   EXPECT_EQ(merge({"*", "ONE.DIR", "TWO.DIR", "OUT.DIR", "-", "NEW"}), 0);

@@ -18,7 +18,10 @@ constexpr int kDown = 0x5000;
 DbBytes input(bool large, const std::string& version = "5.22") {
   DbBytes b(large);
   b.header(4, 5, 8, version);
-  b.disk("ALPHA", 1, 1, 500).disk("BRAVO", 3, 2, 900).disk("CHARLIE", 2, 1, 100).disk("DELTA", 0, 0, 700);
+  b.disk("ALPHA", 1, 1, 500)
+      .disk("BRAVO", 3, 2, 900)
+      .disk("CHARLIE", 2, 1, 100)
+      .disk("DELTA", 0, 0, 700);
   b.subdir(0, "Root").subdir(0, "\\A1").subdir(1, "\\B1").subdir(1, "\\B2").subdir(2, "\\C1");
   b.id(0, 0).file("A", "TXT", 0, 1, false, "a");
   b.id(1, 0).file("ARC", "ZIP", 1, 2).file("M", "TXT", 1, 3, true, {}, "m").file("B", "TXT", 1, 3);
@@ -58,11 +61,13 @@ TEST_P(DvxsplitTest, MarkedDisksGoToTheSecondOutputRenumbered) {
   EXPECT_EQ(split({kDown, ' ', 'w'}), 0);
   EXPECT_TRUE(shown("4 disks, 5 subdirectories, 8 files")) << h.dev.out;
   EXPECT_TRUE(shown("Enter/edit name for output database number 2:"));
-  EXPECT_TRUE(shown("space - toggle mark, arrows or PgUp/PgDn - move, S - sort, W - write, A - abort"));
+  EXPECT_TRUE(
+      shown("space - toggle mark, arrows or PgUp/PgDn - move, S - sort, W - write, A - abort"));
   EXPECT_TRUE(shown("** Done **"));
   EXPECT_EQ(drive.read("1ST_HALF.DIR"), first_half(large).bytes);
   EXPECT_EQ(drive.read("2ND_HALF.DIR"), second_half(large).bytes);
-  EXPECT_EQ(files(), (std::vector<std::string>{"1ST_HALF.DIR", "2ND_HALF.DIR", "DIRVAULT.CNF", "IN.DIR"}));
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"1ST_HALF.DIR", "2ND_HALF.DIR", "DIRVAULT.CNF", "IN.DIR"}));
 }
 
 TEST_P(DvxsplitTest, InputLargerThanItsBuffer) {
@@ -73,8 +78,13 @@ TEST_P(DvxsplitTest, InputLargerThanItsBuffer) {
   DbBytes expect[2] = {DbBytes(large), DbBytes(large)};
   for (int k = 0; k < 2; ++k) {
     expect[k].header(2, 3, 2 * kBigPerDisk);
-    expect[k].disk("D" + std::to_string(k), kBigPerDisk, 1).disk("D" + std::to_string(k + 2), kBigPerDisk, 1);
-    expect[k].subdir(0, "Root").subdir(0, "\\SUB" + std::to_string(k)).subdir(1, "\\SUB" + std::to_string(k + 2));
+    expect[k]
+        .disk("D" + std::to_string(k), kBigPerDisk, 1)
+        .disk("D" + std::to_string(k + 2), kBigPerDisk, 1);
+    expect[k]
+        .subdir(0, "Root")
+        .subdir(0, "\\SUB" + std::to_string(k))
+        .subdir(1, "\\SUB" + std::to_string(k + 2));
   }
   for_each_big_record([&](const BigRecord& r) {
     const uint32_t disk = r.disk / 2, place = disk * kBigPerDisk + r.nth;

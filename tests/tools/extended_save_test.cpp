@@ -35,7 +35,9 @@ class ExtendedSaveTest : public ToolTest {
       e.file_count = static_cast<uint32_t>(per_disk + 1);
       ASSERT_EQ(add_id_entry(ctx, static_cast<uint32_t>(d), 0, kDate, kTime), 0);
       for (int k = 0; k < per_disk; ++k)
-        ASSERT_EQ(add_file(ctx, "F" + std::to_string(k) + ".TXT", {kDate, kTime, 100}, static_cast<uint32_t>(d), 0), 0);
+        ASSERT_EQ(add_file(ctx, "F" + std::to_string(k) + ".TXT", {kDate, kTime, 100},
+                           static_cast<uint32_t>(d), 0),
+                  0);
       ++c.disk_count;
     }
     c.unsaved = true;
@@ -44,7 +46,8 @@ class ExtendedSaveTest : public ToolTest {
   static std::string expected(bool large, int disks, int per_disk) {
     DbBytes b(large);
     b.header(static_cast<uint32_t>(disks), 1, static_cast<uint32_t>(disks * (per_disk + 1)));
-    for (int d = 0; d < disks; ++d) b.disk("D" + std::to_string(d), static_cast<uint32_t>(per_disk + 1));
+    for (int d = 0; d < disks; ++d)
+      b.disk("D" + std::to_string(d), static_cast<uint32_t>(per_disk + 1));
     b.subdir(0, "Root");
     for (uint32_t d = 0; d < static_cast<uint32_t>(disks); ++d) {
       b.id(d, 0);

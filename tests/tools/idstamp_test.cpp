@@ -88,10 +88,17 @@ TEST_P(IdstampTest, InputLargerThanItsBuffer) {
   // A record gone bad far from the end stops the copy as near the end.
   const std::vector<std::pair<const char*, BigDamage>> damages = {
       {"comment longer than the format allows",
-       [](BigRecord& r, uint32_t&, uint32_t&) { if (r.index == 3000) r.comment = std::string(2000, 'L'); }},
-      {"disk index out of range", [](BigRecord& r, uint32_t& disk, uint32_t&) { if (r.index == 3000) disk = 9; }},
+       [](BigRecord& r, uint32_t&, uint32_t&) {
+         if (r.index == 3000) r.comment = std::string(2000, 'L');
+       }},
+      {"disk index out of range",
+       [](BigRecord& r, uint32_t& disk, uint32_t&) {
+         if (r.index == 3000) disk = 9;
+       }},
       {"member after its archive",
-       [](BigRecord& r, uint32_t&, uint32_t& dir) { if (r.index == 3019) dir = 3019; }},
+       [](BigRecord& r, uint32_t&, uint32_t& dir) {
+         if (r.index == 3019) dir = 3019;
+       }},
   };
   for (const auto& [what, damage] : damages) {
     SCOPED_TRACE(what);
@@ -128,7 +135,8 @@ TEST_F(ToolTest, IdstampRefusesBadInputsWithoutOutput) {
       {"release 1", release1.bytes, "Bad version"},
       {"empty", "", "Error reading input file"},
       {"truncated in the files", good.substr(0, good.size() - 20), "Error reading input file"},
-      {"count that lies", good.substr(0, 18) + '\x09' + good.substr(19), "Error reading input file"},
+      {"count that lies", good.substr(0, 18) + '\x09' + good.substr(19),
+       "Error reading input file"},
       {"no line end after the last comment", good + "", "Error reading input file"},
       {"10,000-byte path", long_path.bytes, "Error reading input file"},
       {"disk index out of range", lying.bytes, "Error reading input file"},

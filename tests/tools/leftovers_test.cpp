@@ -30,7 +30,11 @@ TEST_F(ToolTest, LeftoversOfKilledRunsAreClearedAndHeldOnesLeftAlone) {
   const ToolCase cases[] = {
       {"idstamp", idstamp_run, {"*", "IN.DIR"}, {13}, {"ID-STAMP.DIR"}},
       {"dvmerge", dvmerge_run, {"*", "IN.DIR", "IN2.DIR", "OUT.DIR", "-", "-"}, {}, {"OUT.DIR"}},
-      {"dvxsplit", dvxsplit_run, {"*", "IN.DIR"}, {13, 13, 13, 'W'}, {"1ST_HALF.DIR", "2ND_HALF.DIR"}},
+      {"dvxsplit",
+       dvxsplit_run,
+       {"*", "IN.DIR"},
+       {13, 13, 13, 'W'},
+       {"1ST_HALF.DIR", "2ND_HALF.DIR"}},
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,11 +51,13 @@ TEST_F(ToolTest, LeftoversOfKilledRunsAreClearedAndHeldOnesLeftAlone) {
     h.dev.out.clear();
     for (int k : c.keys) h.dev.keys({k});
     EXPECT_EQ(run(c.run, c.args), 0) << h.dev.out;
-    std::vector<std::string> want{"DIRVAULT.CNF", "DVSAVE.$$$", "DVTOOL.$$0", "DVTOOL.$$3", "IN.DIR", "IN2.DIR"};
+    std::vector<std::string> want{"DIRVAULT.CNF", "DVSAVE.$$$", "DVTOOL.$$0",
+                                  "DVTOOL.$$3",   "IN.DIR",     "IN2.DIR"};
     want.insert(want.end(), c.outputs.begin(), c.outputs.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(files(), want);
-    for (const std::string& out : c.outputs) EXPECT_EQ(drive.read(out).rfind("DIRVAULT\n5.22\n", 0), 0u) << out;
+    for (const std::string& out : c.outputs)
+      EXPECT_EQ(drive.read(out).rfind("DIRVAULT\n5.22\n", 0), 0u) << out;
     EXPECT_EQ(drive.read("DVTOOL.$$3"), "left by a kill");
   }
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/harness.h"
 #include "tests/support/dbbytes.h"
+#include "tests/support/harness.h"
 
 namespace dv::test {
 
@@ -36,7 +36,8 @@ class ToolTest : public ::testing::Test {
   // Names in the drive's root (no temporary file may stay behind).
   std::vector<std::string> files() const {
     std::vector<std::string> v;
-    for (auto& e : std::filesystem::directory_iterator(drive.path())) v.push_back(e.path().filename());
+    for (auto& e : std::filesystem::directory_iterator(drive.path()))
+      v.push_back(e.path().filename());
     std::sort(v.begin(), v.end());
     return v;
   }

@@ -64,7 +64,8 @@ bool ask_name(Merge& m, const char* prompt, const char* empty, std::string& name
     scr_puts(m.con, prompt);
     scr_newline(m.con);
     std::string typed = name;
-    if (edit_field(m.con, 60, 60, -1, -1, typed, EF_MACROS | EF_UPPER | EF_SWALLOW) == 27) return false;
+    if (edit_field(m.con, 60, 60, -1, -1, typed, EF_MACROS | EF_UPPER | EF_SWALLOW) == 27)
+      return false;
     while (!typed.empty() && typed.back() == ' ') typed.pop_back();
     if (!typed.empty()) {
       name = completed_name(typed, fallback);
@@ -101,8 +102,9 @@ int open_input(Merge& m, int k, bool given) {
   }
   if (rc != kDbOk) return read_error(m, k);
   const DbCounts& c = in.head.counts;
-  scr_puts_line(m.con, printf_string("%s: %lu disks, %lu subdirectories, %lu files", in.name.c_str(),
-                                   (unsigned long)c.disks, (unsigned long)c.subdirs, (unsigned long)c.files));
+  scr_puts_line(m.con, printf_string("%s: %lu disks, %lu subdirectories, %lu files",
+                                     in.name.c_str(), (unsigned long)c.disks,
+                                     (unsigned long)c.subdirs, (unsigned long)c.files));
   return -1;
 }
 
@@ -123,7 +125,8 @@ bool choose_variant(Merge& m) {
   }
   m.variant = DbVariant::kLarge;
   if (d > 0x7FFFFFFF || s > 0xFFFFFFFF || f > 0x7FFFFFFF) return false;
-  if (m.in[0].head.variant == DbVariant::kLarge || m.in[1].head.variant == DbVariant::kLarge) return true;
+  if (m.in[0].head.variant == DbVariant::kLarge || m.in[1].head.variant == DbVariant::kLarge)
+    return true;
   scr_message(m.con, "Output database size will require Dirvault/Extended, is this acceptable: ",
               kMsgNoAlert | kMsgNoWait);
   return ask_yes_no(m.con, -1) == 1;
@@ -160,7 +163,9 @@ void report_duplicates(Merge& m) {
   for (int i = 0; i < n;) {
     int j = i + 1;
     while (j < n && std::memcmp(m.names[order[i]].data(), m.names[order[j]].data(), 11) == 0) ++j;
-    if (j - i > 1) scr_message(m.con, printf_string("Error: duplicate volume name %s", m.names[order[i]].data()), 0);
+    if (j - i > 1)
+      scr_message(m.con, printf_string("Error: duplicate volume name %s", m.names[order[i]].data()),
+                  0);
     i = j;
   }
 }
@@ -201,7 +206,8 @@ int copy(Merge& m, ToolOutput& out) {
   for (int k = 0; k < 2; ++k) {
     Input& in = m.in[k];
     const DbVariant iv = in.head.variant;
-    const std::string_view common = in.category ? std::string_view(*in.category) : std::string_view();
+    const std::string_view common =
+        in.category ? std::string_view(*in.category) : std::string_view();
     const std::string_view* category = in.category ? &common : nullptr;
     DbFileReader reader(in.file, in.head);
     DbCopyRun run(f);
@@ -218,7 +224,8 @@ int copy(Merge& m, ToolOutput& out) {
         else if (dir > 0)
           dir += s1 - 1;
       }
-      if (run.put(iv, v, *r, db_disk_word(v, disk, member), dir, category) != 0) return write_error(m, out);
+      if (run.put(iv, v, *r, db_disk_word(v, disk, member), dir, category) != 0)
+        return write_error(m, out);
     }
     if (run.flush() != 0) return write_error(m, out);
   }
@@ -253,7 +260,8 @@ int dvmerge_run(Context& ctx, const std::vector<std::string>& args) {
 
   const DbCounts t = totals(m);
   if (t.disks > kMaxCheckedDisks) {
-    scr_message(m.con, "Warning, not enough memory to do check for duplicate volume names", kMsgNoWait);
+    scr_message(m.con, "Warning, not enough memory to do check for duplicate volume names",
+                kMsgNoWait);
     m.check_names = false;
   } else {
     m.names.reserve(t.disks);
@@ -261,8 +269,8 @@ int dvmerge_run(Context& ctx, const std::vector<std::string>& args) {
 
   const bool output_given = args.size() >= 4;
   for (;;) {
-    if (!output_given &&
-        !ask_name(m, "\nEnter/edit name for merged database:", "Need an output file name", m.output))
+    if (!output_given && !ask_name(m, "\nEnter/edit name for merged database:",
+                                   "Need an output file name", m.output))
       return done(m, 0);
     if (!same_file(m.output, m.in[0].name) && !same_file(m.output, m.in[1].name)) break;
     scr_message(m.con, kOutputIsInput, 0);

@@ -15,7 +15,8 @@
 namespace dv {
 namespace {
 
-constexpr const char* kBanner = "DVXSPLIT - DIRVAULT database splitting utility version 5.22 - May 28, 1992";
+constexpr const char* kBanner =
+    "DVXSPLIT - DIRVAULT database splitting utility version 5.22 - May 28, 1992";
 // The disk table costs about 60 bytes a disk; more disks than this are
 // refused as "Not enough memory", so memory stays bounded.
 constexpr uint32_t kMaxDisks = 1u << 17;
@@ -23,10 +24,10 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 
 // What renumbering needs of each disk.
 struct DiskPlace {
-  uint32_t index = 0;          // its position among the disks of its output
+  uint32_t index = 0;  // its position among the disks of its output
   uint32_t first_subdir = kNone;
-  uint32_t subdirs = 0;        // its subdirectory records (contiguous)
-  uint32_t subdir_shift = 0;   // the other output's records before them
+  uint32_t subdirs = 0;       // its subdirectory records (contiguous)
+  uint32_t subdir_shift = 0;  // the other output's records before them
 };
 
 struct Split {
@@ -69,8 +70,9 @@ int read_input(Split& s) {
                 "routine can handle.\nBad version\n");
   if (rc != kDbOk) return read_error(s);
   const DbCounts& c = s.head.counts;
-  scr_puts(s.con, printf_string("%lu disks, %lu subdirectories, %lu files\n", (unsigned long)c.disks,
-                              (unsigned long)c.subdirs, (unsigned long)c.files));
+  scr_puts(s.con,
+           printf_string("%lu disks, %lu subdirectories, %lu files\n", (unsigned long)c.disks,
+                         (unsigned long)c.subdirs, (unsigned long)c.files));
   if (c.disks > kMaxDisks) return stop(s, "Not enough memory\n");
   s.disks.disks.resize(c.disks);
   s.disks.order.resize(c.disks);
@@ -163,8 +165,16 @@ int copy_files(Split& s, platform::DosFile* out[2]) {
       if (cur.disk != kNone) s.written[cur.k].files += i - cur.start;
       const DiskPlace& p = s.place[disk];
       const int k = s.disks.marks[disk];
-      cur = {disk,          i,          k, &runs[k], db_disk_word(v, p.index, false), db_disk_word(v, p.index, true),
-             s.written[1 - k].files, p.first_subdir, p.subdirs, p.subdir_shift};
+      cur = {disk,
+             i,
+             k,
+             &runs[k],
+             db_disk_word(v, p.index, false),
+             db_disk_word(v, p.index, true),
+             s.written[1 - k].files,
+             p.first_subdir,
+             p.subdirs,
+             p.subdir_shift};
     }
     uint32_t dir = r->dir, word = cur.word;
     if (db_is_member(v, r->disk)) {
@@ -174,7 +184,8 @@ int copy_files(Split& s, platform::DosFile* out[2]) {
       dir -= cur.member_shift;
       word = cur.member_word;
     } else if (dir > 0) {
-      if (cur.first_subdir == kNone || dir < cur.first_subdir || dir - cur.first_subdir >= cur.subdirs)
+      if (cur.first_subdir == kNone || dir < cur.first_subdir ||
+          dir - cur.first_subdir >= cur.subdirs)
         return kDbBadIndex;
       dir -= cur.subdir_shift;
     }
@@ -232,7 +243,8 @@ int dvxsplit_run(Context& ctx, const std::vector<std::string>& args) {
   const std::string default_input = ctx.prog.db_file_name;
   s.output[0] = merge_file_name("1ST_HALF", default_input, ".DIR");
   s.output[1] = merge_file_name("2ND_HALF", default_input, ".DIR");
-  std::string* names[4] = {&ctx.prog.cnf_file_name, &ctx.prog.db_file_name, &s.output[0], &s.output[1]};
+  std::string* names[4] = {&ctx.prog.cnf_file_name, &ctx.prog.db_file_name, &s.output[0],
+                           &s.output[1]};
   for (size_t i = 0; i < args.size(); ++i) {
     if (i >= 4) {
       tool_extra_args(ctx, args[i]);

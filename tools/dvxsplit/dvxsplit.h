@@ -18,9 +18,9 @@ int dvxsplit_run(Context& ctx, const std::vector<std::string>& args);
 
 // The disks as the marking screen sees them.
 struct SplitDisks {
-  std::vector<DbDisk> disks;     // input order
-  std::vector<uint32_t> order;   // display order: a permutation of the disks
-  std::vector<uint8_t> marks;    // 1: the disk goes to the second output
+  std::vector<DbDisk> disks;    // input order
+  std::vector<uint32_t> order;  // display order: a permutation of the disks
+  std::vector<uint8_t> marks;   // 1: the disk goes to the second output
 };
 
 // Sorts the display order: 0 name, 1 free space (most first), 2 date

@@ -16,8 +16,17 @@ namespace {
 
 constexpr int kCell = 13;
 enum : int {
-  kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kLeft = 0x4B00, kRight = 0x4D00, kEnd = 0x4F00,
-  kDown = 0x5000, kPgDn = 0x5100, kCtrlLeft = 0x7300, kCtrlRight = 0x7400, kCtrlEnd = 0x7500,
+  kHome = 0x4700,
+  kUp = 0x4800,
+  kPgUp = 0x4900,
+  kLeft = 0x4B00,
+  kRight = 0x4D00,
+  kEnd = 0x4F00,
+  kDown = 0x5000,
+  kPgDn = 0x5100,
+  kCtrlLeft = 0x7300,
+  kCtrlRight = 0x7400,
+  kCtrlEnd = 0x7500,
 };
 constexpr const char* kHelp =
     "space - toggle mark, arrows or PgUp/PgDn - move, S - sort, W - write, A - abort";
@@ -117,10 +126,17 @@ void sort_split_disks(SplitDisks& s, int option) {
   auto cmp = [&](uint32_t a, uint32_t b) {
     int r = 0;
     switch (option) {
-      case 1: r = three_way(d[b].bytes_free, d[a].bytes_free); break;
-      case 2: r = three_way(d[b].date_indexed, d[a].date_indexed); break;
-      case 3: r = three_way(disk_number(d[a].name), disk_number(d[b].name)); break;
-      default: break;
+      case 1:
+        r = three_way(d[b].bytes_free, d[a].bytes_free);
+        break;
+      case 2:
+        r = three_way(d[b].date_indexed, d[a].date_indexed);
+        break;
+      case 3:
+        r = three_way(disk_number(d[a].name), disk_number(d[b].name));
+        break;
+      default:
+        break;
     }
     return r != 0 ? r : by_name(a, b);
   };
@@ -148,16 +164,36 @@ bool mark_disks(Console& con, SplitDisks& s) {
     if (v.n == 0) continue;
     const int pages = (v.n + v.per_page() - 1) / v.per_page();
     switch (k) {
-      case ' ': v.space(); break;
-      case kDown: v.vertical(1); break;
-      case kUp: v.vertical(-1); break;
-      case kRight: v.horizontal(1); break;
-      case kLeft: v.horizontal(-1); break;
-      case kHome: v.col = v.row = 0; break;
-      case kEnd: v.row = v.used_rows(v.col) - 1; break;
-      case kCtrlLeft: v.col = 0; break;
-      case kCtrlRight: v.last_used_column(); break;
-      case kCtrlEnd: v.go(v.last_index()); break;
+      case ' ':
+        v.space();
+        break;
+      case kDown:
+        v.vertical(1);
+        break;
+      case kUp:
+        v.vertical(-1);
+        break;
+      case kRight:
+        v.horizontal(1);
+        break;
+      case kLeft:
+        v.horizontal(-1);
+        break;
+      case kHome:
+        v.col = v.row = 0;
+        break;
+      case kEnd:
+        v.row = v.used_rows(v.col) - 1;
+        break;
+      case kCtrlLeft:
+        v.col = 0;
+        break;
+      case kCtrlRight:
+        v.last_used_column();
+        break;
+      case kCtrlEnd:
+        v.go(v.last_index());
+        break;
       case kPgUp:
         if (v.page > 0) v.new_page(v.page - 1);
         break;
@@ -175,7 +211,8 @@ bool mark_disks(Console& con, SplitDisks& s) {
         v.draw_page();
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -71,7 +71,7 @@ int open_input(Stamp& s, bool given) {
   if (rc != kDbOk) return read_error(s);
   const DbCounts& c = s.head.counts;
   scr_puts(s.con, printf_string("%lu disks, %lu subdirectories, %lu files", (unsigned long)c.disks,
-                              (unsigned long)c.subdirs, (unsigned long)c.files));
+                                (unsigned long)c.subdirs, (unsigned long)c.files));
   return -1;
 }
 
@@ -195,7 +195,8 @@ int idstamp_run(Context& ctx, const std::vector<std::string>& args) {
   if (made > 0) {
     scr_puts(s.con, printf_string("\n%lld .ID entries made", static_cast<long long>(made)));
     int rc = db_patch_file_count(f, v, s.head.counts.files + static_cast<uint32_t>(made));
-    if (rc == 1) scr_message(s.con, "Error positioning to patch number of files", kMsgNoAlert | kMsgNoWait);
+    if (rc == 1)
+      scr_message(s.con, "Error positioning to patch number of files", kMsgNoAlert | kMsgNoWait);
     if (rc != 0) return write_error(s, *out);
   }
   s.in.close();
