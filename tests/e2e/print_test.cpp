@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/cups.h"
@@ -32,6 +33,26 @@ void print_listing(Tmux& t) {
 void back_to_main(Tmux& t) {
   t.keys({"R"});
   ASSERT_TRUE(t.wait_for("Dirvault Main Menu")) << t.screen_text();
+}
+
+// A session with disk A at `disk`, started in `home`, whose default print
+// command, lp, goes to this server's printer.
+TmuxOptions printing_session(const TempTree& disk, const TempTree& home, const PrivateCups& cups) {
+  TmuxOptions opts;
+  opts.cwd = home.path;
+  opts.env["DVXDRIVES"] = "A=" + disk.path;
+  opts.env["CUPS_SERVER"] = cups.server();
+  opts.env["LPDEST"] = "dvtest";
+  return opts;
+}
+
+// From the main menu: the listing printed, the job the queue passed on
+// fetched, and back to the main menu.
+void print_job(Tmux& t, PrivateCups& cups, std::optional<std::string>& job) {
+  ASSERT_NO_FATAL_FAILURE(print_listing(t));
+  job = cups.next_job();
+  ASSERT_TRUE(job) << cups.log();
+  ASSERT_NO_FATAL_FAILURE(back_to_main(t));
 }
 
 // From the main menu to the PostScript settings and back: "Use Postscript
@@ -81,19 +102,11 @@ TEST(PrintEndToEnd, TextAndPostScriptListingsReachThePrinter) {
   disk.write(".dvxlabel", "PRINTED\n");
   disk.write("readme.txt", "hello\n");
   disk.write("set(1).dat", "x\n");
-  TmuxOptions opts;
-  opts.cwd = home.path;
-  opts.env["DVXDRIVES"] = "A=" + disk.path;
-  // The default print command, lp, to this server's printer.
-  opts.env["CUPS_SERVER"] = cups.server();
-  opts.env["LPDEST"] = "dvtest";
-  Tmux t({}, opts);
+  Tmux t({}, printing_session(disk, home, cups));
   ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "PRINTED"));
 
-  ASSERT_NO_FATAL_FAILURE(print_listing(t));
-  std::optional<std::string> text = cups.next_job();
-  ASSERT_TRUE(text) << cups.log();
-  ASSERT_NO_FATAL_FAILURE(back_to_main(t));
+  std::optional<std::string> text;
+  ASSERT_NO_FATAL_FAILURE(print_job(t, cups, text));
   // The listing as the report writes it: its heading, a line per file,
   // CR LF line ends, nothing added by the queue.
   EXPECT_NE(text->find("DIRVAULT.DIR File Listing"), std::string::npos) << *text;
@@ -103,10 +116,8 @@ TEST(PrintEndToEnd, TextAndPostScriptListingsReachThePrinter) {
   EXPECT_EQ(text->find("%!"), std::string::npos);
 
   ASSERT_NO_FATAL_FAILURE(use_postscript(t));
-  ASSERT_NO_FATAL_FAILURE(print_listing(t));
-  std::optional<std::string> ps = cups.next_job();
-  ASSERT_TRUE(ps) << cups.log();
-  ASSERT_NO_FATAL_FAILURE(back_to_main(t));
+  std::optional<std::string> ps;
+  ASSERT_NO_FATAL_FAILURE(print_job(t, cups, ps));
   // The program as written: the end-of-job byte and the procedures first,
   // the file names in strings (brackets escaped), the trailer and the
   // end-of-job byte last.
@@ -140,20 +151,13 @@ TEST(PrintEndToEnd, QueuesWithADriverReadTheListings) {
   disk.write(".dvxlabel", "PRINTED\n");
   disk.write("caf\u00e9.txt", "hello\n");
   disk.write("readme.txt", "hello\n");
-  TmuxOptions opts;
-  opts.cwd = home.path;
-  opts.env["DVXDRIVES"] = "A=" + disk.path;
-  opts.env["CUPS_SERVER"] = cups.server();
-  opts.env["LPDEST"] = "dvtest";
-  Tmux t({}, opts);
+  Tmux t({}, printing_session(disk, home, cups));
   ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "PRINTED"));
 
   // The text-only driver lays the page out again and sends it in UTF-8:
   // the code page's characters arrive as such.
-  ASSERT_NO_FATAL_FAILURE(print_listing(t));
-  std::optional<std::string> text = cups.next_job();
-  ASSERT_TRUE(text) << cups.log();
-  ASSERT_NO_FATAL_FAILURE(back_to_main(t));
+  std::optional<std::string> text;
+  ASSERT_NO_FATAL_FAILURE(print_job(t, cups, text));
   EXPECT_NE(text->find("DIRVAULT.DIR File Listing"), std::string::npos) << *text;
   EXPECT_NE(text->find("CAF\u00c9     TXT"), std::string::npos) << *text;
   EXPECT_NE(text->find("README   TXT"), std::string::npos) << *text;
@@ -162,10 +166,8 @@ TEST(PrintEndToEnd, QueuesWithADriverReadTheListings) {
   // page it makes shows the listing.
   ASSERT_TRUE(cups.add_printer("dvtest", std::string("-P ") + pdf_ppd)) << cups.error();
   ASSERT_NO_FATAL_FAILURE(use_postscript(t));
-  ASSERT_NO_FATAL_FAILURE(print_listing(t));
-  std::optional<std::string> ps = cups.next_job();
-  ASSERT_TRUE(ps) << cups.log();
-  ASSERT_NO_FATAL_FAILURE(back_to_main(t));
+  std::optional<std::string> ps;
+  ASSERT_NO_FATAL_FAILURE(print_job(t, cups, ps));
   EXPECT_EQ(ps->rfind("%!PS-Adobe", 0), 0u) << "not the driver's PostScript: " << ps->substr(0, 40);
   const std::string page = text_of_postscript(home, *ps);
   EXPECT_NE(page.find("DIRVAULT.DIR File Listing"), std::string::npos) << page << *ps;
