@@ -9,14 +9,12 @@
 
 #include "core/catalog_add.h"
 #include "extract/extract.h"
+#include "tests/fuzz/extended_file.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-struct Kind {
-  const char* name;
-  const char* long_name;
-};
+using dv::fuzz::Kind;
 constexpr Kind kKinds[] = {{"X.TAR", ""},
                            {"X.TGZ", ""},
                            {"X~1.BZ2", "x.tar.bz2"},
@@ -29,15 +27,11 @@ constexpr Kind kKinds[] = {{"X.TAR", ""},
                            {"X.XAR", ""},
                            {"X.ISO", ""}};
 
-struct Fixture {
-  Fixture() : drive(&h.mount_temp('A')) {
-    dv::test::make_tables(*h.ctx, 512, 4, 2);
-    opts.extended = opts.long_names = true;
+struct Fixture : dv::fuzz::ExtendedFixture {
+  Fixture() : ExtendedFixture(512) {
+    opts.long_names = true;
     opts.read_bound = 4 << 20;
   }
-  dv::test::Harness h;
-  dv::test::TempDir* drive;
-  dv::ExtractOptions opts;
 };
 
 }  // namespace
@@ -46,11 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static Fixture* fx = new Fixture;
   dv::Context& ctx = *fx->h.ctx;
-  const Kind& kind = kKinds[data[0] % (sizeof kKinds / sizeof kKinds[0])];
-  fx->drive->write(kind.name, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  ctx.cat.file_count = 0;
+  const Kind& kind = fx->take(kKinds, data, size);
   ctx.idx.abort = false;
-  fx->h.dev.out.clear();
   for (int i = 0; i < 8; ++i) fx->h.dev.input.push_back(13);  // for any message that waits
   dv::add_file(ctx, kind.name, {}, 0, 0);
   try {

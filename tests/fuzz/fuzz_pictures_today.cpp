@@ -7,36 +7,20 @@
 
 #include "core/catalog_add.h"
 #include "extract/extract.h"
-#include "tests/support/harness.h"
+#include "tests/fuzz/extended_file.h"
 
 namespace {
 
-struct Kind {
-  const char* name;
-  const char* long_name;
-};
+using dv::fuzz::Kind;
 constexpr Kind kKinds[] = {{"X.PNG", ""}, {"X.JPG", ""}, {"X.WEB", "x.webp"}};
-
-struct Fixture {
-  Fixture() : drive(&h.mount_temp('A')) {
-    dv::test::make_tables(*h.ctx, 16, 4, 2);
-    opts.extended = true;
-  }
-  dv::test::Harness h;
-  dv::test::TempDir* drive;
-  dv::ExtractOptions opts;
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static Fixture* fx = new Fixture;
+  static auto* fx = new dv::fuzz::ExtendedFixture(16);
   dv::Context& ctx = *fx->h.ctx;
-  const Kind& kind = kKinds[data[0] % (sizeof kKinds / sizeof kKinds[0])];
-  fx->drive->write(kind.name, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  ctx.cat.file_count = 0;
-  fx->h.dev.out.clear();
+  const Kind& kind = fx->take(kKinds, data, size);
   dv::add_file(ctx, kind.name, {}, 0, 0);
   dv::extract_contents(ctx, "A:\\*.*", kind.name, nullptr, &fx->opts, kind.long_name);
   if (ctx.cat.file_count != 1 || ctx.cat.files[0].category.size() > 64) std::abort();
