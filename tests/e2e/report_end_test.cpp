@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/e2e/rescue.h"
 #include "tests/e2e/steps.h"
 #include "tests/e2e/temp_tree.h"
 #include "tests/e2e/tmux.h"
@@ -38,25 +39,6 @@ bool wait_file(const fs::path& p, int timeout_ms) {
     sleep_ms(20);
   }
   return true;
-}
-
-// The disks of the rescue file that standard error names, as the shell
-// mode lists them.
-std::string rescued_volumes(const std::string& err) {
-  const std::string said = "dirvault: unsaved data written to ";
-  size_t at = err.find(said);
-  if (at == std::string::npos) return {};
-  size_t open = err.find(" (", at), close = err.find(")\n", at);
-  if (open == std::string::npos || close == std::string::npos) return {};
-  const std::string db = err.substr(open + 2, close - open - 2);
-  std::string out;
-  FILE* p = popen(
-      (shell_quote(DIRVAULT_BIN) + " --volumes --db " + shell_quote(db) + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
 }
 
 struct ReportRun {
@@ -160,7 +142,7 @@ TEST(ReportEndEndToEnd, EndingSignalsDuringAReportLeaveNoHalfReport) {
         std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count(),
         2500)
         << "ended at once, not after the print command or a time bound";
-    EXPECT_NE(rescued_volumes(t.stderr_text()).find("REPORTED"), std::string::npos)
+    EXPECT_NE(volumes_of(rescue_path(t.stderr_text())).find("REPORTED"), std::string::npos)
         << t.stderr_text();
     EXPECT_FALSE(fs::exists(run.out_file())) << "half a report file left";
     if (c.destination == 'p' && c.paused) {

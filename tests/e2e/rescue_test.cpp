@@ -2,6 +2,8 @@
 // or the program told to end (SIGTERM) with a freshly indexed disk not yet
 // saved: the catalogue is in the rescue file beside the database, standard
 // error says so, and the program starts again from it.
+#include "tests/e2e/rescue.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,18 +25,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The disk every test indexes before the end comes.
+void write_disk(const TempTree& disk) {
+  disk.write(".dvxlabel", "RESCUEME\n");
+  disk.write("a.txt", "a\n");
+}
+
+// A session with `disk` in A:, started in `home`, standard error kept.
+TmuxOptions session(const TempTree& disk, const TempTree& home) {
+  TmuxOptions opts;
+  opts.cwd = home.path;
+  opts.env["DVXDRIVES"] = "A=" + disk.path;
+  opts.capture_stderr = true;
+  return opts;
+}
+
 TEST(RescueEndToEnd, EndingSignalWithUnsavedDataWritesTheRescueFile) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     TempTree disk, home;
     ASSERT_FALSE(disk.path.empty());
-    disk.write(".dvxlabel", "RESCUEME\n");
-    disk.write("a.txt", "a\n");
-    TmuxOptions opts;
-    opts.cwd = home.path;
-    opts.env["DVXDRIVES"] = "A=" + disk.path;
-    opts.capture_stderr = true;
+    write_disk(disk);
+    const TmuxOptions opts = session(disk, home);
     Tmux t({}, opts);
     ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "RESCUEME"));
     kill(t.pid(), sig);
@@ -101,29 +114,6 @@ int child_of(int pid) {
   return 0;
 }
 
-// The host path that the rescue message names ("... written to C:\X (PATH)").
-std::string rescue_path(const std::string& err) {
-  const std::string said = "dirvault: unsaved data written to ";
-  size_t at = err.find(said);
-  if (at == std::string::npos) return {};
-  size_t open = err.find(" (", at), close = err.find(")\n", at);
-  return open != std::string::npos && close != std::string::npos
-             ? err.substr(open + 2, close - open - 2)
-             : "";
-}
-
-// The disks a database file holds, as the shell mode lists them.
-std::string volumes_of(const std::string& db) {
-  std::string out;
-  FILE* p = popen(
-      (shell_quote(DIRVAULT_BIN) + " --volumes --db " + shell_quote(db) + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 // A FAT32 image of 2M clusters with nothing on it but its label: counting
 // its free clusters keeps the indexing busy for a while. Sparse on disk.
 void write_slow_image(const std::string& path) {
@@ -169,8 +159,7 @@ TEST(RescueEndToEnd, ClosingTheWindowWritesTheRescueFile) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
   TempTree disk, images;
   ASSERT_FALSE(disk.path.empty());
-  disk.write(".dvxlabel", "RESCUEME\n");
-  disk.write("a.txt", "a\n");
+  write_disk(disk);
   const std::string slow = images.path + "/slow.img";
   ASSERT_NO_FATAL_FAILURE(write_slow_image(slow));
   enum State { kMenu, kPrompt, kIndexing };
@@ -227,13 +216,9 @@ TEST(RescueEndToEnd, TerminationInTheDosShellWritesTheRescueAndEndsTheShell) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux not available";
   TempTree disk, home;
   ASSERT_FALSE(disk.path.empty());
-  disk.write(".dvxlabel", "RESCUEME\n");
-  disk.write("a.txt", "a\n");
-  TmuxOptions opts;
-  opts.cwd = home.path;
-  opts.env["DVXDRIVES"] = "A=" + disk.path;
+  write_disk(disk);
+  TmuxOptions opts = session(disk, home);
   opts.env["COMSPEC"] = "/bin/sh";
-  opts.capture_stderr = true;
   opts.interactive_shell = true;
   Tmux t({}, opts);
   ASSERT_NO_FATAL_FAILURE(index_first_disk(t, "RESCUEME"));
