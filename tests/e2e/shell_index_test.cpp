@@ -85,13 +85,7 @@ TEST(ShellIndexEndToEnd, TreeOfEmptyFoldersOnTheFullScreen) {
     opts.cwd = home.path;
     opts.env["DVXDRIVES"] = "A=" + tree.path;
     Tmux t(c.args, opts);
-    ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
-    ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
-    t.keys({"Space"});
-    ASSERT_TRUE(t.wait_for("Dirvault Main Menu"));
-    t.keys({"A"});
-    ASSERT_TRUE(t.wait_for("Dirvault Indexing Menu"));
-    t.keys({"I"});
+    ASSERT_NO_FATAL_FAILURE(start_indexing(t));
     ASSERT_TRUE(t.wait_for("Hit space bar to read next disk from drive A")) << t.screen_text();
     t.keys({"Space"});
     if (c.pages) {

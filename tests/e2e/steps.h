@@ -18,9 +18,9 @@ inline void reach_main_menu(Tmux& t) {
   t.keys({"Enter"});
 }
 
-// From the start of a run without a database: indexes the disk labelled
-// `label` in A: and comes back to the main menu.
-inline void index_first_disk(Tmux& t, const std::string& label) {
+// From the start of a run without a database: the indexing of drive A
+// started from the indexing menu (its first question comes next).
+inline void start_indexing(Tmux& t) {
   ASSERT_NO_FATAL_FAILURE(reach_main_menu(t));
   ASSERT_TRUE(t.wait_for("File C:\\DIRVAULT.DIR not found")) << t.screen_text();
   t.keys({"Space"});
@@ -28,6 +28,12 @@ inline void index_first_disk(Tmux& t, const std::string& label) {
   t.keys({"A"});
   ASSERT_TRUE(t.wait_for("Dirvault Indexing Menu"));
   t.keys({"I"});
+}
+
+// From the start of a run without a database: indexes the disk labelled
+// `label` in A: and comes back to the main menu.
+inline void index_first_disk(Tmux& t, const std::string& label) {
+  ASSERT_NO_FATAL_FAILURE(start_indexing(t));
   ASSERT_TRUE(t.wait_for("Hit space bar to read next disk from drive A")) << t.screen_text();
   t.keys({"Space"});
   ASSERT_TRUE(t.wait_for("Volume name: " + label)) << t.screen_text();
