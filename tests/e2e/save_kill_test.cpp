@@ -83,11 +83,18 @@ struct Race {
 constexpr Race kRaces[] = {{"save", {"A.REF", "B.REF"}, 250000},
                            {"config", {"A.CRF", "B.CRF"}, 1500000}};
 
-TEST(SaveRace, TwoFilesInOneDirectoryEachHoldTheirOwn) {
+// A fresh directory that holds each race's versions as written alone.
+class SaveRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tree.path.empty());
+    ASSERT_EQ(exit_status(start_driver(dir, "refs")), 0);
+  }
   TempTree tree;
-  ASSERT_FALSE(tree.path.empty());
   const fs::path dir = tree.path;
-  ASSERT_EQ(exit_status(start_driver(dir, "refs")), 0);
+};
+
+TEST_F(SaveRace, TwoFilesInOneDirectoryEachHoldTheirOwn) {
   for (const Race& r : kRaces) {
     SCOPED_TRACE(r.mode);
     pid_t slow = start_save(dir, r.mode, "ONE.DAT", 0, r.slow_us);
@@ -102,11 +109,7 @@ TEST(SaveRace, TwoFilesInOneDirectoryEachHoldTheirOwn) {
   }
 }
 
-TEST(SaveRace, ASecondSaveOfTheSameFileIsRefusedWhileTheFirstRuns) {
-  TempTree tree;
-  ASSERT_FALSE(tree.path.empty());
-  const fs::path dir = tree.path;
-  ASSERT_EQ(exit_status(start_driver(dir, "refs")), 0);
+TEST_F(SaveRace, ASecondSaveOfTheSameFileIsRefusedWhileTheFirstRuns) {
   for (const Race& r : kRaces) {
     SCOPED_TRACE(r.mode);
     const std::string v0 = read_file(dir / r.refs[0]), v1 = read_file(dir / r.refs[1]);
