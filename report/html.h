@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,6 +97,12 @@ char* put_js(char* o, std::string_view cp437);
 char* put_number(char* o, uint64_t v);       // at most 20 digits
 char* put_iso_date(char* o, uint16_t date);  // 10 bytes
 char* put_iso_time(char* o, uint16_t time);  // 5 bytes
+// Stores `lit` (a literal) at o.
+template <size_t N>
+inline char* put_lit(char* o, const char (&lit)[N]) {
+  std::memcpy(o, lit, N - 1);
+  return o + N - 1;
+}
 // Room for a text of at most a known length, written through a pointer
 // and then appended where it belongs: unlike a string made longer for it,
 // the room is not cleared for every row.

@@ -2,7 +2,6 @@
 // disk with its folder tree (folders open and close without script), each
 // folder's files and the members of archives under their archive.
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -62,13 +61,6 @@ void page_head(std::string& out, const SiteSource& src, std::string_view title,
   out += "assets/site.css\"><script src=\"";
   out += up;
   out += "assets/site.js\" defer></script></head>\n";
-}
-
-// Stores `lit` (a literal) at o.
-template <size_t N>
-inline char* put_lit(char* o, const char (&lit)[N]) {
-  std::memcpy(o, lit, N - 1);
-  return o + N - 1;
 }
 
 // A file row: its name (NAME.EXT, or NAME, as listings join them), size, date, time, comment and

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -103,12 +102,6 @@ class Grams {
   uint32_t files_;
   std::vector<uint64_t> bits_;
 };
-
-template <size_t N>
-inline char* put_lit(char* o, const char (&lit)[N]) {
-  std::memcpy(o, lit, N - 1);
-  return o + N - 1;
-}
 
 // One entry's record of the search index: [index, name, ext, size, date,
 // time, disk, folder, archive, comment, category], and the listing page
