@@ -259,28 +259,34 @@ std::string config_file_bytes(Context& ctx) {
   return out;
 }
 
+int save_whole_file(Context& ctx, const std::string& name, std::string_view bytes,
+                    std::string_view not_saved, const std::string& write_error) {
+  platform::SafeSave save(ctx.os.drives, name);
+  if (save.open() != platform::kOk) {
+    scr_message(ctx.con,
+                "Unable to open " + name + ", " + std::string(not_saved) + "\n" +
+                    platform::open_failure(save, ctx.os.drives.crit_error),
+                0);
+    return 1;
+  }
+  using Step = platform::SafeSave::Step;
+  if (save.file().write(bytes) != platform::kOk || save.finish() != Step::kDone ||
+      save.commit("") != Step::kDone) {
+    scr_message(ctx.con, write_error, 0);
+    return 1;
+  }
+  return 0;
+}
+
 int save_config(Context& ctx) {
   auto& con = ctx.con;
   std::string name = ctx.prog.cnf_file_name;
   if (ask_file_name(con, 1, name) != 0) return 1;
   if (check_blank_name(con, name) != 0 || check_drive(con, name) != 0) return 1;
   ctx.prog.cnf_file_name = name;
-  // Written beside the old file and renamed over it once on the disk, so
-  // that the name always holds a whole configuration.
-  platform::SafeSave save(ctx.os.drives, name);
-  if (save.open() != platform::kOk) {
-    scr_message(con,
-                "Unable to open " + name + ", configuration info not saved\n" +
-                    platform::open_failure(save, ctx.os.drives.crit_error),
-                0);
+  if (save_whole_file(ctx, name, config_file_bytes(ctx), "configuration info not saved",
+                      "Error writing configuration file") != 0)
     return 1;
-  }
-  if (save.file().write(config_file_bytes(ctx)) != platform::kOk ||
-      save.finish() != platform::SafeSave::Step::kDone ||
-      save.commit("") != platform::SafeSave::Step::kDone) {
-    scr_message(con, "Error writing configuration file", 0);
-    return 1;
-  }
   scr_say(con, con.scr.dos_prompts, {"\nConfiguration file ", name, " saved"});
   // The extended edition's own settings go beside it.
   if (ctx.prog.extended) return save_companion(ctx);

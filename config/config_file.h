@@ -3,6 +3,7 @@
 // that loading and the Output format menu apply.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "core/context.h"
 
@@ -21,6 +22,12 @@ int getconf(Context& ctx, int mode);
 // its own settings to the companion file as well. 0 when saved, 1 when
 // cancelled or failed (the message has been shown).
 int save_config(Context& ctx);
+
+// Writes `bytes` as `name`, beside the old file and renamed over it once on
+// the disk, so that the name always holds a whole file. When it fails says
+// "Unable to open NAME, " and `not_saved`, or `write_error`, and gives 1.
+int save_whole_file(Context& ctx, const std::string& name, std::string_view bytes,
+                    std::string_view not_saved, const std::string& write_error);
 
 // The exact bytes save_config writes for the current settings.
 std::string config_file_bytes(Context& ctx);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "config/config_file.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/files.h"
@@ -167,20 +168,9 @@ int load_companion(Context& ctx) {
 int save_companion(Context& ctx) {
   Console& con = ctx.con;
   const std::string name = companion_name(ctx.prog.cnf_file_name);
-  platform::SafeSave save(ctx.os.drives, name);
-  if (save.open() != platform::kOk) {
-    scr_message(con,
-                "Unable to open " + name + ", extended settings not saved\n" +
-                    platform::open_failure(save, ctx.os.drives.crit_error),
-                0);
+  if (save_whole_file(ctx, name, companion_bytes(ctx.set.extended), "extended settings not saved",
+                      "Error writing extended settings file " + name) != 0)
     return 1;
-  }
-  using Step = platform::SafeSave::Step;
-  if (save.file().write(companion_bytes(ctx.set.extended)) != platform::kOk ||
-      save.finish() != Step::kDone || save.commit("") != Step::kDone) {
-    scr_message(con, "Error writing extended settings file " + name, 0);
-    return 1;
-  }
   scr_say(con, con.scr.dos_prompts, {"\nExtended settings file ", name, " saved"});
   return 0;
 }
