@@ -14,10 +14,13 @@
 #            sort(1) of the same export lines (1x)
 #   memory   the peak resident size of --volumes against the file's size (3x)
 #   scale    each of the above at FILES and at FILES/10: at most 12x
-# The outputs compared are checked to be the same bytes first. The files
+# The outputs compared are checked to be the same bytes first, and go to
+# files (grep stops at its first match when its output is /dev/null). The files
 # are empty or sparse, so the tree costs inodes, not disk space.
 # Usage: bench/extended_bench.sh [BUILD_DIR [FILES [RUNS]]]   (default
 # build/bench, 1,000,000 files, 5 runs)
+# Commands are built as words on purpose (paths without blanks):
+# shellcheck disable=SC2046,SC2091
 set -eu
 . "$(dirname "$0")/bench_lib.sh"
 bench_setup "${1:-$root/build/bench}" dirvault catalog_make
@@ -115,7 +118,8 @@ $(ext --find '*.TXT' --db "C$large.DIR") >ours.out || true
 grep '^.........TXT' "L$large.TXT" >theirs.out || true
 if bench_same "--find '*.TXT'" ours.out theirs.out; then
   "$pair" --runs "$runs" --goal grep=1.5 --title "--find '*.TXT' --extended: $(wc -l <ours.out) lines" \
-    -- find $(ext --find '*.TXT' --db "C$large.DIR") -- grep grep '^.........TXT' "L$large.TXT" || status=1
+    -- find --out "$work/o1" $(ext --find '*.TXT' --db "C$large.DIR") \
+    -- grep --out "$work/o2" grep '^.........TXT' "L$large.TXT" || status=1
 else
   status=2
 fi
@@ -124,8 +128,8 @@ $(ext --find '*.TXT' '*.DOC' --csv --sort 3,1,-6 --db "C$large.DIR") >ours.out
 LC_ALL=C sort -s -t, -k10,10 -k1,1 -k3,3nr "R$large.CSV" >theirs.out
 if bench_same "--sort 3,1,-6" ours.out theirs.out; then
   "$pair" --runs "$runs" --goal sort=1 --title "--find '*.TXT' '*.DOC' --csv --sort 3,1,-6 --extended: $(wc -l <ours.out) lines" \
-    -- select $(ext --find '*.TXT' '*.DOC' --csv --sort 3,1,-6 --db "C$large.DIR") \
-    -- sort sort -s -t, -k10,10 -k1,1 -k3,3nr "R$large.CSV" || status=1
+    -- select --out "$work/o1" $(ext --find '*.TXT' '*.DOC' --csv --sort 3,1,-6 --db "C$large.DIR") \
+    -- sort --out "$work/o2" sort -s -t, -k10,10 -k1,1 -k3,3nr "R$large.CSV" || status=1
 else
   status=2
 fi
@@ -133,14 +137,21 @@ set +f
 
 echo
 echo "== memory of a load"
+# --volumes reads the disks' records; every file selected and sorted
+# (--find '*' --sort 1) is the shell's nearest to the whole catalogue held.
+set -f
 for n in "$large" "$small"; do
-  kb=$(/usr/bin/time -f %M "$dv" --extended --volumes --db "C$n.DIR" 2>&1 >/dev/null | tail -1)
-  size=$(wc -c <"C$n.DIR")
-  ratio=$(awk -v m="$kb" -v s="$size" 'BEGIN { printf "%.2f", m * 1024 / s }')
-  over=$(awk -v r="$ratio" 'BEGIN { print (r > 3) ? " OVER" : "" }')
-  echo "  $n files: peak resident $((kb / 1024)) MB, file $((size / 1048576)) MB, ratio $ratio (goal <= 3)$over"
-  [ -z "$over" ] || status=1
+  for how in "--volumes" "--find * --csv --sort 1"; do
+    # shellcheck disable=SC2086
+    kb=$(/usr/bin/time -f %M "$dv" --extended $how --db "C$n.DIR" 2>&1 >"$work/o1" | tail -1)
+    size=$(wc -c <"C$n.DIR")
+    ratio=$(awk -v m="$kb" -v s="$size" 'BEGIN { printf "%.2f", m * 1024 / s }')
+    over=$(awk -v r="$ratio" 'BEGIN { print (r > 3) ? " OVER" : "" }')
+    echo "  $n files, $how: peak resident $((kb / 1024)) MB, file $((size / 1048576)) MB, ratio $ratio (goal <= 3)$over"
+    [ -z "$over" ] || status=1
+  done
 done
+set +f
 
 echo
 echo "== scale: $large against $small files (goal <= 12x)"
@@ -149,8 +160,8 @@ scale() {
   shift
   # shellcheck disable=SC2046
   "$pair" --runs "$runs" --goal "$small=12" --title "scale: $what" --clean "$work/I.DIR" --clean "$work/J.DIR" \
-    -- "$large" $(echo "$@" | sed "s/@N/$large/g; s/@DB/I.DIR/g") \
-    -- "$small" $(echo "$@" | sed "s/@N/$small/g; s/@DB/J.DIR/g") || status=1
+    -- "$large" --out "$work/o1" $(echo "$@" | sed "s/@N/$large/g; s/@DB/I.DIR/g") \
+    -- "$small" --out "$work/o2" $(echo "$@" | sed "s/@N/$small/g; s/@DB/J.DIR/g") || status=1
 }
 scale index env "DVXDRIVES=A=$work/t@N" "$dv" --extended --index A: --label BIG --db "$work/@DB"
 scale volumes "$dv" --extended --volumes --db "$work/C@N.DIR"
