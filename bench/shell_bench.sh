@@ -34,7 +34,7 @@ compare() {
   bench_same "$title" ours.out theirs.out || { status=2; return; }
   # shellcheck disable=SC2086
   "$pair" --runs "$runs" --goal grep=2 --title "$title: $(wc -l <ours.out) lines" \
-    -- "dirvault" "$dv" $ours --db BENCH.DIR -- grep grep $theirs || status=1
+    -- "dirvault" --out "$work/o1" "$dv" $ours --db BENCH.DIR -- grep --out "$work/o2" grep $theirs || status=1
 }
 set -f  # the patterns are the programs' own
 compare "--find '*.TXT'" "^.........TXT LISTING.TXT" "--find *.TXT"
@@ -44,7 +44,8 @@ compare "--find '*.TXT' --csv" '^"[^"]*","TXT", EXPORT.CSV' "--find *.TXT --csv"
 grep -i 'OF FILE 777' LISTING.TXT >theirs.out || true
 if bench_same "--search" ours.out theirs.out; then
   "$pair" --runs "$runs" --goal grep=2 --title "--search 'OF FILE 777': $(wc -l <ours.out) lines" \
-    -- dirvault "$dv" --search 'OF FILE 777' --db BENCH.DIR -- grep grep -i 'OF FILE 777' LISTING.TXT || status=1
+    -- dirvault --out "$work/o1" "$dv" --search 'OF FILE 777' --db BENCH.DIR \
+    -- grep --out "$work/o2" grep -i 'OF FILE 777' LISTING.TXT || status=1
 else
   status=2
 fi
@@ -60,7 +61,8 @@ if command -v plocate >/dev/null && command -v updatedb.plocate >/dev/null; then
   echo "plocate: $(plocate -d plocate.db '*.TXT' | wc -l) paths of $(sort -u paths.txt | grep -c '\.TXT$') .TXT files in the tree" \
     "(names repeated within a directory are one file there)"
   "$pair" --runs "$runs" --title "--find '*.TXT' against plocate of the same files: the same records, a path each" \
-    -- dirvault "$dv" --find '*.TXT' --db BENCH.DIR -- plocate plocate -d plocate.db '*.TXT' || status=1
+    -- dirvault --out "$work/o1" "$dv" --find '*.TXT' --db BENCH.DIR \
+    -- plocate --out "$work/o2" plocate -d plocate.db '*.TXT' || status=1
 else
   echo "plocate: not installed, its comparison skipped (apt-get install plocate)"
 fi
