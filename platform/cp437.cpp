@@ -124,11 +124,12 @@ std::string cp437_to_utf8(std::string_view bytes) {
 std::string cp437_text_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
-  for (char c : bytes) {
-    if (c == '\r' || c == '\n' || c == '\f' || c == '\t')
-      out += c;
-    else
-      append_utf8(out, cp437_glyph(static_cast<uint8_t>(c)));
+  // The page controls stay controls; the runs between them are glyphs.
+  while (!bytes.empty()) {
+    const size_t run = std::min(bytes.find_first_of("\r\n\f\t"), bytes.size());
+    append_glyphs(out, bytes.substr(0, run));
+    if (run < bytes.size()) out += bytes[run];
+    bytes.remove_prefix(std::min(run + 1, bytes.size()));
   }
   return out;
 }
